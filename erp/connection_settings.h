@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// The connection settings and the item query's statement: the only settings
+// the program has. Read from an INI file (see DefaultPath); a missing file
+// means every default.
+struct TConnectionSettings {
+  QString Driver = QStringLiteral("FreeTDS");  // an ODBC driver name, or "SQLite" for a local file
+  QString Server;                              // host or host\instance
+  int Port = 1433;
+  QString Database = QStringLiteral("DOZ_UREDAZERA");
+  QString User;
+  QString Password;
+  QString Workstation;
+  QString Encrypt = QStringLiteral("request");  // off | request | require
+  QString File;                                 // the database file, for file-based drivers
+  QString Statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
+
+  static constexpr int LoginTimeoutSeconds = 15;
+  static constexpr int QueryTimeoutSeconds = 30;
+  static constexpr int PacketSize = 4096;
+
+  // GUIAS_CONFIG when set, else guias/guias.ini in the user's configuration folder.
+  static QString DefaultPath();
+  // Reads Path; GUIAS_PASSWORD, when set, stands in for the file's Password.
+  // Throws EDatabaseError when the file holds a Password that group or others can read.
+  static TConnectionSettings Load(const QString& Path);
+
+  bool UsesSQLite() const;
+  // The ODBC connection string, password included: hand it to the driver, never to a person.
+  QString OdbcConnectionString() const;
+  // The connect options Qt's ODBC driver applies before connecting.
+  QString OdbcConnectOptions() const;
+};
+
+// A value as ODBC expects it inside a connection string: in braces, with "}"
+// doubled, when it holds ";", "{", "}" or blanks at its ends.
+QString OdbcEscape(const QString& Value);
