@@ -9,6 +9,25 @@
 
 namespace {
 
+QString IniValue(const QString& Raw) {
+  if (!Raw.startsWith(u'"')) {
+    const int Comment = Raw.indexOf(u';');
+    return (Comment < 0 ? Raw : Raw.left(Comment)).trimmed();
+  }
+  QString Value;
+  for (int I = 1; I < Raw.size(); ++I) {
+    if (Raw[I] != u'"') {
+      Value += Raw[I];
+    } else if (I + 1 < Raw.size() && Raw[I + 1] == u'"') {
+      Value += u'"';
+      ++I;
+    } else {
+      break;
+    }
+  }
+  return Value;
+}
+
 bool NeedsBraces(const QString& Value) {
   if (Value.isEmpty()) return false;
   return Value.contains(u';') || Value.contains(u'{') || Value.contains(u'}') ||
@@ -24,6 +43,32 @@ void RefuseReadablePassword(const QString& Path) {
         QStringLiteral("The settings file %1 holds a password and can be read by other users; "
                        "allow only its owner to read it (chmod 0600 %1)")
             .arg(Path));
+}
+
+// Reads an INI file the way operators write it: backslashes are literal
+// (host\instance, DOMAIN\user), commas do not make lists, ";" starts a
+// comment, and a value in double quotes is taken whole ("" inside is one ").
+bool ReadOperatorIni(QIODevice& Device, QSettings::SettingsMap& Map) {
+  QString Section;
+  while (!Device.atEnd()) {
+    const QString Line = QString::fromUtf8(Device.readLine()).trimmed();
+    if (Line.isEmpty() || Line.startsWith(u';') || Line.startsWith(u'#')) continue;
+    if (Line.startsWith(u'[') && Line.endsWith(u']')) {
+      Section = Line.mid(1, Line.size() - 2).trimmed();
+      continue;
+    }
+    const int Eq = Line.indexOf(u'=');
+    if (Eq <= 0) continue;
+    const QString Key = Line.left(Eq).trimmed();
+    Map.insert(Section.isEmpty() ? Key : Section + u'/' + Key, IniValue(Line.mid(Eq + 1).trimmed()));
+  }
+  return true;
+}
+
+QSettings::Format OperatorIniFormat() {
+  static const QSettings::Format Format =
+      QSettings::registerFormat(QStringLiteral("ini"), ReadOperatorIni, nullptr);
+  return Format;
 }
 
 void Append(QStringList& Pairs, const QString& Key, const QString& Value) {
@@ -48,7 +93,9 @@ QString TConnectionSettings::DefaultPath() {
 
 TConnectionSettings TConnectionSettings::Load(const QString& Path) {
   TConnectionSettings S;
-  const QSettings Ini(Path, QSettings::IniFormat);
+  const QSettings Ini(Path, OperatorIniFormat());
+  if (Ini.status() == QSettings::AccessError)
+    throw EDatabaseError(QStringLiteral("The settings file %1 cannot be read").arg(Path));
   const auto Text = [&](const char* Key, const QString& Default) {
     return Ini.value(QLatin1String(Key), Default).toString();
   };

@@ -12,6 +12,8 @@ cat > "$demo/guias.ini" <<INI
 [Connection]
 Driver=SQLite
 File=$demo/company.sqlite
+[Query]
+Statement=SELECT ItemCode, ItemName, CodeBars, InvntryUom, OnHand FROM OITM ORDER BY ItemCode
 INI
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
