@@ -1,19 +1,44 @@
 #include "erp/lookup_index.h"
 
 #include <algorithm>
-#include <numeric>
+#include <array>
+
+namespace {
+
+// The first sixteen code units of a value packed into integers that order
+// like the text itself, so most comparisons of the sort touch no string.
+struct TSortKey {
+  std::array<std::uint64_t, 4> Prefix{};
+  std::uint32_t Row = 0;
+};
+
+TSortKey KeyOf(QStringView Text, std::uint32_t Row) {
+  TSortKey Key;
+  Key.Row = Row;
+  const qsizetype Units = std::min<qsizetype>(Text.size(), 16);
+  for (qsizetype I = 0; I < Units; ++I)
+    Key.Prefix[I / 4] |= std::uint64_t(Text[I].unicode()) << (48 - 16 * (I % 4));
+  return Key;
+}
+
+}  // namespace
 
 TLookupIndex::TLookupIndex(const TRowStore& Store, int Column) : FStore(Store), FColumn(Column) {
-  FOrder.resize(Store.RowCount());
-  std::iota(FOrder.begin(), FOrder.end(), 0u);
-  std::stable_sort(FOrder.begin(), FOrder.end(), [&](std::uint32_t A, std::uint32_t B) {
-    const bool NullA = Store.IsNull(A, Column), NullB = Store.IsNull(B, Column);
-    if (NullA || NullB) return NullA && !NullB;
-    return Store.Text(A, Column).compare(Store.Text(B, Column)) < 0;
+  std::vector<TSortKey> Keys;
+  Keys.reserve(Store.RowCount());
+  for (int Row = 0; Row < Store.RowCount(); ++Row)
+    if (Store.IsNull(Row, Column)) FOrder.push_back(Row);  // null sorts first, in query order
+    else Keys.push_back(KeyOf(Store.Text(Row, Column), Row));
+  FFirstNonNull = FOrder.size();
+  // Ties on the packed prefix fall back to the whole text, then to the query
+  // order, which makes the result the same as a stable sort by text.
+  std::sort(Keys.begin(), Keys.end(), [&](const TSortKey& A, const TSortKey& B) {
+    if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix;
+    const int Order = Store.Text(A.Row, Column).compare(Store.Text(B.Row, Column));
+    return Order != 0 ? Order < 0 : A.Row < B.Row;
   });
-  FFirstNonNull = std::find_if(FOrder.begin(), FOrder.end(),
-                               [&](std::uint32_t R) { return !Store.IsNull(R, Column); }) -
-                  FOrder.begin();
+  FOrder.reserve(Store.RowCount());
+  for (const TSortKey& Key : Keys) FOrder.push_back(Key.Row);
 }
 
 std::optional<int> TLookupIndex::FindFirst(const QString& Text, bool Partial) const {
