@@ -2,11 +2,13 @@
 
 #include "erp/database_error.h"
 
+#include <algorithm>
 #include <limits>
 
 void TRowStore::SetFields(std::vector<TFieldDef> Fields) {
   FFields = std::move(Fields);
-  FColumns.assign(FFields.size(), TColumn{});
+  FColumns.clear();
+  FColumns.resize(FFields.size());
   FRowCount = 0;
 }
 
@@ -16,35 +18,44 @@ int TRowStore::FindField(const QString& Name) const {
   return -1;
 }
 
-void TRowStore::Reserve(int Rows) {
-  for (TColumn& C : FColumns) {
-    C.Ends.reserve(Rows);
-    C.Nulls.reserve(Rows);
+std::uint32_t TRowStore::Place(TColumn& C, QStringView Text) {
+  const std::uint64_t Length = Text.size();
+  const std::uint64_t Room = C.Slots.size() * std::uint64_t(BlockUnits) - C.Used;
+  if (Length > Room) {
+    const std::uint64_t Blocks = std::max<std::uint64_t>(1, (Length + BlockUnits - 1) / BlockUnits);
+    const std::uint64_t Begin = C.Slots.size() * std::uint64_t(BlockUnits);
+    if (Begin + Blocks * BlockUnits > std::numeric_limits<std::uint32_t>::max())
+      throw EDatabaseError(QStringLiteral("The item list is too large to hold in memory"));
+    C.Storage.push_back(std::make_unique_for_overwrite<char16_t[]>(Blocks * BlockUnits));
+    for (std::uint64_t I = 0; I < Blocks; ++I) C.Slots.push_back(C.Storage.back().get() + I * BlockUnits);
+    C.Used = static_cast<std::uint32_t>(Begin);
   }
+  const std::uint32_t Begin = C.Used;
+  std::copy(Text.utf16(), Text.utf16() + Length, C.Slots[Begin / BlockUnits] + Begin % BlockUnits);
+  C.Used += static_cast<std::uint32_t>(Length);
+  return Begin;
 }
 
-void TRowStore::AppendRow(const std::vector<QVariant>& Cells) {
-  for (std::size_t I = 0; I < FColumns.size(); ++I) {
-    TColumn& C = FColumns[I];
-    const bool Null = I >= Cells.size() || Cells[I].isNull();
-    if (!Null) {
-      const QString Text = Cells[I].toString();
-      if (C.Chars.size() + Text.size() > std::numeric_limits<std::uint32_t>::max())
-        throw EDatabaseError(QStringLiteral("The item list is too large to hold in memory"));
-      C.Chars.insert(C.Chars.end(), Text.utf16(), Text.utf16() + Text.size());
-    }
-    C.Ends.push_back(static_cast<std::uint32_t>(C.Chars.size()));
-    C.Nulls.push_back(Null);
+void TRowStore::AppendCell(int Column, const QVariant& Value) {
+  TColumn& C = FColumns[Column];
+  if (Value.isNull()) {
+    C.Cells.push_back({0, NullLength});
+    return;
   }
-  ++FRowCount;
+  // Text cells are read in place; other types are converted once.
+  const bool IsText = Value.typeId() == QMetaType::QString;
+  const QString Converted = IsText ? QString() : Value.toString();
+  const QString& Text = IsText ? *static_cast<const QString*>(Value.constData()) : Converted;
+  C.Cells.push_back({Place(C, Text), static_cast<std::uint32_t>(Text.size())});
 }
 
-bool TRowStore::IsNull(int Row, int Column) const { return FColumns[Column].Nulls[Row]; }
+bool TRowStore::IsNull(int Row, int Column) const { return FColumns[Column].Cells[Row].Length == NullLength; }
 
 QStringView TRowStore::Text(int Row, int Column) const {
   const TColumn& C = FColumns[Column];
-  const std::uint32_t Begin = Row == 0 ? 0 : C.Ends[Row - 1];
-  return QStringView(C.Chars.data() + Begin, C.Ends[Row] - Begin);
+  const TCell Cell = C.Cells[Row];
+  if (Cell.Length == NullLength || Cell.Length == 0) return {};
+  return QStringView(C.Slots[Cell.Begin / BlockUnits] + Cell.Begin % BlockUnits, Cell.Length);
 }
 
 QVariant TRowStore::Value(int Row, int Column) const {
@@ -55,7 +66,6 @@ QVariant TRowStore::Value(int Row, int Column) const {
 std::size_t TRowStore::MemoryBytes() const {
   std::size_t Bytes = 0;
   for (const TColumn& C : FColumns)
-    Bytes += C.Chars.capacity() * sizeof(char16_t) + C.Ends.capacity() * sizeof(std::uint32_t) +
-             C.Nulls.capacity() / 8;
+    Bytes += C.Slots.size() * std::size_t(BlockUnits) * sizeof(char16_t) + C.Cells.capacity() * sizeof(TCell);
   return Bytes;
 }
