@@ -1,0 +1,63 @@
+#pragma once
+
+#include "labels/template/page.h"
+
+#include <QSize>
+#include <list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The prepared pages of a report: an ordered list of filled pages, each
+// self-contained. GetPage hands out copies, so whoever draws a page may change
+// it freely; the stored page never changes.
+class TfrxPreviewPages {
+public:
+  explicit TfrxPreviewPages(int PagesInCache = 50) : FPagesInCache(PagesInCache) {}
+
+  // Drops all prepared pages, source copies and built pages.
+  void Clear();
+  // A fill starts (pages are built afresh while it runs) and ends.
+  void Initialize();
+  void Finish();
+
+  // Keeps a copy of Page and everything on it as the source of its prepared
+  // pages; memos in the copy lose their data binding.
+  void AddSourcePage(const TfrxReportPage& Page);
+  // Appends an empty prepared page made from Page (whose source copy was
+  // added) and makes it current.
+  void AddPage(const TfrxReportPage& Page);
+  // Adds the placed band instance and its visible objects, with their values
+  // as they are now, to the current page.
+  void AddObject(const TfrxComponent& Band);
+
+  int GetCount() const { return static_cast<int>(FPages.size()); }
+  int CurPage() const { return FCurPage; }  // -1 when none
+  // Page Index (from 0) as a page object: the source page's settings and the
+  // objects as added. A copy; nullptr for an index outside the list.
+  std::unique_ptr<TfrxReportPage> GetPage(int Index);
+  // Drops the built pages, so the next GetPage builds afresh.
+  void ClearPageCache() { FCache.clear(); }
+  // Width and Height of the built page in whole report units; 0 × 0 outside the list.
+  QSize GetPageSize(int Index);
+
+  int PagesInCache() const { return FPagesInCache; }
+  void SetPagesInCache(int Value);
+  int SourcePageCount() const { return static_cast<int>(FSourcePages.size()); }
+
+private:
+  struct TPreparedPage {
+    int Source = 0;  // index into FSourcePages
+    std::vector<std::unique_ptr<TfrxComponent>> Bands;
+  };
+
+  std::unique_ptr<TfrxReportPage> Build(int Index) const;
+  const TfrxReportPage* Cached(int Index);
+
+  int FPagesInCache;
+  bool FFilling = false;
+  int FCurPage = -1;
+  std::vector<std::unique_ptr<TfrxReportPage>> FSourcePages;  // whole copies, objects included
+  std::vector<TPreparedPage> FPages;
+  std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> FCache;  // most recently used first
+};
