@@ -22,6 +22,7 @@ TfrxDataSet::TfrxDataSet() { AllDataSets().push_back(this); }
 TfrxDataSet::TfrxDataSet(const TfrxDataSet& Source) : TfrxReportComponent(Source) {
   FUserName = Source.FUserName;
   FOwnerReport = Source.FOwnerReport;
+  ReportRef = Source.ReportRef;
   Enabled = Source.Enabled;
   OpenDataSource = Source.OpenDataSource;
   RangeBegin = Source.RangeBegin;

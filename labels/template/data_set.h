@@ -44,6 +44,10 @@ public:
   virtual void AssignBlobTo(const QString& Index, QStringList& Lines) = 0;
   virtual void GetFieldList(QStringList& List) = 0;
 
+  // The report whose fill reads this dataset at the moment; its error list
+  // receives the dataset's errors. Set by the fill for the span of a run.
+  TfrxReport* ReportRef = nullptr;
+
   bool Enabled = true;
   bool OpenDataSource = true;
   TfrxRangeBegin RangeBegin = rbFirst;

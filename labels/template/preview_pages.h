@@ -41,6 +41,11 @@ public:
   // Width and Height of the built page in whole report units; 0 × 0 outside the list.
   QSize GetPageSize(int Index);
 
+  // Read by the page drawing: the copy being printed (from 1) and the print
+  // scale, which printing sets to 1.0 when it starts.
+  int CopyNo = 1;
+  double PrintScale = 1.0;
+
   int PagesInCache() const { return FPagesInCache; }
   void SetPagesInCache(int Value);
   int SourcePageCount() const { return static_cast<int>(FSourcePages.size()); }
