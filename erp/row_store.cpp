@@ -20,6 +20,7 @@ int TRowStore::FindField(const QString& Name) const {
 
 std::uint32_t TRowStore::Place(TColumn& C, QStringView Text) {
   const std::uint64_t Length = Text.size();
+  if (Length == 0) return C.Used;  // nothing to copy, and the column may have no block yet
   const std::uint64_t Room = C.Slots.size() * std::uint64_t(BlockUnits) - C.Used;
   if (Length > Room) {
     const std::uint64_t Blocks = std::max<std::uint64_t>(1, (Length + BlockUnits - 1) / BlockUnits);

@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""A small SQL Server stand-in for the tests: just enough of TDS 7.x for the
+FreeTDS ODBC driver to log in and run one query, on loopback only.
+
+It answers the pre-login without encryption, accepts one login (any other
+gets SQL Server's login-failed error 18456), answers the one statement it
+knows with nvarchar columns read from a JSON file, and any other statement
+with an error token. Fault modes make it go silent after accepting a
+connection, or drop the connection in the middle of the rows.
+
+On start it prints the port it listens on. With --record it appends one JSON
+object per event (login, batch) to a file, so a test can see what the client
+sent; the password itself is never recorded, only whether it matched.
+
+Rows file: {"columns": ["ItemCode", {"name": "ItemName", "length": 100}],
+            "rows": [["A1", "Ñandú"], ["A2", null]]}
+A column given by name alone is nvarchar(100).
+
+The server stops when its standard input closes, on SIGTERM, or after
+--lifetime seconds, so it never outlives the test that started it.
+"""
+
+import argparse
+import json
+import os
+import re
+import signal
+import socket
+import socketserver
+import struct
+import sys
+import threading
+
+# Packet types
+PT_BATCH, PT_RPC, PT_REPLY, PT_ATTENTION, PT_LOGIN7, PT_PRELOGIN = 0x01, 0x03, 0x04, 0x06, 0x10, 0x12
+STATUS_EOM = 0x01
+
+# Tokens
+TK_COLMETADATA, TK_ERROR, TK_LOGINACK, TK_FEATUREEXTACK = 0x81, 0xAA, 0xAD, 0xAE
+TK_ROW, TK_ENVCHANGE, TK_DONE = 0xD1, 0xE3, 0xFD
+DONE_FINAL, DONE_MORE, DONE_ERROR, DONE_COUNT, DONE_ATTN = 0x00, 0x01, 0x02, 0x10, 0x20
+CMD_SELECT = 0xC1
+
+# Pre-login
+PL_VERSION, PL_ENCRYPTION, PL_INSTOPT, PL_THREADID, PL_MARS, PL_TERMINATOR = 0, 1, 2, 3, 4, 0xFF
+ENCRYPT_NOT_SUP = 0x02
+
+TYPE_INT4, TYPE_NVARCHAR = 0x38, 0xE7
+COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])  # SQL_Latin1_General_CP1_CI_AS
+SERVER_NAME = "GUIASTEST"
+TDS74 = 0x74000004
+
+
+def ucs2(text):
+    return text.encode("utf-16-le")
+
+
+def b_varchar(text):
+    data = ucs2(text)
+    return struct.pack("<B", len(data) // 2) + data
+
+
+def us_varchar(text):
+    data = ucs2(text)
+    return struct.pack("<H", len(data) // 2) + data
+
+
+def done(status=DONE_FINAL, command=0, rows=0):
+    return struct.pack("<BHHQ", TK_DONE, status, command, rows)
+
+
+def error_token(number, state, severity, message):
+    body = (struct.pack("<iBB", number, state, severity) + us_varchar(message) +
+            b_varchar(SERVER_NAME) + b_varchar("") + struct.pack("<i", 1))
+    return struct.pack("<BH", TK_ERROR, len(body)) + body
+
+
+def envchange(kind, new, old):
+    body = struct.pack("<B", kind) + new + old
+    return struct.pack("<BH", TK_ENVCHANGE, len(body)) + body
+
+
+def loginack(tds_version):
+    body = (struct.pack("<B", 1) + struct.pack(">I", tds_version) +
+            b_varchar("Microsoft SQL Server") + bytes([15, 0, 0x10, 0x00]))
+    return struct.pack("<BH", TK_LOGINACK, len(body)) + body
+
+
+class TTable:
+    """Columns (name, length in characters) and rows of text or None."""
+
+    def __init__(self, columns, rows):
+        self.columns = columns
+        self.rows = rows
+
+    @staticmethod
+    def load(path):
+        with open(path, encoding="utf-8") as f:
+            spec = json.load(f)
+        columns = []
+        for c in spec["columns"]:
+            if isinstance(c, str):
+                columns.append((c, 100))
+            else:
+                columns.append((c["name"], int(c.get("length", 100))))
+        return TTable(columns, [list(r) for r in spec["rows"]])
+
+    def metadata(self):
+        out = struct.pack("<BH", TK_COLMETADATA, len(self.columns))
+        for name, length in self.columns:
+            out += struct.pack("<IH", 0, 0x0001)  # user type, flags: nullable
+            out += struct.pack("<BH", TYPE_NVARCHAR, min(length * 2, 8000)) + COLLATION
+            out += b_varchar(name)
+        return out
+
+    @staticmethod
+    def row(values):
+        out = bytes([TK_ROW])
+        for v in values:
+            if v is None:
+                out += struct.pack("<H", 0xFFFF)
+            else:
+                data = ucs2(str(v))
+                out += struct.pack("<H", len(data)) + data
+        return out
+
+
+def decode_password(data):
+    # LOGIN7 obfuscation: each byte had its nibbles swapped, then was XORed with 0xA5.
+    plain = bytes((((b ^ 0xA5) << 4) & 0xF0) | ((b ^ 0xA5) >> 4) for b in data)
+    return plain.decode("utf-16-le", errors="replace")
+
+
+def parse_login7(data):
+    (length, tds_version, packet_size, _prog, pid, _conn, flags1, flags2, type_flags,
+     flags3, _tz, lcid) = struct.unpack_from("<IIIIIIBBBBiI", data, 0)
+
+    def text(offset_at):
+        offset, count = struct.unpack_from("<HH", data, offset_at)
+        return data[offset:offset + count * 2]
+
+    return {
+        "tds_version": "0x%08x" % tds_version,
+        "packet_size": packet_size,
+        "client_pid": pid,
+        "option_flags3": flags3,
+        "hostname": text(36).decode("utf-16-le"),
+        "user": text(40).decode("utf-16-le"),
+        "password": decode_password(text(44)),
+        "app": text(48).decode("utf-16-le"),
+        "server": text(52).decode("utf-16-le"),
+        "library": text(60).decode("utf-16-le"),
+        "language": text(64).decode("utf-16-le"),
+        "database": text(68).decode("utf-16-le"),
+    }
+
+
+def parse_prelogin(data):
+    options = {}
+    i = 0
+    while i < len(data) and data[i] != PL_TERMINATOR:
+        token, offset, length = struct.unpack_from(">BHH", data, i)
+        options[token] = data[offset:offset + length]
+        i += 5
+    return options
+
+
+def prelogin_reply():
+    fields = [
+        (PL_VERSION, struct.pack(">IH", 0x0F001000, 0)),
+        (PL_ENCRYPTION, bytes([ENCRYPT_NOT_SUP])),
+        (PL_INSTOPT, b"\x00"),
+        (PL_THREADID, b""),
+        (PL_MARS, b"\x00"),
+    ]
+    header_size = 5 * len(fields) + 1
+    header, payload = b"", b""
+    for token, value in fields:
+        header += struct.pack(">BHH", token, header_size + len(payload), len(value))
+        payload += value
+    return header + bytes([PL_TERMINATOR]) + payload
+
+
+def normalized(sql):
+    return " ".join(sql.split()).rstrip(";").strip().lower()
+
+
+class TServerState:
+    def __init__(self, args):
+        self.args = args
+        self.table = TTable.load(args.rows) if args.rows else TTable([("ItemCode", 50)], [])
+        self.lock = threading.Lock()
+
+    def record(self, event):
+        if not self.args.record:
+            return
+        with self.lock, open(self.args.record, "a", encoding="utf-8") as f:
+            f.write(json.dumps(event, ensure_ascii=False) + "\n")
+            f.flush()
+
+
+class TConnectionHandler(socketserver.BaseRequestHandler):
+    """One client connection: pre-login, login, then batches until it closes."""
+
+    def setup(self):
+        self.state = self.server.state
+        self.packet_size = 4096
+        self.packet_id = 1
+        self.request.settimeout(self.state.args.lifetime)
+
+    # -- packets ---------------------------------------------------------
+    def recv_exact(self, count):
+        data = b""
+        while len(data) < count:
+            chunk = self.request.recv(count - len(data))
+            if not chunk:
+                raise ConnectionError("client closed")
+            data += chunk
+        return data
+
+    def read_message(self):
+        kind, payload = None, b""
+        while True:
+            header = self.recv_exact(8)
+            kind, status, length = struct.unpack(">BBH", header[:4])
+            payload += self.recv_exact(length - 8)
+            if status & STATUS_EOM:
+                return kind, payload
+
+    def send_message(self, data, kind=PT_REPLY, last=True):
+        chunk = max(512, self.packet_size) - 8
+        pieces = [data[i:i + chunk] for i in range(0, len(data), chunk)] or [b""]
+        for n, piece in enumerate(pieces):
+            status = STATUS_EOM if last and n == len(pieces) - 1 else 0
+            header = struct.pack(">BBHHBB", kind, status, len(piece) + 8, 55, self.packet_id & 0xFF, 0)
+            self.packet_id += 1
+            self.request.sendall(header + piece)
+
+    # -- conversation ----------------------------------------------------
+    def handle(self):
+        try:
+            if self.state.args.mode == "silent":
+                self.stay_silent()
+                return
+            self.converse()
+        except (ConnectionError, OSError, socket.timeout):
+            pass
+
+    def stay_silent(self):
+        # Accept, read whatever comes, answer nothing, until the client gives up.
+        while self.request.recv(4096):
+            pass
+
+    def converse(self):
+        while True:
+            kind, payload = self.read_message()
+            if kind == PT_PRELOGIN:
+                self.send_message(prelogin_reply())
+            elif kind == PT_LOGIN7:
+                if not self.login(payload):
+                    return
+            elif kind in (PT_BATCH, PT_RPC):
+                if not self.batch(kind, payload):
+                    return
+            elif kind == PT_ATTENTION:
+                self.send_message(done(DONE_ATTN))
+            else:
+                self.send_message(error_token(4002, 1, 16, "The incoming tabular data stream (TDS) "
+                                              "protocol stream is incorrect.") + done(DONE_ERROR))
+
+    def login(self, payload):
+        fields = parse_login7(payload)
+        args = self.state.args
+        accepted = fields["user"] == args.user and fields["password"] == args.password
+        event = {k: v for k, v in fields.items() if k != "password"}
+        event.update(event="login", password_ok=fields["password"] == args.password, accepted=accepted)
+        self.state.record(event)
+        if not accepted:
+            message = "Login failed for user '%s'." % fields["user"]
+            self.send_message(error_token(18456, 1, 14, message) + done(DONE_ERROR))
+            return False
+        if 512 <= fields["packet_size"] <= 32767:
+            self.packet_size = fields["packet_size"]
+        database = fields["database"] or "master"
+        reply = envchange(1, b_varchar(database), b_varchar("master"))
+        reply += envchange(7, bytes([len(COLLATION)]) + COLLATION, b"\x00")
+        reply += envchange(2, b_varchar("us_english"), b_varchar(""))
+        reply += loginack(TDS74)
+        reply += envchange(4, b_varchar(str(self.packet_size)), b_varchar("4096"))
+        if fields["option_flags3"] & 0x10:  # the client asked for feature extensions: none supported
+            reply += bytes([TK_FEATUREEXTACK, 0xFF])
+        self.send_message(reply + done())
+        return True
+
+    def batch(self, kind, payload):
+        if kind == PT_RPC:
+            self.state.record({"event": "rpc"})
+            self.send_message(error_token(2812, 62, 16, "Could not find stored procedure.") + done(DONE_ERROR))
+            return True
+        headers = struct.unpack_from("<I", payload, 0)[0] if len(payload) >= 4 else 0
+        sql = payload[headers:].decode("utf-16-le", errors="replace")
+        self.state.record({"event": "batch", "sql": sql})
+        if normalized(sql) == normalized(self.state.args.query):
+            return self.answer_query()
+        self.send_message(self.housekeeping(sql))
+        return True
+
+    def housekeeping(self, sql):
+        """What FreeTDS sends on its own after login (SET, USE, SELECT @@spid) succeeds;
+        anything else fails the way SQL Server fails an unknown statement."""
+        statements = [s.strip() for s in re.split(r"[\n;]", sql) if s.strip()]
+        out = b""
+        for n, statement in enumerate(statements):
+            more = DONE_MORE if n < len(statements) - 1 else 0
+            words = statement.split()
+            head = words[0].lower()
+            if head == "set":
+                out += done(more)
+            elif head == "use":
+                database = words[1].strip("[]\"") if len(words) > 1 else ""
+                out += envchange(1, b_varchar(database), b_varchar(database)) + done(more)
+            elif re.fullmatch(r"select\s+@@spid(\s+\w+)?", statement, re.IGNORECASE):
+                name = words[2] if len(words) > 2 else ""
+                out += struct.pack("<BH", TK_COLMETADATA, 1) + struct.pack("<IHB", 0, 0, TYPE_INT4) + b_varchar(name)
+                out += bytes([TK_ROW]) + struct.pack("<i", 55) + done(more | DONE_COUNT, CMD_SELECT, 1)
+            else:
+                message = "Incorrect syntax near '%s'." % words[0]
+                return out + error_token(102, 1, 15, message) + done(DONE_ERROR)
+        return out or done()
+
+    def answer_query(self):
+        table = self.state.table
+        rows = [table.row(r) for r in table.rows]
+        body = table.metadata() + b"".join(rows)
+        cut = self.state.args.close_after_rows
+        if self.state.args.mode == "close-mid-rows" and cut < len(rows):
+            # Everything up to the middle of row `cut`, sent as an unfinished message.
+            prefix = len(table.metadata()) + sum(len(r) for r in rows[:cut]) + len(rows[cut]) // 2
+            self.send_message(body[:prefix], last=False)
+            self.request.shutdown(socket.SHUT_RDWR)
+            return False
+        self.send_message(body + done(DONE_COUNT, CMD_SELECT, len(rows)))
+        return True
+
+
+class TServer(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def stop_when_stdin_closes():
+    try:
+        while sys.stdin.buffer.read(4096):
+            pass
+    except (OSError, ValueError):
+        pass
+    os._exit(0)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--rows", help="JSON file with columns and rows")
+    parser.add_argument("--query", default="SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode",
+                        help="the one statement answered with the rows")
+    parser.add_argument("--record", help="append one JSON line per login and batch to this file")
+    parser.add_argument("--mode", choices=["normal", "silent", "close-mid-rows"], default="normal")
+    parser.add_argument("--close-after-rows", type=int, default=1,
+                        help="in close-mid-rows mode, rows sent whole before the connection drops")
+    parser.add_argument("--lifetime", type=float, default=300, help="seconds before the server exits on its own")
+    parser.add_argument("--no-stdin-watch", action="store_true", help="keep running when stdin closes")
+    args = parser.parse_args()
+
+    server = TServer(("127.0.0.1", 0), TConnectionHandler)
+    server.state = TServerState(args)
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    threading.Timer(args.lifetime, lambda: os._exit(0)).start()
+    if not args.no_stdin_watch:
+        threading.Thread(target=stop_when_stdin_closes, daemon=True).start()
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
