@@ -45,10 +45,9 @@ void TItemQuery::Load() {
   if (!Query.exec(FStatement)) throw ClientError();
   TRowStore Store;
   Store.SetFields(FieldsOf(Query.record()));
-  std::vector<QVariant> Cells(Store.FieldCount());
   while (Query.next()) {
-    for (int I = 0; I < Store.FieldCount(); ++I) Cells[I] = Query.value(I);
-    Store.AppendRow(Cells);
+    for (int I = 0; I < Store.FieldCount(); ++I) Store.AppendCell(I, Query.value(I));
+    Store.EndRow();
   }
   if (Query.lastError().isValid()) throw ClientError();
   FStore = std::move(Store);

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a
+# bounded time from its checked-in seed corpus.  Usage: scripts/fuzz.sh [seconds]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
+dir="$root/build/fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUIAS_FUZZ=ON >/dev/null
+cmake --build "$dir" --target fuzzers --parallel "$(nproc)"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export QT_QPA_PLATFORM=offscreen
+status=0
+for target in "$dir"/tests/fuzz/fuzz_*; do
+  [ -f "$target" ] && [ -x "$target" ] || continue
+  name=$(basename "$target"); name=${name#fuzz_}
+  seeds="$root/tests/fuzz/corpus/$name"
+  work=$(mktemp -d)
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
+  echo "== fuzz $name for ${seconds}s"
+  if ! (cd "$work" && "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+          -artifact_prefix="$work/" "$work" 2>"$work/log.txt"); then
+    status=1
+    tail -40 "$work/log.txt"
+    echo "fuzz $name: failure; the input is in $work (copy it into $seeds once fixed)"
+  else
+    grep -E "^(Done|#[0-9]+ +DONE)" "$work/log.txt" | tail -1 || true
+    rm -rf "$work"
+  fi
+done
+exit $status
