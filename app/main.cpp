@@ -1,11 +1,28 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/application.h"
+#include "app/form1.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_message_box.h"
 
-int main(int argc, char** argv) {
-  QApplication App(argc, argv);
-  QMainWindow Window;
-  Window.setWindowTitle(QStringLiteral("Impresión de Guias desde SAP"));
-  Window.resize(717, 312);
-  Window.show();
-  return App.exec();
+namespace {
+
+// The code address of the place that reports an error escaping start-up.
+[[gnu::noinline]] const void* ReportingAddress() { return __builtin_return_address(0); }
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  TApplication Application(Argc, Argv);
+  TQtMessageBox Box;
+  SetMessageBox(&Box);
+  TQtEventPump Pump;
+  SetEventPump(&Pump);
+  try {
+    // The window owns its task-bar button: a top-level widget does by itself.
+    TForm1 Form1;
+    Form1.show();
+    return Application.exec();
+  } catch (...) {
+    Application.ShowApplicationError(std::current_exception(), ReportingAddress());
+    return 1;
+  }
 }

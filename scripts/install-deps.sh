@@ -17,6 +17,7 @@ packages=(
   # a display for the window test, printing and label checks
   xvfb xauth cups cups-client cups-bsd cups-filters poppler-utils zbar-tools zxing-cpp-tools
   hyperfine zint imagemagick
+  fonts-wine  # Wine's Tahoma, the window's face
   qt6-base-private-dev libcups2-dev  # printer layer: QPrintDevice, CUPS client library
 )
 

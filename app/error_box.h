@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// How an error reads when it reaches the user.
+
+// The message of Error: the innermost non-empty message along its chain of
+// nested errors (std::nested_exception), read as UTF-8. Empty when none has one.
+QString InnermostMessage(std::exception_ptr Error);
+
+// Text with a full stop appended, unless it is empty or already ends in a
+// character at or below U+002E (".", "-", ",", ")", "!", a blank, a line break).
+QString WithFullStop(const QString& Text);
+
+// The text of the error box for Error.
+QString ErrorBoxText(std::exception_ptr Error);
+
+// The class name of Error ("EDatabaseError"), for the box of an error that escapes start-up.
+QString ExceptionKind(std::exception_ptr Error);
+
+// The text of that box: "Exception <kind> in module <module> at <address>." and,
+// on the second line, the message ending in a full stop.
+QString ApplicationErrorText(const QString& Kind, const QString& Module, const void* Address,
+                             const QString& Message);

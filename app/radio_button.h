@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QRadioButton>
+
+// A radio button of the window's one group: only the checked button of the
+// group is a tab stop, and the stop moves with the check. Clicking still focuses.
+class TRadioButton : public QRadioButton {
+  Q_OBJECT
+public:
+  TRadioButton(const QString& Text, QWidget* Parent);
+};
