@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPolygon>
 #include <QRect>
 #include <QString>
@@ -49,6 +50,9 @@ public:
   // (x, y) covers the pixel cell x..x+1, y..y+1, so a rectangle with corners
   // (0, 0) and (w - 1, h) covers w columns and h + 1 rows.
   virtual void Polygon(const QPolygon& Points, const QColor& Color) = 0;
+
+  // Draws Picture stretched to fill R.
+  virtual void StretchDraw(const QRect& R, const QImage& Picture) = 0;
 
   virtual void SaveClip() = 0;
   virtual void RestoreClip() = 0;

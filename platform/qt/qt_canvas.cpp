@@ -68,6 +68,11 @@ void TQtCanvas::Polygon(const QPolygon& Points, const QColor& Color) {
   FPainter->restore();
 }
 
+void TQtCanvas::StretchDraw(const QRect& R, const QImage& Picture) {
+  if (R.isEmpty() || Picture.isNull()) return;
+  FPainter->drawImage(R, Picture);
+}
+
 void TQtCanvas::ApplyClip() {
   const QTransform Saved = FPainter->transform();
   FPainter->resetTransform();

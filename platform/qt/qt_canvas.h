@@ -32,6 +32,8 @@ public:
   void FillRect(const QRect& R, const QColor& Color) override;
   void Polygon(const QPolygon& Points, const QColor& Color) override;
 
+  void StretchDraw(const QRect& R, const QImage& Picture) override;
+
   void SaveClip() override;
   void RestoreClip() override;
   void IntersectClipRect(const QRect& R) override;

@@ -20,6 +20,8 @@ void TRecordingCanvas::Polygon(const QPolygon& Points, const QColor& Color) {
   FPolygons.push_back({Points, FTransform.mapRect(Cells), Color});
 }
 
+void TRecordingCanvas::StretchDraw(const QRect& R, const QImage&) { FPictures.push_back(R); }
+
 void TRecordingCanvas::SaveClip() { FSavedClips.push_back(FClip); }
 
 void TRecordingCanvas::RestoreClip() {
@@ -55,5 +57,6 @@ void TRecordingCanvas::Clear() {
   FFills.clear();
   FPolygons.clear();
   FTexts.clear();
+  FPictures.clear();
   FClipRects.clear();
 }

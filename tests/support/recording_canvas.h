@@ -12,7 +12,7 @@
 // A canvas that draws nothing and remembers every call, with the device
 // coordinates that the transform in force gave it. Text is measured with the
 // real fonts (as the Qt canvas measures), so layouts match the ones printed.
-class TRecordingCanvas final : public TCanvas {
+class TRecordingCanvas : public TCanvas {
 public:
   struct TFill {
     QRect Rect;     // as asked, in the units of the moment
@@ -45,6 +45,7 @@ public:
 
   void FillRect(const QRect& R, const QColor& Color) override;
   void Polygon(const QPolygon& Points, const QColor& Color) override;
+  void StretchDraw(const QRect& R, const QImage& Picture) override;
   void SaveClip() override;
   void RestoreClip() override;
   void IntersectClipRect(const QRect& R) override;
@@ -61,6 +62,7 @@ public:
   const std::vector<TFill>& Fills() const { return FFills; }
   const std::vector<TPolygon>& Polygons() const { return FPolygons; }
   const std::vector<TText>& Texts() const { return FTexts; }
+  const std::vector<QRect>& Pictures() const { return FPictures; }
   // The clipping region now in force (none: the whole device).
   const std::optional<QRect>& Clip() const { return FClip; }
   int ClipDepth() const { return static_cast<int>(FSavedClips.size()); }
@@ -81,4 +83,5 @@ private:
   std::vector<TFill> FFills;
   std::vector<TPolygon> FPolygons;
   std::vector<TText> FTexts;
+  std::vector<QRect> FPictures;
 };

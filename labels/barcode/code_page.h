@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+// The barcode encodes 8-bit characters of the system's code page, which for
+// the ERP's Spanish Windows clients is Windows-1252. A character without an
+// 8-bit form becomes "?".
+std::string ToSystemCodePage(const QString& Text);
+QString FromSystemCodePage(const std::string& Text);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "labels/template/font.h"
+#include "platform/canvas.h"
+
+// The canvas font for a template font at a character height in pixels of the
+// target (device pixels, or picture units under a transform).
+TCanvasFont ToCanvasFont(const TfrxFont& Font, int CharacterHeight);
+
+// A template font's character height in its own units: a negative Height is
+// the character height itself; a positive one is the cell height, taken as is.
+int CharacterHeight(const TfrxFont& Font);
