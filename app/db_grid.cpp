@@ -23,20 +23,20 @@ void TGridIndicator::SetCurrentRow(int Row) {
 
 QSize TGridIndicator::sizeHint() const { return {Width, defaultSectionSize()}; }
 
-void TGridIndicator::paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const {
-  QHeaderView::paintSection(Painter, Rect, LogicalIndex);
-  if (LogicalIndex != FCurrentRow) return;
-  const QPointF Centre = QRectF(Rect).center();
-  const qreal Half = std::min<qreal>(4, Rect.height() / 2.0 - 1);
+void TGridIndicator::paintEvent(QPaintEvent* Event) {
+  QHeaderView::paintEvent(Event);
+  if (FCurrentRow < 0 || FCurrentRow >= count()) return;
+  const QRectF Section(0, sectionViewportPosition(FCurrentRow), viewport()->width(), sectionSize(FCurrentRow));
+  const QPointF Centre = Section.center();
+  const qreal Half = std::min<qreal>(4, Section.height() / 2 - 1);
   const QPointF Arrow[] = {{Centre.x() - Half / 2, Centre.y() - Half},
                            {Centre.x() - Half / 2, Centre.y() + Half},
                            {Centre.x() + Half / 2 + 1, Centre.y()}};
-  Painter->save();
-  Painter->setRenderHint(QPainter::Antialiasing);
-  Painter->setPen(Qt::NoPen);
-  Painter->setBrush(palette().color(QPalette::WindowText));
-  Painter->drawPolygon(Arrow, 3);
-  Painter->restore();
+  QPainter Painter(viewport());
+  Painter.setRenderHint(QPainter::Antialiasing);
+  Painter.setPen(Qt::NoPen);
+  Painter.setBrush(palette().color(QPalette::WindowText));
+  Painter.drawPolygon(Arrow, 3);
 }
 
 TDBGrid::TDBGrid(QWidget* Parent) : QTableView(Parent), FModel(new TItemGridModel(this)),

@@ -20,7 +20,7 @@ public:
   QSize sizeHint() const override;  // fixed, so a million rows are never measured
 
 protected:
-  void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override;
+  void paintEvent(QPaintEvent* Event) override;
 
 private:
   int FCurrentRow = -1;

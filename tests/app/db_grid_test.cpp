@@ -104,6 +104,25 @@ TEST_F(DBGridTest, MouseAndKeysMoveTheCurrentRowOfTheItemDataset) {
   EXPECT_EQ(Q.RecNo(), 0);
 }
 
+// Dark pixels in the indicator beside Row.
+int IndicatorInk(TDBGrid* Grid, int Row) {
+  const QImage Shot = Grid->Indicator()->viewport()->grab().toImage();
+  const int Top = Grid->rowViewportPosition(Row);
+  int Ink = 0;
+  for (int Y = Top; Y < Top + Grid->rowHeight(Row); ++Y)
+    for (int X = 0; X < Shot.width(); ++X) Ink += QColor(Shot.pixel(X, Y)).lightness() < 100;
+  return Ink;
+}
+
+TEST_F(DBGridTest, TheIndicatorMarksTheCurrentRowOnly) {
+  Locate(QStringLiteral("R003"));
+  EXPECT_GT(IndicatorInk(Grid, 3), 6);
+  EXPECT_EQ(IndicatorInk(Grid, 2), 0);
+  ClickCell(4, 0);
+  EXPECT_EQ(IndicatorInk(Grid, 3), 0);
+  EXPECT_GT(IndicatorInk(Grid, 4), 6);
+}
+
 TEST_F(DBGridTest, IsReadOnlyAndItsTitlesDoNothingWhenClicked) {
   ClickCell(5, 0);
   QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(Grid->currentIndex()).center());

@@ -71,6 +71,8 @@ TEST(Form1, WindowSettings) {
   EXPECT_EQ(F.size(), QSize(717, 312));
   EXPECT_EQ(F.font().family(), QStringLiteral("Tahoma"));
   EXPECT_EQ(F.font().pixelSize(), 11);
+  // Tahoma itself, or Wine's metric-compatible one (scripts/install-deps.sh installs it).
+  EXPECT_EQ(QFontInfo(F.font()).family(), QStringLiteral("Tahoma"));
   EXPECT_EQ(F.DBGrid2->horizontalHeader()->font().pixelSize(), 11);
   EXPECT_EQ(F.palette().color(QPalette::Window), F.palette().color(QPalette::Button));
   for (TEdit* E : {F.Edit1, F.Edit2}) {
