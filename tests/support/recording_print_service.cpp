@@ -20,6 +20,18 @@ QSizeF SheetMm(const TDeviceMode& Mode) {
 
 }  // namespace
 
+void PrintTo(const TDeviceMode& Mode, std::ostream* Out) {
+  *Out << "{fields 0x" << std::hex << Mode.dmFields << std::dec << ", orientation " << Mode.dmOrientation
+       << ", paper " << Mode.dmPaperSize << ", length " << Mode.dmPaperLength << ", width " << Mode.dmPaperWidth
+       << ", copies " << Mode.dmCopies << ", source " << Mode.dmDefaultSource << ", duplex " << Mode.dmDuplex << "}";
+}
+
+void PrintTo(const TDeviceCaps& Caps, std::ostream* Out) {
+  *Out << "{" << Caps.PixelsPerInchX << "x" << Caps.PixelsPerInchY << " dpi, sheet " << Caps.PhysicalWidth << "x"
+       << Caps.PhysicalHeight << ", offset " << Caps.PhysicalOffsetX << "," << Caps.PhysicalOffsetY << ", printable "
+       << Caps.PrintableWidth << "x" << Caps.PrintableHeight << "}";
+}
+
 TDeviceMode TRecordingPrintService::TPrinterSpec::DefaultDriver() {
   TDeviceMode Mode;
   Mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_DUPLEX;

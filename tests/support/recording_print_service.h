@@ -8,7 +8,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+// Readable settings blocks and device answers in test failures.
+void PrintTo(const TDeviceMode& Mode, std::ostream* Out);
+void PrintTo(const TDeviceCaps& Caps, std::ostream* Out);
 
 // A print service whose printers are described by the test and whose devices
 // remember what they were asked: every call, every settings block applied,

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The printing messages, shown in a box captioned SErrorCaption.
+inline const QString SErrorCaption = QStringLiteral("Error");
+inline const QString SInvalidPrinter = QStringLiteral("Printer selected is not valid");
+inline const QString SNoPrinters = QStringLiteral("No printers installed on your system");
+
+// The document name of a job whose printer has no title.
+inline const QString SDefaultDocumentName = QStringLiteral("Lumaro Document");
+// The printer that takes the place of printers when none is installed.
+inline const QString SVirtualPrinterName = QStringLiteral("Virtual");
