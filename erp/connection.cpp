@@ -45,6 +45,8 @@ void TConnection::Open() {
   if (Db.isOpen()) return;
   if (FSettings.UsesSQLite() && FSettings.File.isEmpty())
     throw EDatabaseError(QStringLiteral("No database file is set (Connection/File)"));
+  if (!FSettings.UsesSQLite())
+    if (const QString Problem = FSettings.OdbcProblem(); !Problem.isEmpty()) throw EDatabaseError(Problem);
   if (!Db.open()) throw EDatabaseError(Sanitized(ClientMessage(Db.lastError())));
 }
 

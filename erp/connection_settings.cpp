@@ -71,9 +71,23 @@ QSettings::Format OperatorIniFormat() {
   return Format;
 }
 
-void Append(QStringList& Pairs, const QString& Key, const QString& Value) {
-  if (!Value.isEmpty()) Pairs << Key + u'=' + OdbcEscape(Value);
+// unixODBC ends a braced value at the first "}" that is not doubled; FreeTDS
+// ends it at the first "}" followed by ";" and keeps "}}" as two. Bare, both
+// read up to the next ";" and take "{", "}" and "=" as plain text.
+bool MustBeBraced(const QString& Value) {
+  return Value.contains(u';') || Value.startsWith(u'{') || Value.front().isSpace() || Value.back().isSpace();
 }
+
+// A value neither parser can read whole is refused before connecting (OdbcProblem);
+// written without its "}" it can at least not end early and start a key.
+void Append(QStringList& Pairs, const QString& Key, const QString& Value) {
+  if (Value.isEmpty()) return;
+  Pairs << Key + u'=' + OdbcValue(Value).value_or(u'{' + QString(Value).remove(u'}') + u'}');
+}
+
+// Qt's ODBC driver takes any connection string that holds ".dsn" for the name
+// of a file DSN, and the connection then fails whatever else it says.
+bool LooksLikeFileDsn(const QString& Value) { return Value.contains(QLatin1String(".dsn"), Qt::CaseInsensitive); }
 
 }  // namespace
 
@@ -82,6 +96,12 @@ QString OdbcEscape(const QString& Value) {
   QString Doubled = Value;
   Doubled.replace(QStringLiteral("}"), QStringLiteral("}}"));
   return u'{' + Doubled + u'}';
+}
+
+std::optional<QString> OdbcValue(const QString& Value) {
+  if (Value.isEmpty() || !MustBeBraced(Value)) return Value;
+  if (Value.contains(u'}')) return std::nullopt;
+  return u'{' + Value + u'}';
 }
 
 QString TConnectionSettings::DefaultPath() {
@@ -120,7 +140,7 @@ bool TConnectionSettings::UsesSQLite() const {
 
 QString TConnectionSettings::OdbcConnectionString() const {
   QStringList Pairs;
-  Pairs << QStringLiteral("DRIVER=") + u'{' + QString(Driver).replace(u'}', QStringLiteral("}}")) + u'}';
+  Pairs << QStringLiteral("DRIVER=") + u'{' + QString(Driver).remove(u'}') + u'}';
   Append(Pairs, QStringLiteral("Server"), Server);
   if (!Server.isEmpty()) Append(Pairs, QStringLiteral("Port"), QString::number(Port));
   Append(Pairs, QStringLiteral("Database"), File.isEmpty() ? Database : File);
@@ -133,7 +153,33 @@ QString TConnectionSettings::OdbcConnectionString() const {
   Append(Pairs, QStringLiteral("Encryption"), Encrypt);
   Append(Pairs, QStringLiteral("PacketSize"), QString::number(PacketSize));
   Append(Pairs, QStringLiteral("Timeout"), QString::number(QueryTimeoutSeconds));
+  // The closing ";" keeps the last value whole: Qt's ODBC driver counts the
+  // terminating NUL into the length it hands over.
   return Pairs.join(u';') + u';';
+}
+
+QString TConnectionSettings::OdbcProblem() const {
+  const bool ToFile = !File.isEmpty();
+  const struct {
+    const char* Setting;
+    const QString& Value;
+    bool Braced;  // always written in braces
+  } Values[] = {{"Driver", Driver, true},     {"Server", Server, false},
+                {ToFile ? "File" : "Database", ToFile ? File : Database, false},
+                {"User", User, false},         {"Password", Password, false},
+                {"Workstation", Workstation, false}, {"Encrypt", Encrypt, false}};
+  for (const auto& V : Values) {
+    const bool Writable = V.Braced ? !V.Value.contains(u'}') : OdbcValue(V.Value).has_value();
+    if (!Writable)
+      return QStringLiteral("The setting Connection/%1 cannot be passed to the ODBC driver: a value that holds "
+                            "\";\", begins with \"{\" or has blanks at its ends cannot also hold \"}\"")
+          .arg(QLatin1String(V.Setting));
+    if (LooksLikeFileDsn(V.Value))
+      return QStringLiteral("The setting Connection/%1 cannot hold \".dsn\": the ODBC driver would look for a "
+                            "file DSN of that name")
+          .arg(QLatin1String(V.Setting));
+  }
+  return {};
 }
 
 QString TConnectionSettings::OdbcConnectOptions() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The connection settings and the item query's statement: the only settings
 // the program has. Read from an INI file (see DefaultPath); a missing file
@@ -30,10 +31,18 @@ struct TConnectionSettings {
   bool UsesSQLite() const;
   // The ODBC connection string, password included: hand it to the driver, never to a person.
   QString OdbcConnectionString() const;
+  // Why these settings cannot reach the ODBC driver unchanged, naming the setting but never
+  // its value; empty when they can. Connect only when it is empty.
+  QString OdbcProblem() const;
   // The connect options Qt's ODBC driver applies before connecting.
   QString OdbcConnectOptions() const;
 };
 
 // A value as ODBC expects it inside a connection string: in braces, with "}"
-// doubled, when it holds ";", "{", "}" or blanks at its ends.
+// doubled, when it holds ";", "{", "}" or blanks at its ends. FreeTDS does not
+// read "}}" that way; connection strings use OdbcValue.
 QString OdbcEscape(const QString& Value);
+
+// A value as both unixODBC and FreeTDS read it back whole from a connection
+// string: bare where it can be, else in braces; none when neither works.
+std::optional<QString> OdbcValue(const QString& Value);

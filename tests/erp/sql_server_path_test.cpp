@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+
+// Readable QStrings in failure messages.
+void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
 
@@ -32,6 +36,7 @@ struct TIniValues {
   QString User = QStringLiteral("guias");
   QString Password = QStringLiteral("Clave-Secreta-17");
   QString Workstation = QStringLiteral("ALMACEN-PC3");
+  QString Encrypt = QStringLiteral("request");
   QString Statement = ::Statement;
 };
 
@@ -43,7 +48,7 @@ QString WriteSettings(const QTemporaryDir& Dir, quint16 Port, const TIniValues& 
   QFile Ini(Path);
   EXPECT_TRUE(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
   Ini.write("[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(Port) +
-            "\nEncrypt=request\nDatabase=" + Quoted(V.Database) + "\nUser=" + Quoted(V.User) +
+            "\nEncrypt=" + Quoted(V.Encrypt) + "\nDatabase=" + Quoted(V.Database) + "\nUser=" + Quoted(V.User) +
             "\nPassword=" + Quoted(V.Password) + "\nWorkstation=" + Quoted(V.Workstation) +
             "\n[Query]\nStatement=" + Quoted(V.Statement) + "\n");
   Ini.close();
@@ -273,8 +278,120 @@ TEST_F(SqlServerPath, ServerDroppingTheConnectionMidRowsIsAnErrorAndTheDatasetSt
   EXPECT_THROW(Q.FieldValues(QStringLiteral("ItemCode")), EDatabaseError);
 }
 
+// Each setting reaches the server whole, and no value adds, drops or
+// overrides a key: unixODBC and FreeTDS both read the connection string, and
+// they disagree about braces.
+struct TKeysCase {
+  const char* Name;
+  TIniValues Values;
+};
+
+void PrintTo(const TKeysCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class SqlServerPathKeys : public SqlServerPath, public ::testing::WithParamInterface<TKeysCase> {};
+
+TEST_P(SqlServerPathKeys, EverySettingReachesTheServerWholeAndAlone) {
+  const TIniValues& Values = GetParam().Values;
+  TTdsServer::TOptions Options;
+  Options.User = Values.User;
+  Options.Password = Values.Password;
+  Options.Rows = {{"A-1", QStringLiteral("Uno"), "1"}};
+  TTdsServer Server(Options);
+  ASSERT_TRUE(Server.Started());
+
+  TStartUp StartUp(WriteSettings(FDir, Server.Port(), Values));
+  ASSERT_EQ(StartUp.Settings.Password, Values.Password) << "the settings file holds the value as written";
+  EXPECT_EQ(StartUp.Run(), QStringList());
+  EXPECT_EQ(StartUp.Query.RecordCount(), 1);
+
+  const auto Logins = Server.Logins();
+  ASSERT_EQ(Logins.size(), 1u);
+  const QJsonObject& Login = Logins[0];
+  EXPECT_TRUE(Login.value("password_ok").toBool());
+  EXPECT_EQ(Login.value("user").toString(), Values.User);
+  EXPECT_EQ(Login.value("database").toString(), Values.Database);
+  EXPECT_EQ(Login.value("hostname").toString(), Values.Workstation);
+  EXPECT_EQ(Login.value("app").toString(), QStringLiteral("Guias"));
+  EXPECT_EQ(Login.value("server").toString(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(Login.value("language").toString(), QStringLiteral("us_english"));
+  EXPECT_EQ(Login.value("tds_version").toString(), QStringLiteral("0x74000004"));
+  EXPECT_EQ(Login.value("packet_size").toInt(), TConnectionSettings::PacketSize);
+  const auto Prelogins = Server.Events(QStringLiteral("prelogin"));
+  ASSERT_EQ(Prelogins.size(), 1u);
+  EXPECT_EQ(Prelogins[0].value("encryption").toInt(), 0) << "Encryption=request offers encryption";
+}
+
+TIniValues Values(const char* User, const char* Password, const char* Database, const char* Workstation) {
+  TIniValues V;
+  V.User = QString::fromUtf8(User);
+  V.Password = QString::fromUtf8(Password);
+  V.Database = QString::fromUtf8(Database);
+  V.Workstation = QString::fromUtf8(Workstation);
+  return V;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SqlServerPathKeys,
+    ::testing::Values(
+        TKeysCase{"SeparatorsAndEqualsSigns",
+                  Values("ana;UID=sa", "x;Database=master;APP=evil", "SBO;WSID=evil", "PC=3;Encryption=off")},
+        TKeysCase{"ClosingBracesInside", Values("ana}x", "p{w}d=1", "SBO{1}", "PC}{")},
+        TKeysCase{"OpeningBraceFirst", Values("{ana", "{pw;x", "{SBO=1", "{PC")},
+        TKeysCase{"BlanksAtTheEnds", Values(" ana ", " pw x ", " SBO ", " PC ")},
+        TKeysCase{"AnotherDriverForUnixOdbc", Values("u}DSN=x", "a}DRIVER={SQLite3}", "SBO", "PC")},
+        TKeysCase{"NonAscii", Values("josé", "contraseña€", "EMPRESA_ÑU", "ALMACÉN-1")}),
+    [](const ::testing::TestParamInfo<TKeysCase>& Info) { return std::string(Info.param.Name); });
+
+// A value that would need braces and also holds "}" cannot be written so that
+// both parsers read it whole ("};" even ends FreeTDS's reading and starts a key
+// of the attacker's choice). Such a setting is refused before the driver sees it.
+TEST_F(SqlServerPath, ValuesNoParserReadsWholeAreRefusedBeforeTheDriverSeesThem) {
+  TTdsServer Server(TTdsServer::TOptions{});
+  ASSERT_TRUE(Server.Started());
+  const QString Dump = FDir.filePath(QStringLiteral("dump.log"));
+  struct TCase {
+    const char* Setting;
+    TIniValues Values;
+  };
+  const std::vector<TCase> Cases = {
+      {"Connection/Password", Values("guias", "x};DumpFile=" + Dump.toUtf8() + ";", "SBO", "PC")},
+      {"Connection/User", Values("a;b}", "Clave-Secreta-17", "SBO", "PC")},
+      {"Connection/Database", Values("guias", "Clave-Secreta-17", "{SBO}", "PC")},
+      {"Connection/Workstation", Values("guias", "Clave-Secreta-17", "SBO", " PC} ")},
+      {"Connection/Password", Values("guias", "clave.DSN", "SBO", "PC")},  // Qt's cue for a file DSN
+  };
+  for (const TCase& Case : Cases) {
+    TStartUp StartUp(WriteSettings(FDir, Server.Port(), Case.Values));
+    const QStringList Errors = StartUp.Run();
+    ASSERT_EQ(Errors.size(), 2) << Case.Setting;
+    for (const QString& E : Errors) {
+      EXPECT_TRUE(E.contains(QLatin1String(Case.Setting))) << E.toStdString();
+      for (const QString& Value : {Case.Values.User, Case.Values.Password, Case.Values.Database})
+        EXPECT_FALSE(E.contains(Value)) << E.toStdString();
+    }
+    EXPECT_FALSE(StartUp.Query.Active());
+  }
+  EXPECT_TRUE(Server.Logins().empty());
+  EXPECT_FALSE(QFile::exists(Dump)) << "a key smuggled in a value took effect";
+}
+
+// A server that cannot encrypt (this one) must not get a login in plain text
+// when the settings require encryption.
+TEST_F(SqlServerPath, RequiredEncryptionNeverFallsBackToPlainText) {
+  TTdsServer Server(TTdsServer::TOptions{});
+  ASSERT_TRUE(Server.Started());
+  TIniValues Values;
+  Values.Encrypt = QStringLiteral("require");
+
+  TStartUp StartUp(WriteSettings(FDir, Server.Port(), Values));
+  EXPECT_EQ(StartUp.Run().size(), 2);
+  EXPECT_FALSE(StartUp.Query.Active());
+  EXPECT_FALSE(Server.Events(QStringLiteral("prelogin")).empty());
+  EXPECT_TRUE(Server.Logins().empty());
+}
+
 // The login limit: the one slow test of the suite.
-TEST_F(SqlServerPath, SilentServerGivesUpAfterTheLoginLimit) {
+TEST_F(SqlServerPath, SilentServerMakesOpenGiveUpAfterTheLoginLimit) {
   TTdsServer::TOptions Options;
   Options.Mode = TTdsServer::TMode::Silent;
   TTdsServer Server(Options);
@@ -284,7 +401,7 @@ TEST_F(SqlServerPath, SilentServerGivesUpAfterTheLoginLimit) {
   QElapsedTimer Clock;
   Clock.start();
   try {
-    StartUp.Connection.Open();
+    StartUp.Query.Open();  // connects first
     ADD_FAILURE() << "a server that never answers cannot be logged in to";
   } catch (const EDatabaseError& E) {
     EXPECT_FALSE(E.Message().trimmed().isEmpty());
@@ -293,6 +410,7 @@ TEST_F(SqlServerPath, SilentServerGivesUpAfterTheLoginLimit) {
   EXPECT_GE(Seconds, TConnectionSettings::LoginTimeoutSeconds - 1) << "gave up before the login limit";
   EXPECT_LT(Seconds, TConnectionSettings::QueryTimeoutSeconds) << "waited past the login limit";
   EXPECT_FALSE(StartUp.Connection.Connected());
+  EXPECT_FALSE(StartUp.Query.Active());
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "tests/support/tds_server.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
 
-QString ScriptPath() {
-  return qEnvironmentVariable("GUIAS_SOURCE_DIR") + QStringLiteral("/tests/support/tds_server.py");
-}
+// The script lives beside this file.
+QString ScriptPath() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/tds_server.py"); }
 
 QByteArray RowsJson(const TTdsServer::TOptions& Options) {
   QJsonArray Rows;
@@ -53,6 +53,10 @@ TTdsServer::TTdsServer(const TOptions& Options) {
       break;
     }
   }
+  if (FPort == 0) {
+    FProcess.waitForFinished(1000);
+    qWarning("tds_server.py did not start: %s", Output().constData());
+  }
 }
 
 TTdsServer::~TTdsServer() {
@@ -74,8 +78,6 @@ std::vector<QJsonObject> TTdsServer::Events(const QString& Kind) const {
   }
   return Found;
 }
-
-std::vector<QJsonObject> TTdsServer::Logins() const { return Events(QStringLiteral("login")); }
 
 QStringList TTdsServer::Batches() const {
   QStringList Texts;

@@ -30,16 +30,17 @@ public:
 
   bool Started() const { return FPort != 0; }
   quint16 Port() const { return FPort; }
-  // What the server received, in order: one object per login (user, database,
-  // app, hostname, language, packet_size, tds_version, password_ok, accepted;
-  // never the password) and the text of each SQL batch.
-  std::vector<QJsonObject> Logins() const;
+  // What the server received, in order, one object per event of a kind:
+  // "prelogin" (encryption: 0 off, 1 on, 2 not supported), "login" (user,
+  // database, app, hostname, server, language, packet_size, tds_version,
+  // password_ok, accepted; never the password), "batch" (sql).
+  std::vector<QJsonObject> Events(const QString& Kind) const;
+  std::vector<QJsonObject> Logins() const { return Events(QStringLiteral("login")); }
   QStringList Batches() const;
   // Everything the server process wrote on stdout and stderr.
   QByteArray Output();
 
 private:
-  std::vector<QJsonObject> Events(const QString& Kind) const;
 
   QTemporaryDir FDir;
   QProcess FProcess;

@@ -255,6 +255,8 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         while True:
             kind, payload = self.read_message()
             if kind == PT_PRELOGIN:
+                encryption = parse_prelogin(payload).get(PL_ENCRYPTION, b"")
+                self.state.record({"event": "prelogin", "encryption": encryption[0] if encryption else None})
                 self.send_message(prelogin_reply())
             elif kind == PT_LOGIN7:
                 if not self.login(payload):
