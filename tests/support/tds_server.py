@@ -45,7 +45,7 @@ CMD_SELECT = 0xC1
 PL_VERSION, PL_ENCRYPTION, PL_INSTOPT, PL_THREADID, PL_MARS, PL_TERMINATOR = 0, 1, 2, 3, 4, 0xFF
 ENCRYPT_NOT_SUP = 0x02
 
-TYPE_INT4, TYPE_NVARCHAR = 0x38, 0xE7
+TYPE_NVARCHAR = 0xE7
 COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])  # SQL_Latin1_General_CP1_CI_AS
 SERVER_NAME = "GUIASTEST"
 TDS74 = 0x74000004
@@ -308,7 +308,7 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         return True
 
     def housekeeping(self, sql):
-        """What FreeTDS sends on its own after login (SET, USE, SELECT @@spid) succeeds;
+        """What a client may send on its own after login (SET, USE) succeeds;
         anything else fails the way SQL Server fails an unknown statement."""
         statements = [s.strip() for s in re.split(r"[\n;]", sql) if s.strip()]
         out = b""
@@ -321,10 +321,6 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
             elif head == "use":
                 database = words[1].strip("[]\"") if len(words) > 1 else ""
                 out += envchange(1, b_varchar(database), b_varchar(database)) + done(more)
-            elif re.fullmatch(r"select\s+@@spid(\s+\w+)?", statement, re.IGNORECASE):
-                name = words[2] if len(words) > 2 else ""
-                out += struct.pack("<BH", TK_COLMETADATA, 1) + struct.pack("<IHB", 0, 0, TYPE_INT4) + b_varchar(name)
-                out += bytes([TK_ROW]) + struct.pack("<i", 55) + done(more | DONE_COUNT, CMD_SELECT, 1)
             else:
                 message = "Incorrect syntax near '%s'." % words[0]
                 return out + error_token(102, 1, 15, message) + done(DONE_ERROR)
