@@ -5,6 +5,8 @@
 #include "app/desktop_centre.h"
 #include "app/edit.h"
 #include "app/radio_button.h"
+#include "labels/fill/engine.h"
+#include "labels/template/label_template.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -80,11 +82,18 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateComponents(const QString& SettingsPath) {
-  // frxReport1 and frxDBDataset1 are created here, before the connection.
+  frxReport1 = CreateLabelReport();
+  InstallEngine(*frxReport1);
+  frxDBDataset1 = std::make_unique<TfrxDBDataset>();
+  frxDBDataset1->SetName(QString::fromLatin1(LabelNames::DataSet));
+  frxDBDataset1->SetUserName(QString::fromLatin1(LabelNames::DataSet));
   ConexionSAP = std::make_unique<TConnection>(TConnectionSettings::Load(SettingsPath));
   QueryGuias = std::make_unique<TItemQuery>(*ConexionSAP, ConexionSAP->Settings().Statement);
   EnlaceSAP = std::make_unique<TDataSource>(QueryGuias.get());
+  // References between components, once all of them exist.
   DBGrid2->SetDataSource(EnlaceSAP.get());
+  frxDBDataset1->DataSource = EnlaceSAP.get();
+  frxReport1->BindDatasets();
 }
 
 void TForm1::SetTabOrder() {

@@ -4,6 +4,8 @@
 #include "erp/connection_settings.h"
 #include "erp/data_source.h"
 #include "erp/item_query.h"
+#include "labels/fill/db_dataset.h"
+#include "labels/template/report.h"
 
 #include <QWidget>
 #include <memory>
@@ -42,8 +44,9 @@ public:
   TDBGrid* DBGrid2;
   QRadioButton* RadioButton3;
   TEdit* Edit2;
-  // Components, in definition order. The label report (frxReport1) and its
-  // dataset (frxDBDataset1) take their place before ConexionSAP.
+  // Components, in definition order.
+  std::unique_ptr<TfrxReport> frxReport1;
+  std::unique_ptr<TfrxDBDataset> frxDBDataset1;
   std::unique_ptr<TConnection> ConexionSAP;
   std::unique_ptr<TItemQuery> QueryGuias;
   std::unique_ptr<TDataSource> EnlaceSAP;

@@ -99,6 +99,17 @@ TEST(Form1, InitialStateRunsNoHandler) {
   EXPECT_EQ(W.CurrentRow(), 0);
 }
 
+TEST(Form1, TheLabelReportReadsTheItemDatasetThroughItsReportDataset) {
+  TWindowFixture W(Items);
+  TForm1& F = W.Form();
+  EXPECT_EQ(F.frxReport1->GetDataset(QStringLiteral("frxDBDataset1")), F.frxDBDataset1.get());
+  F.QueryGuias->RestrictToItemCode(QStringLiteral("A2"));
+  F.frxReport1->PrepareReport(true);
+  F.QueryGuias->ClearRestriction();
+  EXPECT_EQ(F.frxReport1->PreviewPages().GetCount(), 1);
+  EXPECT_TRUE(W.Boxes().Shown().empty()) << W.Boxes().Texts().join(u'|').toStdString();
+}
+
 TEST(Form1, ShowingCentresOnTheDesktopAndFocusesTheSearchBox) {
   TWindowFixture W(Items);
   W.ShowActive();
