@@ -104,6 +104,38 @@ std::optional<QString> OdbcValue(const QString& Value) {
   return u'{' + Value + u'}';
 }
 
+std::optional<QList<QPair<QString, QString>>> ParseOdbcPairs(const QString& Text) {
+  QList<QPair<QString, QString>> Pairs;
+  qsizetype I = 0;
+  while (I < Text.size()) {
+    const qsizetype Eq = Text.indexOf(u'=', I);
+    if (Eq < 0) return Text.mid(I).trimmed().isEmpty() ? std::optional(Pairs) : std::nullopt;
+    QPair<QString, QString> Pair{Text.mid(I, Eq - I).trimmed(), {}};
+    I = Eq + 1;
+    if (I < Text.size() && Text[I] == u'{') {
+      for (++I;; ++I) {
+        if (I >= Text.size()) return std::nullopt;
+        if (Text[I] != u'}') {
+          Pair.second += Text[I];
+        } else if (I + 1 < Text.size() && Text[I + 1] == u'}') {
+          Pair.second += u'}';
+          ++I;
+        } else {
+          break;
+        }
+      }
+      if (++I < Text.size() && Text[I] != u';') return std::nullopt;
+    } else {
+      const qsizetype Semi = Text.indexOf(u';', I);
+      Pair.second = Text.mid(I, (Semi < 0 ? Text.size() : Semi) - I);
+      I = Semi < 0 ? Text.size() : Semi;
+    }
+    Pairs << Pair;
+    ++I;
+  }
+  return Pairs;
+}
+
 QString TConnectionSettings::DefaultPath() {
   const QString FromEnvironment = qEnvironmentVariable("GUIAS_CONFIG");
   if (!FromEnvironment.isEmpty()) return FromEnvironment;

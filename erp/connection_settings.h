@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -37,6 +39,10 @@ struct TConnectionSettings {
   // The connect options Qt's ODBC driver applies before connecting.
   QString OdbcConnectOptions() const;
 };
+
+// Reads "key=value;key={va;lue}" pairs written with that rule, in order;
+// nothing when the text breaks it (an unclosed brace, a pair without "=").
+std::optional<QList<QPair<QString, QString>>> ParseOdbcPairs(const QString& Text);
 
 // A value as ODBC expects it inside a connection string: in braces, with "}"
 // doubled, when it holds ";", "{", "}" or blanks at its ends. FreeTDS does not
