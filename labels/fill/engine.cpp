@@ -197,13 +197,16 @@ void TfrxEngine::PlaceLooseObject(TfrxComponent& Object) {
 }
 
 void TfrxEngine::RunBand(TfrxReportPage& Page, TfrxMasterData& Band) {
+  std::vector<TfrxReportComponent*> Objects;
+  for (TfrxComponent* Object : Band.Objects())
+    if (auto* Component = dynamic_cast<TfrxReportComponent*>(Object)) Objects.push_back(Component);
   TfrxDataSet* DataSet = Band.DataSet();
   DataSet->First();
   int Row = 1;
   while (!DataSet->Eof()) {
     CurLine = Row;
     CurLineThrough = Row;
-    PlaceBand(Page, Band);
+    PlaceBand(Page, Band, Objects);
     ++Row;
     DataSet->Next();
     Pump();
@@ -211,12 +214,10 @@ void TfrxEngine::RunBand(TfrxReportPage& Page, TfrxMasterData& Band) {
   }
 }
 
-void TfrxEngine::PlaceBand(TfrxReportPage& Page, TfrxMasterData& Band) {
+void TfrxEngine::PlaceBand(TfrxReportPage& Page, TfrxMasterData& Band,
+                           const std::vector<TfrxReportComponent*>& Objects) {
   CurObject = Band.Name();
   Band.BeforePrint();
-  std::vector<TfrxReportComponent*> Objects;
-  for (TfrxComponent* Object : Band.Objects())
-    if (auto* Component = dynamic_cast<TfrxReportComponent*>(Object)) Objects.push_back(Component);
   for (TfrxReportComponent* Object : Objects) {
     CurObject = Object->Name();
     Object->BeforePrint();
@@ -285,7 +286,7 @@ std::optional<QVariant> TfrxEngine::ResolveName(const QString& Name) {
   TfrxReport& R = Report();
   const qsizetype Split = Name.indexOf(QStringLiteral(".\""));
   if (Split >= 0) {
-    TfrxDataSet* DataSet = R.GetDataset(Name.left(Split));
+    TfrxDataSet* DataSet = R.GetDataset(QStringView(Name).left(Split));
     QString Field = Name.mid(Split + 2);
     Field.chop(1);  // the closing quotation mark
     if (DataSet && !Field.isEmpty()) {

@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TfrxComponent;
 class TfrxMasterData;
+class TfrxReportComponent;
 class TfrxReportPage;
 
 // The fill: turns a report's pages and the rows of its datasets into
@@ -44,7 +46,8 @@ private:
   bool Run();
   void RunPage(TfrxReportPage& Page);
   void RunBand(TfrxReportPage& Page, TfrxMasterData& Band);
-  void PlaceBand(TfrxReportPage& Page, TfrxMasterData& Band);
+  // Objects: the band's objects that take part in a fill, in order.
+  void PlaceBand(TfrxReportPage& Page, TfrxMasterData& Band, const std::vector<TfrxReportComponent*>& Objects);
   void PlaceLooseObject(TfrxComponent& Object);
   void NewPage(TfrxReportPage& Page);
   bool HasRows(TfrxReportPage& Page);

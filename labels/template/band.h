@@ -3,6 +3,8 @@
 #include "labels/template/component.h"
 #include "labels/template/data_set.h"
 
+#include <typeinfo>
+
 // A horizontal strip of a page that carries objects; the fill places one
 // instance of it per row. A band paints nothing itself.
 class TfrxBand : public TfrxReportComponent {
@@ -14,6 +16,8 @@ public:
   bool Stretched = false;
   bool StartNewPage = false;
   bool PrintChildIfInvisible = false;
+
+  bool operator==(const TfrxBand&) const = default;
 
 protected:
   TfrxBand() = default;
@@ -40,6 +44,8 @@ public:
   // Above 0: at most this many instances (and that many without a dataset).
   int RowCount = 0;
 
+  bool operator==(const TfrxDataBand&) const = default;
+
 protected:
   TfrxDataBand() = default;
   TfrxDataBand(const TfrxDataBand&) = default;
@@ -53,4 +59,9 @@ private:
 class TfrxMasterData final : public TfrxDataBand {
   FRX_COMPONENT_CLASS(TfrxMasterData)
   TfrxMasterData() = default;
+
+  bool SameAs(const TfrxComponent& Other) const override {
+    return typeid(Other) == typeid(TfrxMasterData) && *this == static_cast<const TfrxMasterData&>(Other);
+  }
+  bool operator==(const TfrxMasterData&) const = default;
 };

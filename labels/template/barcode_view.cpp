@@ -2,6 +2,8 @@
 
 #include "labels/template/value_text.h"
 
+#include <typeinfo>
+
 TfrxBarCodeView::TfrxBarCodeView() {
   TfrxFont Font;
   Font.SetSize(MaxFontSize);
@@ -23,4 +25,18 @@ void TfrxBarCodeView::FontChanged() {
   TfrxFont Smaller = Font();
   Smaller.SetSize(MaxFontSize);
   StoreFont(Smaller);
+}
+
+void TfrxBarCodeView::GetFillData(TfrxFillData& Data) const {
+  TfrxView::GetFillData(Data);
+  Data.Text = Text;
+}
+
+void TfrxBarCodeView::SetFillData(const TfrxFillData& Data) {
+  TfrxView::SetFillData(Data);
+  Text = Data.Text;
+}
+
+bool TfrxBarCodeView::SameAs(const TfrxComponent& Other) const {
+  return typeid(Other) == typeid(TfrxBarCodeView) && *this == static_cast<const TfrxBarCodeView&>(Other);
 }

@@ -40,6 +40,11 @@ class TfrxBarCodeView final : public TfrxView {
   // Text := the bound column's value, or else Calc(Expression), as text.
   void GetData() override;
 
+  void GetFillData(TfrxFillData& Data) const override;
+  void SetFillData(const TfrxFillData& Data) override;
+  bool SameAs(const TfrxComponent& Other) const override;
+  bool operator==(const TfrxBarCodeView&) const = default;
+
   TfrxBarcodeType BarType = bcCode39;
   bool CalcCheckSum = false;
   QString Expression;

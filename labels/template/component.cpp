@@ -148,10 +148,31 @@ TfrxPage* TfrxComponent::Page() const {
   return nullptr;
 }
 
-void TfrxReportComponent::BeforePrint() { FOriginalRect = QRectF(Left(), Top(), Width(), Height()); }
+bool TfrxComponent::operator==(const TfrxComponent& Other) const {
+  return FName == Other.FName && FLeft == Other.FLeft && FTop == Other.FTop && FWidth == Other.FWidth &&
+         FHeight == Other.FHeight && FFont == Other.FFont && FParentFont == Other.FParentFont &&
+         FVisible == Other.FVisible;
+}
+
+void TfrxComponent::GetFillData(TfrxFillData& Data) const {
+  Data.Left = FLeft;
+  Data.Top = FTop;
+  Data.Width = FWidth;
+  Data.Height = FHeight;
+}
+
+void TfrxComponent::SetFillData(const TfrxFillData& Data) {
+  FLeft = Data.Left;
+  FTop = Data.Top;
+  FWidth = Data.Width;
+  FHeight = Data.Height;
+}
+
+void TfrxReportComponent::BeforePrint() { FOriginalRect.Rect = QRectF(Left(), Top(), Width(), Height()); }
 
 void TfrxReportComponent::AfterPrint() {
-  SetBounds(FOriginalRect.left(), FOriginalRect.top(), FOriginalRect.width(), FOriginalRect.height());
+  const QRectF& R = FOriginalRect.Rect;
+  SetBounds(R.left(), R.top(), R.width(), R.height());
 }
 
 QRectF TfrxReportComponent::GetRealBounds() const { return QRectF(AbsLeft(), AbsTop(), Width(), Height()); }

@@ -4,11 +4,27 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <memory>
 #include <vector>
 
 class TfrxPage;
 class TfrxReport;
+
+// The values a fill gives an object for one row: its bounds and, by class, a
+// memo's lines and value, a barcode's text, a view's TagStr and URL.
+struct TfrxFillData {
+  double Left = 0;
+  double Top = 0;
+  double Width = 0;
+  double Height = 0;
+  QStringList Lines;
+  QVariant Value;
+  QString Text;
+  QString TagStr;
+  QString URL;
+};
 
 // Copy support every concrete component class declares in its body:
 // its class name, a copy of its own properties, and assignment from a
@@ -94,6 +110,16 @@ public:
   TfrxReport* Report() const;
   TfrxPage* Page() const;
 
+  // The values a fill changes (see TfrxFillData): read and put back.
+  virtual void GetFillData(TfrxFillData& Data) const;
+  virtual void SetFillData(const TfrxFillData& Data);
+  // Whether Other is of this class and equal in every property (children
+  // and parent aside). Classes that cannot tell answer false.
+  virtual bool SameAs(const TfrxComponent&) const { return false; }
+
+  // Equal properties: name, bounds, font, ParentFont, Visible.
+  bool operator==(const TfrxComponent& Other) const;
+
 protected:
   // Copies properties only: the copy has no parent and no children.
   TfrxComponent(const TfrxComponent& Source);
@@ -133,11 +159,18 @@ public:
   // The object's bounds in report units, from the page's printable area.
   virtual QRectF GetRealBounds() const;
 
+  bool operator==(const TfrxReportComponent&) const = default;
+
 protected:
   TfrxReportComponent() = default;
   TfrxReportComponent(const TfrxReportComponent&) = default;
   TfrxReportComponent& operator=(const TfrxReportComponent&) = default;
 
 private:
-  QRectF FOriginalRect;  // bounds saved by BeforePrint
+  // Bounds saved by BeforePrint: scratch of a fill, never part of a comparison.
+  struct TSavedBounds {
+    QRectF Rect;
+    bool operator==(const TSavedBounds&) const { return true; }
+  };
+  TSavedBounds FOriginalRect;
 };

@@ -2,6 +2,8 @@
 
 #include "labels/template/value_text.h"
 
+#include <typeinfo>
+
 namespace {
 
 // The opening and closing delimiter of "[,]"-style settings.
@@ -16,14 +18,13 @@ std::pair<QChar, QChar> Delimiters(const QString& Setting) {
 
 void TfrxCustomMemoView::BeforePrint() {
   TfrxStretcheable::BeforePrint();
-  FTextSaved = !IsDataField();
-  if (FTextSaved) FSavedMemo = Memo;
+  FSaved.Saved = !IsDataField();
+  if (FSaved.Saved) FSaved.Memo = Memo;
 }
 
 void TfrxCustomMemoView::AfterPrint() {
-  if (FTextSaved) Memo = FSavedMemo;
-  FTextSaved = false;
-  FSavedMemo.clear();
+  if (FSaved.Saved) Memo = FSaved.Memo;
+  FSaved = TSavedText();
   TfrxStretcheable::AfterPrint();
 }
 
@@ -52,3 +53,19 @@ QString TfrxCustomMemoView::GetComponentText() const { return Memo.join(QStringL
 QString TfrxCustomMemoView::Text() const { return JoinLines(Memo); }
 
 void TfrxCustomMemoView::SetText(const QString& Text) { Memo = SplitLines(Text); }
+
+void TfrxCustomMemoView::GetFillData(TfrxFillData& Data) const {
+  TfrxStretcheable::GetFillData(Data);
+  Data.Lines = Memo;
+  Data.Value = Value;
+}
+
+void TfrxCustomMemoView::SetFillData(const TfrxFillData& Data) {
+  TfrxStretcheable::SetFillData(Data);
+  Memo = Data.Lines;
+  Value = Data.Value;
+}
+
+bool TfrxMemoView::SameAs(const TfrxComponent& Other) const {
+  return typeid(Other) == typeid(TfrxMemoView) && *this == static_cast<const TfrxMemoView&>(Other);
+}

@@ -42,6 +42,10 @@ public:
   // Called when a prepared page takes a copy: the copy reads no data.
   void ClearDataBinding() { TfrxView::ClearDataBinding(); }
 
+  void GetFillData(TfrxFillData& Data) const override;
+  void SetFillData(const TfrxFillData& Data) override;
+  bool operator==(const TfrxCustomMemoView&) const = default;
+
   QStringList Memo;
   bool AllowExpressions = true;
   QString ExpressionDelimiters = QStringLiteral("[,]");
@@ -80,12 +84,20 @@ protected:
   TfrxCustomMemoView& operator=(const TfrxCustomMemoView&) = default;
 
 private:
-  bool FTextSaved = false;
-  QStringList FSavedMemo;  // the text BeforePrint kept
+  // The text BeforePrint kept: scratch of a fill, never part of a comparison.
+  struct TSavedText {
+    bool Saved = false;
+    QStringList Memo;
+    bool operator==(const TSavedText&) const { return true; }
+  };
+  TSavedText FSaved;
 };
 
 // The memo of the label template.
 class TfrxMemoView final : public TfrxCustomMemoView {
   FRX_COMPONENT_CLASS(TfrxMemoView)
   TfrxMemoView() = default;
+
+  bool SameAs(const TfrxComponent& Other) const override;
+  bool operator==(const TfrxMemoView&) const = default;
 };

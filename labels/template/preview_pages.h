@@ -51,11 +51,21 @@ public:
   int SourcePageCount() const { return static_cast<int>(FSourcePages.size()); }
 
 private:
+  // A prepared object: its fill values over its source copy or, when it
+  // differs from that copy in more than those, a whole copy of it.
+  struct TPreparedObject {
+    TfrxComponent* Source = nullptr;
+    std::unique_ptr<TfrxComponent> Full;
+    TfrxFillData Data;
+    int Parent = -1;  // index of the band instance's record; -1 on the page
+  };
   struct TPreparedPage {
     int Source = 0;  // index into FSourcePages
-    std::vector<std::unique_ptr<TfrxComponent>> Bands;
+    std::vector<TPreparedObject> Objects;
   };
 
+  static TPreparedObject Prepare(const TfrxComponent& Object, TfrxComponent* Source, int Parent, bool Shallow);
+  static TfrxComponent* Counterpart(const TfrxComponent& Band, TfrxReportPage& SourcePage);
   std::unique_ptr<TfrxReportPage> Build(int Index) const;
   const TfrxReportPage* Cached(int Index);
 

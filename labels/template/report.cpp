@@ -82,7 +82,7 @@ void TfrxReport::BindDatasets() {
     if (!Item.DataSet()) Item.FDataSet = FindDataSet(Item.DataSetName);
 }
 
-TfrxDataSet* TfrxReport::GetDataset(const QString& Name) const {
+TfrxDataSet* TfrxReport::GetDataset(QStringView Name) const {
   for (const TfrxDataSetItem& Item : FDatasets) {
     TfrxDataSet* DataSet = Item.DataSet();
     if (DataSet && SameTextAscii(DataSet->UserName(), Name)) return DataSet;

@@ -45,7 +45,7 @@ class TfrxReport final : public TfrxComponent {
   // Binds entries whose dataset does not exist (yet) by their name.
   void BindDatasets();
   // The entry's dataset whose name is Name, ignoring ASCII case; nullptr when none.
-  TfrxDataSet* GetDataset(const QString& Name) const;
+  TfrxDataSet* GetDataset(QStringView Name) const;
   // A dataset of the system by UserName (see TfrxDataSet::FindDataSet).
   TfrxDataSet* FindDataSet(const QString& Name) const;
 

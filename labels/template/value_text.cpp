@@ -5,10 +5,18 @@
 #include <QLocale>
 #include <QTime>
 
-QString VarToStr(const QVariant& Value) {
-  if (Value.isNull()) return {};
+namespace {
+
+QLocale RegionalFormat() {
   QLocale Locale = QLocale::system();
   Locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return Locale;
+}
+
+}  // namespace
+
+QString VarToStr(const QVariant& Value) {
+  if (Value.isNull()) return {};
   switch (Value.typeId()) {
     case QMetaType::QString:
       return Value.toString();
@@ -16,19 +24,22 @@ QString VarToStr(const QVariant& Value) {
       return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float:
-      return Locale.toString(Value.toDouble(), 'g', 15);
+      return RegionalFormat().toString(Value.toDouble(), 'g', 15);
     case QMetaType::QDate:
-      return Locale.toString(Value.toDate(), QLocale::ShortFormat);
+      return RegionalFormat().toString(Value.toDate(), QLocale::ShortFormat);
     case QMetaType::QTime:
-      return Locale.toString(Value.toTime(), QLocale::ShortFormat);
+      return RegionalFormat().toString(Value.toTime(), QLocale::ShortFormat);
     case QMetaType::QDateTime:
-      return Locale.toString(Value.toDateTime(), QLocale::ShortFormat);
+      return RegionalFormat().toString(Value.toDateTime(), QLocale::ShortFormat);
     default:
       return Value.toString();
   }
 }
 
 QStringList SplitLines(const QString& Text) {
+  if (Text.isEmpty()) return {};
+  const qsizetype Break = Text.indexOf(u'\n') < 0 ? Text.indexOf(u'\r') : 0;
+  if (Break < 0) return QStringList{Text};  // the common case: one line, shared
   QStringList Lines;
   qsizetype Start = 0;
   const qsizetype Size = Text.size();

@@ -20,3 +20,20 @@ void TfrxView::ClearDataBinding() {
   FDataSetLink.Clear();
   DataField.clear();
 }
+
+void TfrxView::GetFillData(TfrxFillData& Data) const {
+  TfrxReportComponent::GetFillData(Data);
+  Data.TagStr = TagStr;
+  Data.URL = URL;
+}
+
+void TfrxView::SetFillData(const TfrxFillData& Data) {
+  TfrxReportComponent::SetFillData(Data);
+  TagStr = Data.TagStr;
+  URL = Data.URL;
+}
+
+void TfrxView::CopyDataBinding(const TfrxView& Other) {
+  FDataSetLink = Other.FDataSetLink;
+  DataField = Other.DataField;
+}

@@ -28,6 +28,12 @@ public:
   // Bound to data: a dataset and a column.
   bool IsDataField() const { return DataSet() && !DataField.isEmpty(); }
 
+  void GetFillData(TfrxFillData& Data) const override;
+  void SetFillData(const TfrxFillData& Data) override;
+  bool operator==(const TfrxView&) const = default;
+  // Takes over the data binding of Other (a copy that lost its own).
+  void CopyDataBinding(const TfrxView& Other);
+
   TfrxAlign Align = baNone;
   TColor Color = clNone;
   TBrushStyle BrushStyle = bsSolid;
@@ -57,6 +63,8 @@ private:
 class TfrxStretcheable : public TfrxView {
 public:
   TfrxStretchMode StretchMode = smDontStretch;
+
+  bool operator==(const TfrxStretcheable&) const = default;
 
 protected:
   TfrxStretcheable() = default;

@@ -118,4 +118,29 @@ TEST_F(PreviewPages, AddingToAPageAfterItWasBuiltShowsTheNewObject) {
   EXPECT_EQ(Store.GetPage(0)->Objects().size(), 2u);
 }
 
+TEST_F(PreviewPages, EveryValueOfTheMomentIsKeptNotOnlyTheFilledOnes) {
+  AddLabel(QStringLiteral("A1"));
+  // Changed after the source copy was taken: the page must still show it.
+  Memo->HAlign = haRight;
+  Memo->Memo = QStringList{"x"};
+  Memo->Value = 42;
+  BarCode->TagStr = QStringLiteral("tag");
+  BarCode->SetFont(TfrxFont{QStringLiteral("Courier New"), -9, clRed, 1, fsBold});
+  AddLabel(QStringLiteral("B2"), 10);
+  const auto First = Store.GetPage(0);
+  const auto Second = Store.GetPage(1);
+  auto& FirstMemo = *dynamic_cast<TfrxMemoView*>(First->Objects().front()->Objects()[2]);
+  auto& SecondMemo = *dynamic_cast<TfrxMemoView*>(Second->Objects().front()->Objects()[2]);
+  EXPECT_EQ(FirstMemo.HAlign, haLeft);
+  EXPECT_EQ(SecondMemo.HAlign, haRight);
+  EXPECT_EQ(SecondMemo.Memo, QStringList{"x"});
+  EXPECT_EQ(SecondMemo.Value, QVariant(42));
+  EXPECT_TRUE(SecondMemo.DataField.isEmpty());
+  EXPECT_EQ(BarCodeOf(*Second).TagStr, QStringLiteral("tag"));
+  EXPECT_EQ(BarCodeOf(*Second).Font().Name, QStringLiteral("Courier New"));
+  EXPECT_EQ(BarCodeOf(*First).Font().Name, QStringLiteral("Arial"));
+  EXPECT_DOUBLE_EQ(Second->Objects().front()->Top(), 10);
+  EXPECT_DOUBLE_EQ(BarCodeOf(*Second).AbsTop(), 47.7953);
+}
+
 }  // namespace
