@@ -7,22 +7,46 @@
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+bool IsRaster(const QPaintDevice* Device) {
+  return Device && (Device->devType() == QInternal::Image || Device->devType() == QInternal::Pixmap);
+}
+
+// Qt draws glyphs above 64 pixels as outlines, some sixty times slower; a
+// label at 600 dpi writes 67 to 83 pixel text. Raise the glyph cache's limit
+// unless the user set it (read by Qt once, at the first text drawn).
+void AllowLargeCachedGlyphs() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    if (qEnvironmentVariableIsEmpty("QT_MAX_CACHED_GLYPH_SIZE")) qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
+  });
+}
+
+}  // namespace
 
 TQtCanvas::TQtCanvas(QPaintDevice& Device, bool Printer)
-    : FOwnedPainter(std::make_unique<QPainter>(&Device)),
+    : FOwnedPainter((AllowLargeCachedGlyphs(), std::make_unique<QPainter>(&Device))),
       FPainter(FOwnedPainter.get()),
       FDevice(&Device),
-      FPrinter(Printer) {}
+      FPrinter(Printer),
+      FRaster(IsRaster(&Device)) {}
 
 TQtCanvas::TQtCanvas(QPainter& Painter, bool Printer)
-    : FPainter(&Painter), FDevice(Painter.device()), FPrinter(Printer) {}
+    : FPainter(&Painter), FDevice(Painter.device()), FPrinter(Printer), FRaster(IsRaster(FDevice)) {
+  AllowLargeCachedGlyphs();
+}
 
 TQtCanvas::TQtCanvas(std::unique_ptr<QImage> Image)
     : FOwnedImage(std::move(Image)),
       FOwnedPainter(std::make_unique<QPainter>(FOwnedImage.get())),
       FPainter(FOwnedPainter.get()),
       FDevice(FOwnedImage.get()),
-      FPrinter(false) {}
+      FPrinter(false),
+      FRaster(true) {}
 
 TQtCanvas::~TQtCanvas() {
   if (FOwnedPainter && FOwnedPainter->isActive()) FOwnedPainter->end();
@@ -41,9 +65,23 @@ std::unique_ptr<TCanvas> TQtCanvas::CreateMeasuringCanvas() const {
   return std::unique_ptr<TCanvas>(new TQtCanvas(std::move(Image)));
 }
 
+QRectF TQtCanvas::MapCells(const QRectF& Cells) const { return FTransform.mapRect(Cells); }
+
+void TQtCanvas::FillDevice(const QRectF& Area, const QColor& Color) {
+  if (!FRaster) {
+    FPainter->fillRect(Area, Color);
+    return;
+  }
+  const int Left = static_cast<int>(std::ceil(Area.left() - 0.5));
+  const int Top = static_cast<int>(std::ceil(Area.top() - 0.5));
+  const int Right = static_cast<int>(std::ceil(Area.right() - 0.5));
+  const int Bottom = static_cast<int>(std::ceil(Area.bottom() - 0.5));
+  if (Right > Left && Bottom > Top) FPainter->fillRect(QRect(Left, Top, Right - Left, Bottom - Top), Color);
+}
+
 void TQtCanvas::FillRect(const QRect& R, const QColor& Color) {
   if (R.isEmpty()) return;
-  FPainter->fillRect(R, Color);
+  FillDevice(MapCells(QRectF(R.left(), R.top(), R.width(), R.height())), Color);
 }
 
 void TQtCanvas::Polygon(const QPolygon& Points, const QColor& Color) {
@@ -58,10 +96,11 @@ void TQtCanvas::Polygon(const QPolygon& Points, const QColor& Color) {
     OnEdges += Corner ? 1 : 0;
   }
   if (Points.size() == 4 && OnEdges == 4) {
-    FPainter->fillRect(QRectF(Bounds.left(), Bounds.top(), Bounds.width(), Bounds.height()), Color);
+    FillDevice(MapCells(QRectF(Bounds.left(), Bounds.top(), Bounds.width(), Bounds.height())), Color);
     return;
   }
   FPainter->save();
+  FPainter->setTransform(FTransform);
   FPainter->setPen(QPen(Color, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   FPainter->setBrush(Color);
   FPainter->drawPolygon(QPolygonF(Points).translated(0.5, 0.5));
@@ -70,17 +109,14 @@ void TQtCanvas::Polygon(const QPolygon& Points, const QColor& Color) {
 
 void TQtCanvas::StretchDraw(const QRect& R, const QImage& Picture) {
   if (R.isEmpty() || Picture.isNull()) return;
-  FPainter->drawImage(R, Picture);
+  FPainter->drawImage(MapCells(QRectF(R)), Picture);
 }
 
 void TQtCanvas::ApplyClip() {
-  const QTransform Saved = FPainter->transform();
-  FPainter->resetTransform();
   if (FClip)
     FPainter->setClipRegion(*FClip);
   else
     FPainter->setClipping(false);
-  FPainter->setTransform(Saved);
 }
 
 void TQtCanvas::SaveClip() { FSavedClips.push_back(FClip); }
@@ -118,12 +154,8 @@ void TQtCanvas::TextOut(int X, int Y, const QString& Text, const std::vector<int
   const std::vector<int>& Step = Advances.size() == Own.size() ? Advances : Own;
 
   FPainter->save();
-  if (Clip) {
-    const QTransform Saved = FPainter->transform();
-    FPainter->resetTransform();
-    FPainter->setClipRect(*Clip, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    FPainter->setTransform(Saved);
-  }
+  if (Clip) FPainter->setClipRect(*Clip, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  FPainter->setTransform(FTransform);
   FPainter->translate(X, Y);
   if (FFont.Orientation != 0) FPainter->rotate(-FFont.Orientation / 10.0);
   FPainter->setPen(FFont.Color);
@@ -156,7 +188,7 @@ void TQtCanvas::TextOut(int X, int Y, const QString& Text, const std::vector<int
 }
 
 void TQtCanvas::SetTransform(double ScaleX, double ScaleY, double DX, double DY) {
-  FPainter->setTransform(QTransform(ScaleX, 0, 0, ScaleY, DX, DY));
+  FTransform = QTransform(ScaleX, 0, 0, ScaleY, DX, DY);
 }
 
-void TQtCanvas::ResetTransform() { FPainter->resetTransform(); }
+void TQtCanvas::ResetTransform() { FTransform = QTransform(); }

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QTransform>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,12 +54,19 @@ public:
 private:
   explicit TQtCanvas(std::unique_ptr<QImage> Image);
   void ApplyClip();
+  // The device area of a rectangle of picture cells under the transform.
+  QRectF MapCells(const QRectF& Cells) const;
+  // Fills a device area: on a raster device the pixels whose centres lie in
+  // it, as the rasteriser would pick them, without a path.
+  void FillDevice(const QRectF& Area, const QColor& Color);
 
   std::unique_ptr<QImage> FOwnedImage;
   std::unique_ptr<QPainter> FOwnedPainter;
   QPainter* FPainter;
   QPaintDevice* FDevice;
   bool FPrinter;
+  bool FRaster;
+  QTransform FTransform;  // applied by the canvas itself, not left on the painter
   TCanvasFont FFont;
   std::optional<QRegion> FClip;  // device pixels; none = the whole device
   std::vector<std::optional<QRegion>> FSavedClips;
