@@ -17,7 +17,7 @@ packages=(
   # a display for the window test, printing and label checks
   xvfb xauth cups cups-client cups-bsd cups-filters poppler-utils zbar-tools zxing-cpp-tools
   hyperfine zint imagemagick
-  fonts-wine  # Wine's Tahoma, the window's face
+  fonts-wine x11-utils  # the window: Wine's Tahoma; xwininfo for its test on a display
   qt6-base-private-dev libcups2-dev  # printer layer: QPrintDevice, CUPS client library
 )
 
