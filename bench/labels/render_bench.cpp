@@ -22,8 +22,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
+
+double ChildrenCpuMs() {
+  rusage Usage{};
+  getrusage(RUSAGE_CHILDREN, &Usage);
+  return (Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) * 1e3 + (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e3;
+}
+
+double ThreadCpuMs() {
+  timespec Now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+  return Now.tv_sec * 1e3 + Now.tv_nsec / 1e6;
+}
 
 const QString Description =
     QStringLiteral("TORNILLO HEXAGONAL ACERO GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CON TUERCA Y ARANDELA CAJA X 100 UN");
@@ -87,8 +101,9 @@ void BM_LayoutDescription(benchmark::State& State) {
 BENCHMARK(BM_LayoutDescription)->Unit(benchmark::kMicrosecond);
 
 // 1,000 symbols: zint writes them as PNG files in one batch run; ours draws
-// the same values into images of the sizes zint chose. Reported: both times
-// and how many times faster ours is (goal: at least 5).
+// the same values into images of the sizes zint chose. Reported: both wall
+// and CPU times and how many times faster ours is (goal: at least 5); on a
+// shared machine the CPU ratio is the steadier one.
 void BM_Code39VersusZint(benchmark::State& State) {
   const QString Zint = QStandardPaths::findExecutable(QStringLiteral("zint"));
   if (Zint.isEmpty()) {
@@ -109,11 +124,13 @@ void BM_Code39VersusZint(benchmark::State& State) {
   }
   List.close();
   QElapsedTimer Timer;
+  const double ZintCpuBefore = ChildrenCpuMs();
   Timer.start();
   const int Exit = QProcess::execute(Zint, {QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("--batch"),
                                            QStringLiteral("-i"), List.fileName(), QStringLiteral("-o"),
                                            Dir.filePath(QStringLiteral("z~~~~.png"))});
   const double ZintMs = Timer.nsecsElapsed() / 1e6;
+  const double ZintCpuMs = ChildrenCpuMs() - ZintCpuBefore;
   if (Exit != 0) {
     State.SkipWithError("zint failed");
     return;
@@ -123,8 +140,10 @@ void BM_Code39VersusZint(benchmark::State& State) {
   TfrxFont Font;
   Font.Height = -11;
   double OursMs = 0;
+  double OursCpuMs = 0;
   for (auto _ : State) {
     Timer.restart();
+    const double CpuBefore = ThreadCpuMs();
     for (const std::string& Value : Values) {
       QImage Image(Size, QImage::Format_RGB32);
       Image.fill(Qt::white);
@@ -136,10 +155,14 @@ void BM_Code39VersusZint(benchmark::State& State) {
       Generator.DrawBarcode(Canvas, QRect(QPoint(0, 0), Size), true);
     }
     OursMs = Timer.nsecsElapsed() / 1e6;
+    OursCpuMs = ThreadCpuMs() - CpuBefore;
   }
   State.counters["zint_ms"] = ZintMs;
   State.counters["ours_ms"] = OursMs;
   State.counters["times_faster"] = ZintMs / OursMs;
+  State.counters["zint_cpu_ms"] = ZintCpuMs;
+  State.counters["ours_cpu_ms"] = OursCpuMs;
+  State.counters["times_faster_cpu"] = ZintCpuMs / OursCpuMs;
   State.SetLabel(std::to_string(Size.width()) + "x" + std::to_string(Size.height()) + " px each");
 }
 BENCHMARK(BM_Code39VersusZint)->Iterations(5)->Unit(benchmark::kMillisecond);
