@@ -86,6 +86,7 @@ public:
 
   void StartPage() override {
     FService.FCalls << QStringLiteral("startpage");
+    if (Spec().FailStartPage) throw EPrintServiceError(QStringLiteral("The printer is out of labels"));
     if (FJob < 0) return;
     const TDeviceCaps Caps = DeviceCapsQuietly();
     auto Canvas = std::make_unique<TRecordingCanvas>(Caps.PixelsPerInchX, Caps.PixelsPerInchY, true,

@@ -36,6 +36,7 @@ public:
     std::vector<TPrinterChoice> Bins = {{DMBIN_AUTO, QStringLiteral("Automatic")}};
     // Failures on cue.
     bool RefuseSettings = false;
+    bool FailStartPage = false;
     bool FailEndDoc = false;
 
     static TDeviceMode DefaultDriver();

@@ -1,6 +1,7 @@
 #include "labels/print/printers.h"
 #include "platform/canvas.h"
 #include "platform/qt/qt_print_service.h"
+#include "tests/labels/print/label_print_fixture.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
@@ -14,11 +15,7 @@ namespace {
 class PrinterCupsTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (!TPrivateCups::Available()) return;
-    TPrivateCups& Cups = SharedPrivateCups();
-    Cups.AddQueue(QStringLiteral("Raw"));
-    Cups.AddQueue(QStringLiteral("Zebra"), QStringLiteral("drv:///sample.drv/zebra.ppd"));
-    Cups.SetDefault(QStringLiteral("Zebra"));
+    if (TPrivateCups::Available()) LabelQueues();
   }
 
   void SetUp() override {
@@ -53,6 +50,7 @@ TEST_F(PrinterCupsTest, LabelJobReachesTheRawQueueAsOneLumaroDocument) {
   ASSERT_EQ(P.Name().toStdString(), "Raw");
   ASSERT_TRUE(P.Initialized());
 
+  const size_t Before = LabelQueues().Received(QStringLiteral("Raw")).size();
   // Two labels of one copy each, in the order the print loop calls.
   P.BeginDoc();
   P.SetPrintParams(CustomPaperSize, 100, 50, poPortrait, DefaultBin, dmNone, 1);
@@ -66,8 +64,8 @@ TEST_F(PrinterCupsTest, LabelJobReachesTheRawQueueAsOneLumaroDocument) {
   }
   P.EndDoc();
 
-  const std::vector<QByteArray> Jobs = SharedPrivateCups().WaitForJobs(QStringLiteral("Raw"), 1);
-  ASSERT_EQ(Jobs.size(), 1u) << SharedPrivateCups().Log().toStdString();
+  const std::vector<QByteArray> Jobs = NewJobs(QStringLiteral("Raw"), Before);
+  ASSERT_EQ(Jobs.size(), 1u) << LabelQueues().Log().toStdString();
   EXPECT_EQ(PdfInfoValue(Jobs[0], QStringLiteral("Title")).toStdString(), "Lumaro Document");
   EXPECT_EQ(PdfInfoValue(Jobs[0], QStringLiteral("Pages")).toStdString(), "2");
   EXPECT_EQ(PdfInfoValue(Jobs[0], QStringLiteral("Page size")).toStdString(), "283 x 142 pts");

@@ -166,6 +166,7 @@ struct TGeometryCase {
   int Dpi, Left, Top, Right, Bottom;
   int PaperWidth, PaperHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
 };
+void PrintTo(const TGeometryCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class PrinterGeometryTest : public PrinterTest, public ::testing::WithParamInterface<TGeometryCase> {};
 
@@ -214,6 +215,7 @@ struct TSettingsCase {
   int HandBin, HandDuplex;  // chosen by hand, -1 for none
   TDeviceMode Expected;
 };
+void PrintTo(const TSettingsCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 constexpr std::uint32_t Written = DriverOwnFlag | DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE;
 constexpr std::uint32_t Custom = Written | DM_PAPERLENGTH | DM_PAPERWIDTH;
