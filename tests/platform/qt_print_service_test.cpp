@@ -141,4 +141,26 @@ TEST_F(QtPrintServiceTest, LabelDriverPrintsTheLabelAt203Dpi) {
   EXPECT_EQ(Zpl.count("^XG"), 1) << Zpl.right(300).toStdString();
 }
 
+TEST_F(QtPrintServiceTest, SettingsChangedBetweenPagesApplyFromTheNextPage) {
+  const auto Device = Service.OpenPrinter(QStringLiteral("LabelRaw"));
+  ASSERT_NE(Device, nullptr);
+  const size_t Before = SharedPrivateCups().Received(QStringLiteral("LabelRaw")).size();
+  TDeviceMode A4 = LabelSettings();
+  A4.dmPaperSize = DMPAPER_A4;
+  A4.dmPaperWidth = A4.dmPaperLength = 0;
+  Device->StartDoc(QStringLiteral("Mixed"), QString());
+  ASSERT_TRUE(Device->ApplySettings(A4));
+  Device->StartPage();
+  Device->EndPage();
+  ASSERT_TRUE(Device->ApplySettings(LabelSettings()));
+  EXPECT_EQ(Device->DeviceCaps().PhysicalWidth, 2362);  // 100 mm at 600 dpi
+  Device->StartPage();
+  Device->EndPage();
+  Device->EndDoc();
+
+  const std::vector<QByteArray> Jobs = SharedPrivateCups().WaitForJobs(QStringLiteral("LabelRaw"), Before + 1);
+  ASSERT_EQ(Jobs.size(), Before + 1);
+  EXPECT_EQ(PdfPageSizes(Jobs.back()), QStringList({"595 x 842", "283 x 142"}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -39,6 +40,17 @@ QString PdfInfoValue(const QByteArray& Pdf, const QString& Key) {
   for (const QString& Line : PdfInfo(Pdf).split(QLatin1Char('\n')))
     if (Line.startsWith(Key + QLatin1Char(':'))) return Line.mid(Key.size() + 1).trimmed();
   return {};
+}
+
+QStringList PdfPageSizes(const QByteArray& Pdf) {
+  const TPdfFile File(Pdf);
+  const QString Info = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                       QStringLiteral("9999"), File.Path()});
+  static const QRegularExpression Size(QStringLiteral("^Page\\s+\\d+ size:\\s+(\\S+ x \\S+) pts"),
+                                       QRegularExpression::MultilineOption);
+  QStringList Sizes;
+  for (auto Match = Size.globalMatch(Info); Match.hasNext();) Sizes << Match.next().captured(1);
+  return Sizes;
 }
 
 QString PdfText(const QByteArray& Pdf) {
