@@ -140,6 +140,16 @@ TEST_F(DBGridTest, IsReadOnlyAndItsTitlesDoNothingWhenClicked) {
   EXPECT_FALSE(Titles->isSortIndicatorShown());
 }
 
+TEST_F(DBGridTest, ColumnsWidenByDraggingTheSeparatorOfTheirTitle) {
+  QHeaderView* Titles = Grid->horizontalHeader();
+  const int Before = Grid->columnWidth(0);
+  const QPoint Edge(Titles->sectionViewportPosition(0) + Before - 1, Titles->height() / 2);
+  QTest::mousePress(Titles->viewport(), Qt::LeftButton, {}, Edge);
+  QTest::mouseMove(Titles->viewport(), Edge + QPoint(40, 0));
+  QTest::mouseRelease(Titles->viewport(), Qt::LeftButton, {}, Edge + QPoint(40, 0));
+  EXPECT_EQ(Grid->columnWidth(0), Before + 40);
+}
+
 TEST(DBGrid, OneColumnPerQueryColumnTitledAndSizedByTheWidthRule) {
   TWindowFixture W({{"A1", "Tuerca", "84"}},
                    QStringLiteral("SELECT ItemCode, ItemName, CodeBars, 1 AS AQuiteLongColumnTitleThatIsWide "
