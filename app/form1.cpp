@@ -4,8 +4,11 @@
 #include "app/db_grid.h"
 #include "app/desktop_centre.h"
 #include "app/edit.h"
+#include "app/input_blocker.h"
+#include "app/print_command_errors.h"
 #include "app/radio_button.h"
 #include "labels/fill/engine.h"
+#include "labels/print/print.h"
 #include "labels/template/label_template.h"
 
 #include <QGuiApplication>
@@ -168,5 +171,28 @@ void TForm1::RadioButton1Click() { ChangeMode(); }
 void TForm1::RadioButton2Click() { ChangeMode(); }
 void TForm1::RadioButton3Click() { ChangeMode(); }
 
-// The print command comes with the label report.
-void TForm1::Button1Click() {}
+// Prints the labels of the current row's item: every row of its code, in the
+// typed number of copies, then shows the whole list again.
+void TForm1::Button1Click() {
+  const QString CopiesText = Edit2->text();
+  if (CopiesText.isEmpty()) return;
+  const QVariant ItemCode = QueryGuias->FieldValues(QStringLiteral("itemcode"));
+  if (ItemCode.isNull()) throw EVariantTypeCastError(QStringLiteral("Null"), QStringLiteral("OleStr"));
+
+  std::exception_ptr Failure;
+  {
+    const TInputBlocker Blocker(*this);
+    QueryGuias->RestrictToItemCode(ItemCode.toString());
+    try {
+      frxReport1->PrintOptions.Copies = StrToInt(CopiesText);
+      frxReport1->PrintOptions.ShowDialog = false;
+      frxReport1->PrepareReport(true);
+      Print(*frxReport1);
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+    QueryGuias->ClearRestriction();
+  }
+  if (Failure) std::rethrow_exception(Failure);
+  Edit2->setText(QStringLiteral("1"));
+}

@@ -2,6 +2,8 @@
 #include "app/form1.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_print_service.h"
+#include "platform/qt/qt_progress_window.h"
 
 namespace {
 
@@ -16,6 +18,10 @@ int main(int Argc, char** Argv) {
   SetMessageBox(&Box);
   TQtEventPump Pump;
   SetEventPump(&Pump);
+  TQtPrintService Printers;
+  SetPrintService(&Printers);
+  TQtProgressWindows Progress;
+  SetProgressWindows(&Progress);
   try {
     // The window owns its task-bar button: a top-level widget does by itself.
     TForm1 Form1;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// While it exists, the user's input to Window (keys, mouse, wheel, closing) is
+// dropped; other windows, such as the printing progress window with its
+// Cancel button, work as usual. The print command holds one from the moment it
+// restricts the item list until it has cleared it again, so nothing typed or
+// clicked meanwhile can start a second print or move the current row under
+// the fill.
+class TInputBlocker final : public QObject {
+public:
+  explicit TInputBlocker(QWidget& Window);
+  ~TInputBlocker() override;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  QWidget& FWindow;
+};
