@@ -95,6 +95,9 @@ void TfrxPrintLoop::DoPrint() {
   }
   if (FPrinted) FPrinter.EndDoc();
   CloseProgress();
+  // Labels that never reach the printer are a failure the user must hear of.
+  if (FPrinted && !FPrinter.DeliveryError().isEmpty())
+    throw EPrintServiceError(SJobRefused.arg(FPrinter.Name(), FPrinter.DeliveryError()));
 }
 
 bool TfrxPrintLoop::PrintPages() {
@@ -202,6 +205,9 @@ void SelectPrinter(const TfrxReport& Report) { frxPrinters().SelectPrinter(Repor
 bool Print(TfrxReport& Report) { return Print(Report.PreviewPages(), Report); }
 
 bool Print(TfrxPreviewPages& Pages, TfrxReport& Report) {
+  // A print service that had no printers at the last look may have some now
+  // (its scheduler was down at the first print): look again.
+  if (!frxPrinters().HasPhysicalPrinters()) frxResetPrinters();
   TfrxPrinters& Printers = frxPrinters();
   if (!Printers.HasPhysicalPrinters()) {
     MessageBox().Show(SErrorCaption, SNoPrinters, TMsgIcon::miError);

@@ -11,7 +11,8 @@ class TfrxReport;
 // dialog. False only when no printer is installed (after saying so); a refused
 // printer and a cancelled job give true. The print options come back as they
 // were, and an error from drawing a page reaches the caller after the job was
-// dropped and the progress window closed.
+// dropped and the progress window closed; so does a job that the print service
+// did not take (EPrintServiceError, naming the printer and the service's reason).
 bool Print(TfrxReport& Report);
 // The same for Pages, printed with Report's options.
 bool Print(TfrxPreviewPages& Pages, TfrxReport& Report);

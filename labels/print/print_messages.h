@@ -6,6 +6,8 @@
 inline const QString SErrorCaption = QStringLiteral("Error");
 inline const QString SInvalidPrinter = QStringLiteral("Printer selected is not valid");
 inline const QString SNoPrinters = QStringLiteral("No printers installed on your system");
+// A job the print service did not take: the printer's name, then the service's reason.
+inline const QString SJobRefused = QStringLiteral("The printer \"%1\" did not take the job: %2");
 
 // The document name of a job whose printer has no title.
 inline const QString SDefaultDocumentName = QStringLiteral("Lumaro Document");

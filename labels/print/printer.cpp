@@ -121,6 +121,7 @@ void TfrxPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APap
 void TfrxPrinter::BeginDoc() {
   if (!FHandle) return;
   FPrinting = true;
+  FDeliveryError.clear();
   FHandle->StartDoc(FTitle.isEmpty() ? SDefaultDocumentName : FTitle, FFileName);
 }
 
@@ -134,11 +135,14 @@ void TfrxPrinter::EndPage() {
 
 void TfrxPrinter::EndDoc() {
   if (!FHandle) return;
-  // Whatever the device raises while the document closes is not ours to report.
+  // Whatever the device raises while the document closes does not escape;
+  // a job the service refused is remembered for the print loop to report.
   std::fenv_t Saved;
   std::feholdexcept(&Saved);
   try {
     FHandle->EndDoc();
+  } catch (const std::exception& Error) {
+    FDeliveryError = QString::fromUtf8(Error.what());
   } catch (...) {
   }
   std::fesetenv(&Saved);

@@ -71,6 +71,8 @@ public:
 
   bool Initialized() const { return FInitialized; }
   bool Printing() const { return FPrinting; }
+  // Why the print service did not take the last job ended; empty when it did.
+  const QString& DeliveryError() const { return FDeliveryError; }
 
 protected:
   QString FName;
@@ -99,6 +101,7 @@ protected:
   bool FInitialized = false;
   bool FInitTried = false;
   bool FPrinting = false;
+  QString FDeliveryError;
 };
 
 // An installed printer, reached through the print service. Its driver's

@@ -47,6 +47,21 @@ int PaperCode(const QPageSize& Size) {
 // The queue name CUPS takes a job for: an instance ("queue/instance") prints on its queue.
 QByteArray QueueName(const QString& Id) { return Id.section(QLatin1Char('/'), 0, 0).toLocal8Bit(); }
 
+// Why CUPS did not take a job for Queue. libcups answers a scheduler that is
+// down and a queue that is gone alike, with the text of a stale errno; the
+// user is told which of the two it is.
+QString RefusalReason(const QByteArray& Queue) {
+  const QString Given = QString::fromUtf8(cupsLastErrorString());
+  if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) return Given;
+  http_t* Http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!Http) return QStringLiteral("the print system does not answer");
+  cups_dest_t* Dest = cupsGetNamedDest(Http, Queue.constData(), nullptr);
+  httpClose(Http);
+  if (!Dest) return QStringLiteral("the print system has no printer of this name");
+  cupsFreeDests(1, Dest);
+  return Given;
+}
+
 }  // namespace
 
 QStringList TQtPrintService::PrinterNames() { return QPrinterInfo::availablePrinterNames(); }
@@ -232,9 +247,9 @@ void TQtPrintDevice::Submit(const QString& SpoolFile) {
         break;
       }
   }
-  const int Job = cupsPrintFile2(CUPS_HTTP_DEFAULT, QueueName(FDevice->id()).constData(),
-                                 SpoolFile.toLocal8Bit().constData(),
+  const QByteArray Queue = QueueName(FDevice->id());
+  const int Job = cupsPrintFile2(CUPS_HTTP_DEFAULT, Queue.constData(), SpoolFile.toLocal8Bit().constData(),
                                  FPrinter.docName().toUtf8().constData(), Count, Options);
   cupsFreeOptions(Count, Options);
-  if (Job == 0) throw EPrintServiceError(QString::fromUtf8(cupsLastErrorString()));
+  if (Job == 0) throw EPrintServiceError(RefusalReason(Queue));
 }

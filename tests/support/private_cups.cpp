@@ -199,12 +199,8 @@ TPrivateCups::TPrivateCups() {
   qunsetenv("PRINTER");
   qunsetenv("LPDEST");
 
-  FScheduler = Spawn(Tool("cupsd"),
-                     {QStringLiteral("-f"), QStringLiteral("-c"), FRoot.filePath(QStringLiteral("cupsd.conf")),
-                      QStringLiteral("-s"), FRoot.filePath(QStringLiteral("cups-files.conf"))},
-                     FRoot.filePath(QStringLiteral("log/cupsd.out")));
   try {
-    WaitUntilListening();
+    StartScheduler();
   } catch (...) {
     Stop();
     throw;
@@ -214,14 +210,7 @@ TPrivateCups::TPrivateCups() {
 TPrivateCups::~TPrivateCups() { Stop(); }
 
 void TPrivateCups::Stop() {
-  if (FScheduler > 0) {
-    ::kill(FScheduler, SIGTERM);
-    if (!Reap(FScheduler, 10000)) {
-      ::kill(FScheduler, SIGKILL);
-      Reap(FScheduler, 5000);
-    }
-    FScheduler = -1;
-  }
+  StopScheduler();
   FListeners.clear();
   if (FPreviousServer)
     qputenv("CUPS_SERVER", *FPreviousServer);
@@ -285,18 +274,23 @@ void TPrivateCups::WaitUntilListening() {
   }
 }
 
-void TPrivateCups::RunClient(const QStringList& Arguments) const {
+void TPrivateCups::RunClient(const QStringList& Arguments) const { RunTool("lpadmin", Arguments); }
+
+void TPrivateCups::RunTool(const char* Name, const QStringList& Arguments) const {
   const QString Output = FRoot.filePath(QStringLiteral("log/client.out"));
   QFile::remove(Output);
-  const pid_t Child = Spawn(Tool("lpadmin"), Arguments, Output);
+  const QString Program = Tool(Name);
+  if (Program.isEmpty()) throw std::runtime_error(std::string(Name) + " is not installed");
+  const pid_t Child = Spawn(Program, Arguments, Output);
   int Status = 0;
   if (!Reap(Child, 60000, &Status)) {
     ::kill(Child, SIGKILL);
     Reap(Child, 5000);
-    throw std::runtime_error("lpadmin did not finish");
+    throw std::runtime_error(std::string(Name) + " did not finish");
   }
   if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    throw std::runtime_error(("lpadmin " + Arguments.join(' ') + " failed:\n" + ReadText(Output) + Log()).toStdString());
+    throw std::runtime_error((QString::fromLatin1(Name) + u' ' + Arguments.join(' ') + " failed:\n" + ReadText(Output) + Log())
+                                 .toStdString());
 }
 
 void TPrivateCups::AddQueue(const QString& Name, const QString& Driver) {
@@ -320,6 +314,32 @@ QString TPrivateCups::Log() const {
   return ReadText(FRoot.filePath(QStringLiteral("log/cupsd.out"))) +
          ReadText(FRoot.filePath(QStringLiteral("log/error_log"))).right(20000);
 }
+
+void TPrivateCups::StopScheduler() {
+  if (FScheduler <= 0) return;
+  ::kill(FScheduler, SIGTERM);
+  if (!Reap(FScheduler, 10000)) {
+    ::kill(FScheduler, SIGKILL);
+    Reap(FScheduler, 5000);
+  }
+  FScheduler = -1;
+}
+
+void TPrivateCups::StartScheduler() {
+  if (FScheduler > 0) return;
+  FScheduler = Spawn(Tool("cupsd"),
+                     {QStringLiteral("-f"), QStringLiteral("-c"), FRoot.filePath(QStringLiteral("cupsd.conf")),
+                      QStringLiteral("-s"), FRoot.filePath(QStringLiteral("cups-files.conf"))},
+                     FRoot.filePath(QStringLiteral("log/cupsd.out")));
+  WaitUntilListening();
+}
+
+// The device's listener stays, so what it received before can still be read.
+void TPrivateCups::RemoveQueue(const QString& Name) { RunClient({QStringLiteral("-x"), Name}); }
+void TPrivateCups::RejectJobs(const QString& Name) { RunTool("cupsreject", {Name}); }
+void TPrivateCups::AcceptJobs(const QString& Name) { RunTool("cupsaccept", {Name}); }
+void TPrivateCups::DisableQueue(const QString& Name) { RunTool("cupsdisable", {Name}); }
+void TPrivateCups::EnableQueue(const QString& Name) { RunTool("cupsenable", {Name}); }
 
 TPrivateCups& SharedPrivateCups() {
   static TPrivateCups Cups;

@@ -45,10 +45,23 @@ public:
   // The scheduler's error log, for failure messages.
   QString Log() const;
 
+  // Faults on cue. The scheduler can be stopped and started again on the same
+  // port (queues and devices stay; clients reconnect by themselves); a queue
+  // can be deleted, made to refuse jobs, or stopped so that it holds them.
+  void StopScheduler();
+  void StartScheduler();
+  bool SchedulerRunning() const { return FScheduler > 0; }
+  void RemoveQueue(const QString& Name);
+  void RejectJobs(const QString& Name);
+  void AcceptJobs(const QString& Name);
+  void DisableQueue(const QString& Name);
+  void EnableQueue(const QString& Name);
+
 private:
   void WriteConfiguration();
   void WaitUntilListening();
   void RunClient(const QStringList& Arguments) const;
+  void RunTool(const char* Name, const QStringList& Arguments) const;
   void Stop();
 
   QTemporaryDir FRoot;

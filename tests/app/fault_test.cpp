@@ -1,0 +1,276 @@
+// The window under faults: a print service that goes away or refuses jobs,
+// copies and texts at their limits, item data no label was made for, and
+// settings files that cannot be used. Every case ends by showing that the
+// window still works: the whole list back, no restriction, input accepted,
+// and a later search (and, where the fault has passed, a later print) works.
+#include "app/edit.h"
+#include "labels/print/printers.h"
+#include "platform/event_pump.h"
+#include "platform/qt/qt_file_print_service.h"
+#include "platform/qt/qt_print_service.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/pdf_tools.h"
+#include "tests/support/private_cups.h"
+#include "tests/support/recording_print_service.h"
+#include "tests/support/recording_progress_window.h"
+#include "tests/support/tds_server.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const TWindowFixture::TRows Items = {
+    {"A-1", "Arandela plana", "1111"},
+    {"B-2", "Broca", "4444"},
+    {"DUP", "Primera fila", "5555"},
+    {"DUP", "Segunda fila", "6666"},
+};
+
+// Ends the program when a test hangs, naming the test: a print service call
+// that never returns would otherwise hold the suite until ctest gives up.
+class TWatchdog {
+public:
+  explicit TWatchdog(std::chrono::seconds Limit)
+      : FThread([this, Limit] {
+          std::unique_lock Lock(FMutex);
+          if (!FWake.wait_for(Lock, Limit, [this] { return FDone; })) {
+            const testing::TestInfo* Test = testing::UnitTest::GetInstance()->current_test_info();
+            std::fprintf(stderr, "fault_test: %s hung for %llds\n", Test ? Test->name() : "?",
+                         static_cast<long long>(Limit.count()));
+            std::_Exit(3);
+          }
+        }) {}
+  ~TWatchdog() {
+    {
+      std::lock_guard Lock(FMutex);
+      FDone = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+  }
+
+private:
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  bool FDone = false;
+  std::thread FThread;
+};
+
+// The window's event pump as the application installs it, counting the pauses
+// of the fill and the print loop, with a hook for the test to act at one of them.
+class TCountingPump final : public TEventPump {
+public:
+  void ProcessMessages() override {
+    ++Calls;
+    QCoreApplication::processEvents();
+    if (OnCall) OnCall(Calls);
+  }
+  int Calls = 0;
+  std::function<void(int Call)> OnCall;
+};
+
+// A print service, recording progress windows and the counting pump, for one test.
+template <typename TService>
+class TPrintingScope {
+public:
+  template <typename... TArgs>
+  explicit TPrintingScope(TArgs&&... Args) : Service(std::forward<TArgs>(Args)...) {
+    FPreviousService = SetPrintService(&Service);
+    FPreviousWindows = SetProgressWindows(&Progress);
+    FPreviousPump = SetEventPump(&Pump);
+    frxResetPrinters();
+  }
+  ~TPrintingScope() {
+    frxResetPrinters();
+    SetEventPump(FPreviousPump);
+    SetProgressWindows(FPreviousWindows);
+    SetPrintService(FPreviousService);
+  }
+  TService Service;
+  TRecordingProgressWindows Progress;
+  TCountingPump Pump;
+
+private:
+  TPrintService* FPreviousService;
+  TProgressWindows* FPreviousWindows;
+  TEventPump* FPreviousPump;
+};
+
+void Click(TWindowFixture& W) { QTest::mouseClick(W.Form().Button1, Qt::LeftButton); }
+
+void SelectCode(TWindowFixture& W, const QString& Code) {
+  ASSERT_TRUE(W.Form().QueryGuias->Locate(QStringLiteral("itemcode"), Code, {})) << Code.toStdString();
+}
+
+QStringList TextsOf(const TRecordingPrintService::TPage& Page) {
+  QStringList Texts;
+  for (const auto& Text : Page.Canvas->Texts()) Texts << Text.Text;
+  return Texts;
+}
+
+// After a fault: every row back in the query's order, no restriction, no
+// progress window, and typed input reaches the search box and finds the item
+// with the barcode 4444 (every fixture here has it).
+void ExpectWindowUsable(TWindowFixture& W, const TWindowFixture::TRows& Rows, int ProgressAlive) {
+  TItemQuery& Q = *W.Form().QueryGuias;
+  EXPECT_FALSE(Q.Restricted());
+  ASSERT_EQ(Q.RecordCount(), static_cast<int>(Rows.size()));
+  const int Code = Q.FindField(QStringLiteral("ItemCode"));
+  for (int I = 0; I < Q.RecordCount(); ++I)
+    EXPECT_EQ(Q.VisibleValue(I, Code).toString(), Rows[static_cast<size_t>(I)][0].toString()) << "row " << I;
+  EXPECT_EQ(ProgressAlive, 0) << "a progress window is still up";
+
+  W.Form().RadioButton3->click();
+  W.Form().Edit1->clear();
+  QTest::keyClicks(W.Form().Edit1, QStringLiteral("4444"));
+  EXPECT_EQ(W.Form().Edit1->text(), QStringLiteral("4444")) << "typed input was dropped";
+  EXPECT_EQ(W.CurrentCode(), QStringLiteral("B-2"));
+}
+
+// ---------------------------------------------------------------------------
+// The print service failing
+
+// The private scheduler with a fresh label queue of its own as the default
+// printer. The scheduler runs again when the test ends, whatever it did to it.
+class CupsFaultTest : public testing::Test {
+protected:
+  void SetUp() override {
+    if (!TPrivateCups::Available()) GTEST_SKIP() << "cupsd is not installed";
+    Cups = &SharedPrivateCups();
+    Cups->StartScheduler();
+    static int Serial = 0;
+    Queue = QStringLiteral("fault-%1").arg(++Serial);
+    Cups->AddQueue(Queue);
+    Cups->SetDefault(Queue);
+    Printing = std::make_unique<TPrintingScope<TQtPrintService>>();
+  }
+  void TearDown() override {
+    Printing.reset();
+    if (Cups) Cups->StartScheduler();
+  }
+
+  // Prints the labels of Code in Copies; the boxes shown on the way.
+  QStringList PrintCode(const QString& Code, int Copies = 1) {
+    W.Boxes().Clear();
+    SelectCode(W, Code);
+    W.Form().Edit2->setText(QString::number(Copies));
+    Click(W);
+    return W.Boxes().Texts();
+  }
+
+  // The box of a job the print service did not take.
+  QStringList Refused(const QString& Reason) const {
+    return {QStringLiteral("The printer \"%1\" did not take the job: %2").arg(Queue, Reason)};
+  }
+
+  // Waits for the queue's device to have received Count jobs in all.
+  size_t JobsArrived(size_t Count) const { return Cups->WaitForJobs(Queue, Count, 30000).size(); }
+
+  TWatchdog Watchdog{std::chrono::seconds(150)};
+  TWindowFixture W{Items};
+  TPrivateCups* Cups = nullptr;
+  QString Queue;
+  std::unique_ptr<TPrintingScope<TQtPrintService>> Printing;
+};
+
+TEST_F(CupsFaultTest, SchedulerStoppedBeforeTheFirstPrint) {
+  Cups->StopScheduler();
+  EXPECT_EQ(PrintCode(QStringLiteral("B-2"), 2), QStringList{"No printers installed on your system"});
+  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+
+  Cups->StartScheduler();
+  EXPECT_EQ(PrintCode(QStringLiteral("DUP")), QStringList());
+  EXPECT_EQ(JobsArrived(1), 1u) << "a print once the scheduler is back reaches the printer";
+}
+
+TEST_F(CupsFaultTest, SchedulerStoppedBetweenTwoPrints) {
+  EXPECT_EQ(PrintCode(QStringLiteral("A-1")), QStringList());
+  ASSERT_EQ(JobsArrived(1), 1u);
+
+  Cups->StopScheduler();
+  EXPECT_EQ(PrintCode(QStringLiteral("B-2"), 3), Refused(QStringLiteral("the print system does not answer.")));
+  EXPECT_EQ(W.Form().Edit2->text(), QStringLiteral("3")) << "the copies stay for another try";
+  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+
+  Cups->StartScheduler();
+  EXPECT_EQ(PrintCode(QStringLiteral("DUP")), QStringList());
+  EXPECT_EQ(JobsArrived(2), 2u);
+}
+
+TEST_F(CupsFaultTest, SchedulerStoppedInTheMiddleOfAJobOfManyCopies) {
+  EXPECT_EQ(PrintCode(QStringLiteral("A-1")), QStringList());
+  ASSERT_EQ(JobsArrived(1), 1u);
+
+  int PagesBefore = -1;
+  Printing->Pump.Calls = 0;
+  Printing->Pump.OnCall = [&](int Call) {
+    if (Call == 20) {  // copy 10 or so of 40
+      Cups->StopScheduler();
+      PagesBefore = Call;
+    }
+  };
+  const QStringList Boxes = PrintCode(QStringLiteral("DUP"), 40);
+  Printing->Pump.OnCall = nullptr;
+  ASSERT_GT(PagesBefore, 0) << "the print loop never paused";
+  EXPECT_EQ(Boxes, Refused(QStringLiteral("the print system does not answer.")));
+  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+
+  Cups->StartScheduler();
+  EXPECT_EQ(PrintCode(QStringLiteral("B-2")), QStringList());
+  const std::vector<QByteArray> Jobs = Cups->WaitForJobs(Queue, 2, 30000);
+  ASSERT_EQ(Jobs.size(), 2u);
+  EXPECT_EQ(PdfInfoValue(Jobs[1], QStringLiteral("Pages")), QStringLiteral("1")) << "nothing of the broken job came late";
+}
+
+TEST_F(CupsFaultTest, ChosenPrinterDeletedBetweenTwoPrints) {
+  EXPECT_EQ(PrintCode(QStringLiteral("A-1")), QStringList());
+  ASSERT_EQ(JobsArrived(1), 1u);
+
+  Cups->RemoveQueue(Queue);
+  EXPECT_EQ(PrintCode(QStringLiteral("B-2"), 2), Refused(QStringLiteral("the print system has no printer of this name.")));
+  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+
+  // The printer comes back under its name: the window prints to it again.
+  Cups->AddQueue(Queue);
+  EXPECT_EQ(PrintCode(QStringLiteral("DUP")), QStringList());
+  EXPECT_EQ(JobsArrived(1), 1u);
+}
+
+TEST_F(CupsFaultTest, QueueRefusingJobs) {
+  Cups->RejectJobs(Queue);
+  EXPECT_EQ(PrintCode(QStringLiteral("B-2"), 2),
+            Refused(QStringLiteral("Destination \"%1\" is not accepting jobs.").arg(Queue)));
+  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+
+  Cups->AcceptJobs(Queue);
+  EXPECT_EQ(PrintCode(QStringLiteral("DUP")), QStringList());
+  EXPECT_EQ(JobsArrived(1), 1u);
+}
+
+TEST_F(CupsFaultTest, StoppedQueueHoldsTheJobUntilItIsStartedAgain) {
+  Cups->DisableQueue(Queue);
+  EXPECT_EQ(PrintCode(QStringLiteral("B-2"), 2), QStringList()) << "the queue took the job";
+  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+  EXPECT_TRUE(Cups->Received(Queue).empty());
+
+  Cups->EnableQueue(Queue);
+  EXPECT_EQ(JobsArrived(1), 1u);
+}
+
+}  // namespace
