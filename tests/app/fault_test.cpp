@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -271,6 +272,214 @@ TEST_F(CupsFaultTest, StoppedQueueHoldsTheJobUntilItIsStartedAgain) {
 
   Cups->EnableQueue(Queue);
   EXPECT_EQ(JobsArrived(1), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Copies at their limits
+
+class CopiesTest : public testing::Test {
+protected:
+  CopiesTest() : Printing(QStringList{"Zebra"}, QStringLiteral("Zebra")) {}
+  const std::vector<TRecordingPrintService::TJob>& Jobs() { return Printing.Service.Jobs(); }
+  void PrintWithCopies(const QString& Copies) {
+    SelectCode(W, QStringLiteral("B-2"));
+    W.Form().Edit2->setText(Copies);
+    W.Boxes().Clear();
+    Click(W);
+  }
+
+  TWatchdog Watchdog{std::chrono::seconds(120)};
+  TWindowFixture W{Items};
+  TPrintingScope<TRecordingPrintService> Printing;
+};
+
+TEST_F(CopiesTest, ZeroPrintsOnce) {
+  PrintWithCopies(QStringLiteral("0"));
+  ASSERT_EQ(Jobs().size(), 1u);
+  EXPECT_EQ(Jobs()[0].Pages.size(), 1u);
+  EXPECT_TRUE(Jobs()[0].Ended);
+  EXPECT_EQ(W.Form().frxReport1->PrintOptions.Copies, 0);
+  EXPECT_TRUE(W.Boxes().Shown().empty());
+  EXPECT_EQ(W.Form().Edit2->text(), QStringLiteral("1"));
+  ExpectWindowUsable(W, Items, Printing.Progress.Alive());
+}
+
+TEST_F(CopiesTest, TheLargestNumberPrintsUntilCancelWhileTheWindowKeepsHandlingEvents) {
+  // The window's own events (a repaint, a timer) go on being handled between
+  // pages; Cancel arrives as the user's click would, as an event handled there.
+  int Ticks = 0;
+  QTimer Ticker;
+  Ticker.setInterval(0);
+  QObject::connect(&Ticker, &QTimer::timeout, [&] { ++Ticks; });
+  Ticker.start();
+  int Pauses = 0;
+  QString TypedMeanwhile;
+  Printing.Pump.OnCall = [&](int) {
+    if (Printing.Progress.Alive() == 0) return;  // the fill's pauses
+    if (++Pauses == 5) {
+      QTest::keyClicks(W.Form().Edit1, QStringLiteral("9"));
+      TypedMeanwhile = W.Form().Edit1->text();
+    }
+    if (Pauses == 20)
+      QMetaObject::invokeMethod(qApp, [&] { Printing.Progress.PressCancel(); }, Qt::QueuedConnection);
+  };
+  PrintWithCopies(QStringLiteral("2147483647"));
+  Ticker.stop();
+
+  ASSERT_EQ(Jobs().size(), 1u);
+  const TRecordingPrintService::TJob& Job = Jobs()[0];
+  EXPECT_TRUE(Job.Ended) << "a cancelled one-page label ends its job normally";
+  EXPECT_FALSE(Job.Aborted);
+  // Two pauses a page: Cancel came after page 10 and is noticed at the next
+  // page drawn, which is the last.
+  EXPECT_GE(Job.Pages.size(), 10u);
+  EXPECT_LE(Job.Pages.size(), 12u);
+  EXPECT_GE(Ticks, static_cast<int>(Job.Pages.size())) << "the window's events waited for the job";
+  EXPECT_EQ(TypedMeanwhile, QString()) << "typing into the window acted during the print";
+  EXPECT_EQ(W.Form().frxReport1->PrintOptions.Copies, 2147483647);
+  EXPECT_TRUE(W.Boxes().Shown().empty());
+  ExpectWindowUsable(W, Items, Printing.Progress.Alive());
+}
+
+TEST_F(CopiesTest, TextsThatAreNoThirtyTwoBitNumberPrintNothingAndKeepTheText) {
+  struct TCase {
+    const char* Name;
+    QString Typed, Pasted;
+  };
+  const TCase Cases[] = {
+      {"one past the largest", QStringLiteral("2147483648"), {}},
+      {"far past it", QStringLiteral("99999999999999999999999999"), {}},
+      {"letters pasted after digits", QStringLiteral("12"), QStringLiteral("ab")},
+      {"a pasted sign alone", QString(), QStringLiteral("-")},
+      {"pasted digits of another script", QString(), QStringLiteral("٣")},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SelectCode(W, QStringLiteral("B-2"));
+    W.Form().Edit2->setText(Case.Typed);
+    if (!Case.Pasted.isEmpty()) {
+      QGuiApplication::clipboard()->setText(Case.Pasted);
+      W.Form().Edit2->end(false);
+      W.Form().Edit2->paste();
+    }
+    const QString Text = Case.Typed + Case.Pasted;
+    ASSERT_EQ(W.Form().Edit2->text(), Text) << "the box took the paste as it is";
+    W.Boxes().Clear();
+    Click(W);
+    EXPECT_TRUE(Jobs().empty());
+    EXPECT_EQ(W.Boxes().Texts(), QStringList{QStringLiteral("'%1' is not a valid integer value.").arg(Text)});
+    EXPECT_EQ(W.Form().Edit2->text(), Text);
+    ExpectWindowUsable(W, Items, Printing.Progress.Alive());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Texts at their limits
+
+// A text of Count code units repeating Pattern.
+QString Repeated(const QString& Pattern, int Count) {
+  QString Text;
+  while (Text.size() < Count) Text += Pattern;
+  return Text.left(Count);
+}
+
+const QString LongName = Repeated(QStringLiteral("TORNILLO-HEXAGONAL-"), 40000);
+
+// Item data no label was made for: longer than the text drawer's 32,768-unit
+// buffer, control characters, broken UTF-16, right-to-left scripts, barcodes
+// of 1,000 characters (one Code 39 can encode, one it cannot).
+QString BrokenUtf16() {
+  QString Text = QStringLiteral("Caja ");
+  Text += QChar(0xD800);  // a high surrogate alone
+  Text += QStringLiteral(" mitad ");
+  Text += QChar(0xDC00);  // a low surrogate alone
+  Text += QChar(0xDC01);
+  Text += QChar(0xD801);  // a pair the wrong way round
+  Text += QStringLiteral(" \U0001F4E6 fin ");
+  Text += QChar(0xDBFF);  // a high surrogate at the very end
+  return Text;
+}
+
+const TWindowFixture::TRows ItemsAtTheLimits = {
+    {"A-1", "Arandela plana", "1111"},
+    {"B-2", "Broca", "4444"},
+    {"LONG", LongName, "12345"},
+    {"CTRL", QStringLiteral("Nul") + QChar(0) + QStringLiteral("Bell\aTab\tEsc\x1b" "Del\x7f" "Nel\u0085Ls\u2028Cr\rCrLf\r\nFf\fVt\v"),
+     "23456"},
+    {"UTF16", BrokenUtf16(), "34567"},
+    {"RTL", QStringLiteral("مسمار فولاذي ١٢ مم — בורג פלדה 12"), "45678"},
+    {"BAR1000", "Código de mil caracteres", Repeated(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"), 1000)},
+    {"BADBAR", "Código que Code 39 no admite", Repeated(QStringLiteral("ñ*a~"), 1000)},
+};
+
+TEST(TextLimits, SearchTextsOfTenThousandCharactersFindOrLeaveTheRowAlone) {
+  TWatchdog Watchdog{std::chrono::seconds(120)};
+  TWindowFixture W(ItemsAtTheLimits);
+  W.Form().RadioButton2->click();
+  W.Form().Edit1->setText(LongName.left(10000));
+  EXPECT_EQ(W.CurrentCode(), QStringLiteral("LONG"));
+  W.Form().Edit1->setText(Repeated(QStringLiteral("x"), 10000));
+  EXPECT_EQ(W.CurrentCode(), QStringLiteral("LONG")) << "no match moves nothing";
+
+  W.Form().RadioButton3->click();
+  W.Form().Edit1->setText(ItemsAtTheLimits[6][2].toString().left(10000));
+  EXPECT_EQ(W.CurrentCode(), QStringLiteral("BAR1000"));
+  W.Form().Edit1->setText(Repeated(QStringLiteral("7"), 10000));
+  EXPECT_EQ(W.CurrentCode(), QStringLiteral("BAR1000"));
+
+  W.Form().RadioButton1->click();
+  W.Form().Edit1->setText(Repeated(QStringLiteral("LONG"), 10000));
+  EXPECT_EQ(W.CurrentCode(), QStringLiteral("BAR1000"));
+  EXPECT_TRUE(W.Boxes().Shown().empty()) << W.Boxes().Texts().join(u'\n').toStdString();
+  ExpectWindowUsable(W, ItemsAtTheLimits, 0);
+}
+
+TEST(TextLimits, EveryItemPrintsItsOneLabelWithItsCodeAndWholeDescription) {
+  TWatchdog Watchdog{std::chrono::seconds(240)};
+  TWindowFixture W(ItemsAtTheLimits);
+  TPrintingScope<TRecordingPrintService> Printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+  for (size_t I = 2; I < ItemsAtTheLimits.size(); ++I) {
+    const QString Code = ItemsAtTheLimits[I][0].toString();
+    SCOPED_TRACE(Code.toStdString());
+    Printing.Service.ClearRecords();
+    W.Boxes().Clear();
+    SelectCode(W, Code);
+    Click(W);
+    EXPECT_TRUE(W.Boxes().Shown().empty()) << W.Boxes().Texts().join(u'\n').toStdString();
+    ASSERT_EQ(Printing.Service.PrintedJobs().size(), 1u);
+    ASSERT_EQ(Printing.Service.PrintedJobs()[0]->Pages.size(), 1u);
+    const QStringList Texts = TextsOf(Printing.Service.PrintedJobs()[0]->Pages[0]);
+    EXPECT_TRUE(Texts.contains(QStringLiteral("CODIGO:")));
+    EXPECT_TRUE(Texts.contains(Code));
+  }
+  // The long name is cut into lines and none of it is lost or made up.
+  SelectCode(W, QStringLiteral("LONG"));
+  Printing.Service.ClearRecords();
+  Click(W);
+  ASSERT_EQ(Printing.Service.PrintedJobs().size(), 1u);
+  const QStringList Texts = TextsOf(Printing.Service.PrintedJobs()[0]->Pages[0]);
+  EXPECT_GT(Texts.size(), 100);
+  EXPECT_TRUE(Texts.join(QString()).contains(LongName));
+  ExpectWindowUsable(W, ItemsAtTheLimits, Printing.Progress.Alive());
+}
+
+TEST(TextLimits, EveryItemIsDrawnOnARealPage) {
+  TWatchdog Watchdog{std::chrono::seconds(240)};
+  QTemporaryDir Out;
+  TWindowFixture W(ItemsAtTheLimits);
+  TPrintingScope<TQtFilePrintService> Printing(TQtFilePrintService::TKind::fkPng, Out.filePath(QStringLiteral("label")), 203);
+  for (size_t I = 2; I < ItemsAtTheLimits.size(); ++I) {
+    SelectCode(W, ItemsAtTheLimits[I][0].toString());
+    Click(W);
+  }
+  EXPECT_TRUE(W.Boxes().Shown().empty()) << W.Boxes().Texts().join(u'\n').toStdString();
+  Printing.Service.Finish();
+  ASSERT_EQ(Printing.Service.PagesWritten(), static_cast<int>(ItemsAtTheLimits.size()) - 2);
+  for (int Page = 1; Page <= Printing.Service.PagesWritten(); ++Page) {
+    const QImage Image(Out.filePath(QStringLiteral("label-%1.png").arg(Page)));
+    EXPECT_EQ(Image.size(), QSize(799, 400)) << "page " << Page;
+  }
+  ExpectWindowUsable(W, ItemsAtTheLimits, Printing.Progress.Alive());
 }
 
 }  // namespace
