@@ -90,13 +90,24 @@ void TForm1::CreateComponents(const QString& SettingsPath) {
   frxDBDataset1 = std::make_unique<TfrxDBDataset>();
   frxDBDataset1->SetName(QString::fromLatin1(LabelNames::DataSet));
   frxDBDataset1->SetUserName(QString::fromLatin1(LabelNames::DataSet));
-  ConexionSAP = std::make_unique<TConnection>(TConnectionSettings::Load(SettingsPath));
+  ConexionSAP = std::make_unique<TConnection>(LoadSettings(SettingsPath));
   QueryGuias = std::make_unique<TItemQuery>(*ConexionSAP, ConexionSAP->Settings().Statement);
   EnlaceSAP = std::make_unique<TDataSource>(QueryGuias.get());
   // References between components, once all of them exist.
   DBGrid2->SetDataSource(EnlaceSAP.get());
   frxDBDataset1->DataSource = EnlaceSAP.get();
   frxReport1->BindDatasets();
+}
+
+// The settings at Path. Settings that cannot be used leave the connection on
+// the defaults, never opened: start-up shows why in place of connecting.
+TConnectionSettings TForm1::LoadSettings(const QString& Path) {
+  try {
+    return TConnectionSettings::Load(Path);
+  } catch (...) {
+    FSettingsError = std::current_exception();
+    return {};
+  }
 }
 
 void TForm1::SetTabOrder() {
@@ -119,10 +130,17 @@ void TForm1::BindEvents() {
 }
 
 // Completes the components in their creation order. Connecting and opening
-// may fail; each failure is shown and start-up goes on.
+// may fail; each failure is shown and start-up goes on. Settings that cannot
+// be used fail both, as a server that cannot be reached does.
 void TForm1::Complete() {
-  Dispatch([this] { ConexionSAP->Open(); });
-  Dispatch([this] { QueryGuias->Open(); });
+  Dispatch([this] {
+    if (FSettingsError) std::rethrow_exception(FSettingsError);
+    ConexionSAP->Open();
+  });
+  Dispatch([this] {
+    if (FSettingsError) std::rethrow_exception(FSettingsError);
+    QueryGuias->Open();
+  });
 }
 
 void TForm1::showEvent(QShowEvent* Event) {

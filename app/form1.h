@@ -8,6 +8,7 @@
 #include "labels/template/report.h"
 
 #include <QWidget>
+#include <exception>
 #include <memory>
 
 class QLabel;
@@ -24,8 +25,8 @@ class TForm1 : public QWidget {
   Q_OBJECT
 public:
   // Builds the window and opens the item list with the settings at SettingsPath.
-  // A failure to connect or to run the query is shown in the error box and the
-  // window goes on with an empty grid; a settings file that cannot be used throws.
+  // A settings file that cannot be used, a failure to connect or to run the
+  // query is shown in the error box and the window goes on with an empty grid.
   explicit TForm1(const QString& SettingsPath = TConnectionSettings::DefaultPath(), QWidget* Parent = nullptr);
   ~TForm1() override;
 
@@ -69,6 +70,8 @@ private:
   void BindEvents();
   void Complete();
   void ChangeMode();
+  TConnectionSettings LoadSettings(const QString& Path);
 
   bool FCentred = false;
+  std::exception_ptr FSettingsError;
 };

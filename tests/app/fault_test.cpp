@@ -3,6 +3,7 @@
 // settings files that cannot be used. Every case ends by showing that the
 // window still works: the whole list back, no restriction, input accepted,
 // and a later search (and, where the fault has passed, a later print) works.
+#include "app/db_grid.h"
 #include "app/edit.h"
 #include "labels/print/printers.h"
 #include "platform/event_pump.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -33,6 +35,9 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+
+// Readable QStrings in failure messages.
+void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
 
@@ -480,6 +485,124 @@ TEST(TextLimits, EveryItemIsDrawnOnARealPage) {
     EXPECT_EQ(Image.size(), QSize(799, 400)) << "page " << Page;
   }
   ExpectWindowUsable(W, ItemsAtTheLimits, Printing.Progress.Alive());
+}
+
+// ---------------------------------------------------------------------------
+// Settings files that cannot be used
+
+// A settings file in a folder of its own.
+class TSettingsFile {
+public:
+  QString Path() const { return FDir.filePath(QStringLiteral("guias.ini")); }
+  QString Write(const QByteArray& Text, QFile::Permissions Permissions = QFile::ReadOwner | QFile::WriteOwner) {
+    QFile Ini(Path());
+    EXPECT_TRUE(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Ini.write(Text);
+    Ini.close();
+    Ini.setPermissions(Permissions);
+    return Path();
+  }
+  QString Folder() const { return FDir.path(); }
+
+private:
+  QTemporaryDir FDir;
+};
+
+// The window of a start-up that could not read the items: an empty grid, and
+// the closed item dataset's errors for a search and a print, which do not
+// stop it either.
+void ExpectClosedWindowUsable(TForm1& F, TRecordingMessageBox& Boxes) {
+  EXPECT_FALSE(F.QueryGuias->Active());
+  EXPECT_EQ(F.DBGrid2->model()->rowCount(), 0);
+  Boxes.Clear();
+  QTest::keyClicks(F.Edit1, QStringLiteral("7"));
+  QTest::mouseClick(F.Button1, Qt::LeftButton);
+  EXPECT_EQ(Boxes.Texts(), (QStringList{"QueryGuias: Cannot perform this operation on a closed dataset.",
+                                        "QueryGuias: Field 'itemcode' not found."}));
+  EXPECT_EQ(F.Edit1->text(), QStringLiteral("7"));
+}
+
+TEST(SettingsFaults, AFileThatCannotBeUsedIsShownAtStartAndTheWindowComesUpEmpty) {
+  EnsureApplication();
+  TWatchdog Watchdog{std::chrono::seconds(120)};
+  const QString Password = QStringLiteral("Sésamo;{ábrete}=1");
+  struct TCase {
+    const char* Name;
+    std::function<QString(TSettingsFile&)> Make;
+    QString Box;  // what each of the start-up's two boxes says (%1: the file)
+  };
+  const TCase Cases[] = {
+      {"a folder where the file should be",
+       [](TSettingsFile& F) {
+         QDir().mkpath(F.Path());
+         return F.Path();
+       },
+       QStringLiteral("The settings file %1 cannot be read.")},
+      {"a password others can read",
+       [&](TSettingsFile& F) {
+         return F.Write("[Connection]\nServer=127.0.0.1\nUser=sa\nPassword=\"" + Password.toUtf8() + "\"\n",
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+       },
+       QStringLiteral("The settings file %1 holds a password and can be read by other users; allow only its owner "
+                      "to read it (chmod 0600 %1)")},
+      {"a password no connection string can carry",
+       [&](TSettingsFile& F) {
+         return F.Write("[Connection]\nServer=127.0.0.1\nUser=sa\nPassword=\"" + Password.toUtf8() + "\"\n");
+       },
+       QStringLiteral("The setting Connection/Password cannot be passed to the ODBC driver: a value that holds "
+                      "\";\", begins with \"{\" or has blanks at its ends cannot also hold \"}\"")},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TSettingsFile File;
+    const QString Path = Case.Make(File);
+    TRecordingMessageBox Boxes;
+    std::unique_ptr<TForm1> F;
+    ASSERT_NO_THROW(F = std::make_unique<TForm1>(Path));
+    // As for a server that cannot be reached: the connection's error, then the query's.
+    EXPECT_EQ(Boxes.Texts(), QStringList(2, Case.Box.arg(Path)));
+    for (const QString& Text : Boxes.Texts()) EXPECT_FALSE(Text.contains(Password));
+    ExpectClosedWindowUsable(*F, Boxes);
+  }
+}
+
+TEST(SettingsFaults, AMissingFileMeansTheDefaultsAndTheirConnectionError) {
+  EnsureApplication();
+  TWatchdog Watchdog{std::chrono::seconds(120)};
+  TSettingsFile File;
+  TRecordingMessageBox Boxes;
+  TForm1 F(File.Path());
+  ASSERT_EQ(Boxes.Shown().size(), 2u) << Boxes.Texts().join(u'\n').toStdString();
+  for (const QString& Text : Boxes.Texts()) EXPECT_FALSE(Text.isEmpty());
+  ExpectClosedWindowUsable(F, Boxes);
+}
+
+TEST(SettingsFaults, ValuesWithSeparatorsReachTheServerWhole) {
+  EnsureApplication();
+  TWatchdog Watchdog{std::chrono::seconds(120)};
+  TTdsServer::TOptions Options;
+  Options.User = QStringLiteral("almacén=3");
+  Options.Password = QStringLiteral("Cl;a{ve=1 ;x");
+  Options.Rows = {{"A-1", QStringLiteral("Uno"), "1"}, {"B-2", QStringLiteral("Broca"), "4444"}};
+  Options.Query = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE ItemName <> 'a;b' ORDER BY ItemCode");
+  TTdsServer Server(Options);
+  ASSERT_TRUE(Server.Started());
+  TSettingsFile File;
+  const QString Path = File.Write(
+      "[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(Server.Port()) +
+      "\nEncrypt=off\nDatabase=\"SBO;{ALM\"\nUser=almacén=3 ; the login\nPassword=\"Cl;a{ve=1 ;x\"\n"
+      "Workstation=PC}3{=x\n[Query]\nStatement=\"" + Options.Query.toUtf8() + "\"\n");
+  TRecordingMessageBox Boxes;
+  TForm1 F(Path);
+  EXPECT_EQ(Boxes.Texts(), QStringList());
+  ASSERT_EQ(Server.Logins().size(), 1u);
+  const QJsonObject Login = Server.Logins()[0];
+  EXPECT_TRUE(Login.value("password_ok").toBool());
+  EXPECT_EQ(Login.value("user").toString(), Options.User);
+  EXPECT_EQ(Login.value("database").toString(), QStringLiteral("SBO;{ALM"));
+  EXPECT_EQ(Login.value("hostname").toString(), QStringLiteral("PC}3{=x"));
+  EXPECT_TRUE(Server.Batches().contains(Options.Query)) << Server.Batches().join(u'\n').toStdString();
+  EXPECT_EQ(F.QueryGuias->RecordCount(), 2);
 }
 
 }  // namespace

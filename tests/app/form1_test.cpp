@@ -234,16 +234,4 @@ TEST(Form1, FailingQueryShowsOneBoxAndLeavesTheGridEmpty) {
   EXPECT_EQ(W.Form().DBGrid2->model()->rowCount(), 0);
 }
 
-TEST(Form1, ASettingsFileThatExposesThePasswordStopsTheWindow) {
-  EnsureApplication();
-  QTemporaryDir Dir;
-  const QString Path = Dir.filePath(QStringLiteral("guias.ini"));
-  QFile Ini(Path);
-  ASSERT_TRUE(Ini.open(QIODevice::WriteOnly));
-  Ini.write("[Connection]\nPassword=secreto\n");
-  Ini.close();
-  Ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-  EXPECT_THROW(TForm1 F(Path), std::exception);
-}
-
 }  // namespace
