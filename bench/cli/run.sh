@@ -79,7 +79,7 @@ check_pdf() {  # FILE: 1,000 pages; page 500 has the code, "CODIGO:" and a barco
   text=$(pdftotext -f $check_page -l $check_page "$1" -)
   grep -q "CODIGO:" <<<"$text" && grep -q "$want_code" <<<"$text" || fail "$1 page $check_page lacks CODIGO:/$want_code"
   pdftoppm -r 300 -png -f $check_page -l $check_page "$1" check
-  bars=$(zbarimg -q --raw check-*.png); rm -f check-*.png
+  bars=$(zbarimg -q --raw check-*.png 2>/dev/null); rm -f check-*.png
   [ "$bars" = "$want_bars" ] || fail "$1 page $check_page scans as '$bars', not '$want_bars'"
   echo "  $1: $pages pages; page $check_page: $want_code, barcode $bars"
 }
