@@ -74,12 +74,12 @@ print(r['ItemCode'], r['CodeBars'])")
 fail() { echo "run.sh: $*" >&2; exit 1; }
 check_pdf() {  # FILE: 1,000 pages; page 500 has the code, "CODIGO:" and a barcode that scans
   local pages text bars
-  pages=$(pdfinfo "$1" | awk '/^Pages:/ {print $2}')
+  pages=$(pdfinfo "$1" | awk '/^Pages:/ {print $2}' || true)
   [ "$pages" = "$count" ] || fail "$1 has $pages pages, not $count"
-  text=$(pdftotext -f $check_page -l $check_page "$1" -)
+  text=$(pdftotext -f $check_page -l $check_page "$1" - || true)
   grep -q "CODIGO:" <<<"$text" && grep -q "$want_code" <<<"$text" || fail "$1 page $check_page lacks CODIGO:/$want_code"
   pdftoppm -r 300 -png -f $check_page -l $check_page "$1" check
-  bars=$(zbarimg -q --raw check-*.png 2>/dev/null); rm -f check-*.png
+  bars=$(zbarimg -q --raw check-*.png 2>/dev/null || true); rm -f check-*.png
   [ "$bars" = "$want_bars" ] || fail "$1 page $check_page scans as '$bars', not '$want_bars'"
   echo "  $1: $pages pages; page $check_page: $want_code, barcode $bars"
 }
@@ -87,7 +87,7 @@ check_png() {  # PREFIX NAME: 1,000 files; label 500 decodes to its CodeBars
   local files bars
   files=$(find "$(dirname "$1")" -name "$(basename "$1")-*.png" | wc -l)
   [ "$files" = "$count" ] || fail "$files PNGs under $1, not $count"
-  bars=$(ZXingReader -fast "$1-$2.png" 2>/dev/null | sed -n 's/^Text: *"\(.*\)"$/\1/p')
+  bars=$(ZXingReader -fast "$1-$2.png" 2>/dev/null | sed -n 's/^Text: *"\(.*\)"$/\1/p' || true)
   [ "$bars" = "$want_bars" ] || fail "$1-$2.png scans as '$bars', not '$want_bars'"
   echo "  $1-*.png: $files files; $(basename "$1")-$2.png: barcode $bars"
 }
