@@ -88,8 +88,7 @@ void TForm1::CreateComponents(const QString& SettingsPath) {
   frxReport1 = CreateLabelReport();
   InstallEngine(*frxReport1);
   frxDBDataset1 = std::make_unique<TfrxDBDataset>();
-  frxDBDataset1->SetName(QString::fromLatin1(LabelNames::DataSet));
-  frxDBDataset1->SetUserName(QString::fromLatin1(LabelNames::DataSet));
+  NameAsLabelDataSet(*frxDBDataset1);
   ConexionSAP = std::make_unique<TConnection>(LoadSettings(SettingsPath));
   QueryGuias = std::make_unique<TItemQuery>(*ConexionSAP, ConexionSAP->Settings().Statement);
   EnlaceSAP = std::make_unique<TDataSource>(QueryGuias.get());

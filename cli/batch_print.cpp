@@ -119,8 +119,7 @@ TExitCode TBatchPrint::PrintCodes(TRowSource& Rows, TItemQuery* Query) {
   std::unique_ptr<TfrxReport> Label = CreateLabelReport();
   InstallEngine(*Label);
   TfrxDBDataset DataSet;
-  DataSet.SetName(QString::fromLatin1(LabelNames::DataSet));
-  DataSet.SetUserName(QString::fromLatin1(LabelNames::DataSet));
+  NameAsLabelDataSet(DataSet);
   DataSet.DataSet = &Rows;
   Label->BindDatasets();
   Label->PrintOptions.Copies = FRequest.Copies;

@@ -166,6 +166,13 @@ TConnectionSettings TConnectionSettings::Load(const QString& Path) {
   return S;
 }
 
+TConnectionSettings TConnectionSettings::SQLiteFile(const QString& File) {
+  TConnectionSettings S;
+  S.Driver = QStringLiteral("SQLite");
+  S.File = File;
+  return S;
+}
+
 bool TConnectionSettings::UsesSQLite() const {
   return Driver.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
 }

@@ -29,6 +29,8 @@ struct TConnectionSettings {
   // Reads Path; GUIAS_PASSWORD, when set, stands in for the file's Password.
   // Throws EDatabaseError when the file holds a Password that group or others can read.
   static TConnectionSettings Load(const QString& Path);
+  // The defaults, reading the SQLite database file File instead of a server.
+  static TConnectionSettings SQLiteFile(const QString& File);
 
   bool UsesSQLite() const;
   // The ODBC connection string, password included: hand it to the driver, never to a person.

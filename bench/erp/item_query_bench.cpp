@@ -26,12 +26,7 @@ QString MillionItemFile() {
   return File;
 }
 
-TConnectionSettings SqliteSettings() {
-  TConnectionSettings S;
-  S.Driver = QStringLiteral("SQLite");
-  S.File = MillionItemFile();
-  return S;
-}
+TConnectionSettings SqliteSettings() { return TConnectionSettings::SQLiteFile(MillionItemFile()); }
 
 double ResidentMegabytes() {
   std::ifstream Status("/proc/self/status");

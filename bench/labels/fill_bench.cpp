@@ -42,10 +42,9 @@ void WriteItems(const QString& Path) {
 
 // The label as the window holds it, over the bench database.
 struct TBenchLabel {
-  TBenchLabel() : Connection(Settings(Write(Dir))), QueryGuias(Connection, Statement()), EnlaceSAP(&QueryGuias) {
+  TBenchLabel() : Connection(TConnectionSettings::SQLiteFile(Write(Dir))), QueryGuias(Connection, Statement()), EnlaceSAP(&QueryGuias) {
     QueryGuias.Open();
-    frxDBDataset1.SetName(QStringLiteral("frxDBDataset1"));
-    frxDBDataset1.SetUserName(QStringLiteral("frxDBDataset1"));
+    NameAsLabelDataSet(frxDBDataset1);
     frxDBDataset1.DataSource = &EnlaceSAP;
     Report = CreateLabelReport();
     InstallEngine(*Report);
@@ -55,12 +54,6 @@ struct TBenchLabel {
     const QString Path = Dir.filePath(QStringLiteral("company.sqlite"));
     WriteItems(Path);
     return Path;
-  }
-  static TConnectionSettings Settings(const QString& File) {
-    TConnectionSettings S;
-    S.Driver = QStringLiteral("SQLite");
-    S.File = File;
-    return S;
   }
   static QString Statement() { return QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode"); }
 

@@ -5,6 +5,7 @@
 #include "erp/row_source.h"
 #include "labels/template/custom_engine.h"
 #include "labels/template/frx_error.h"
+#include "labels/template/label_template.h"
 #include "labels/template/report.h"
 #include "labels/template/value_text.h"
 
@@ -206,4 +207,9 @@ int TfrxDBDataset::RecordCount() {
   EnsureOpen();
   const auto* Query = dynamic_cast<const TItemQuery*>(FDS);
   return Query ? Query->RecordCount() : 0;
+}
+
+void NameAsLabelDataSet(TfrxDBDataset& DataSet) {
+  DataSet.SetName(QString::fromLatin1(LabelNames::DataSet));
+  DataSet.SetUserName(QString::fromLatin1(LabelNames::DataSet));
 }

@@ -62,3 +62,7 @@ private:
   int FCounter = 0;
   std::vector<TColumn> FColumns;  // sorted by name, ignoring case
 };
+
+// Names DataSet as the label's report dataset (frxDBDataset1), the name the
+// label's objects read it by.
+void NameAsLabelDataSet(TfrxDBDataset& DataSet);

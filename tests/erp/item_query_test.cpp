@@ -13,19 +13,13 @@ using TRows = std::vector<TSqliteFixture::TRow>;
 // An opened item dataset over a temporary SQLite company database.
 class TOpenItems {
 public:
-  explicit TOpenItems(const TRows& Rows) : FDb(Rows), FConnection(Settings(FDb.Path())), FQuery(FConnection, Statement()) {
+  explicit TOpenItems(const TRows& Rows) : FDb(Rows), FConnection(TConnectionSettings::SQLiteFile(FDb.Path())), FQuery(FConnection, Statement()) {
     FQuery.Open();
   }
   TItemQuery& Query() { return FQuery; }
   QString CurrentCode() { return FQuery.FieldValues(QStringLiteral("itemcode")).toString(); }
 
 private:
-  static TConnectionSettings Settings(const QString& File) {
-    TConnectionSettings S;
-    S.Driver = QStringLiteral("SQLite");
-    S.File = File;
-    return S;
-  }
   static QString Statement() { return QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid"); }
   TSqliteFixture FDb;
   TConnection FConnection;
@@ -83,10 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ItemDataset, LocateOnAClosedDatasetFailsWithTheComponentName) {
   TSqliteFixture Db({});
-  TConnectionSettings S;
-  S.Driver = QStringLiteral("SQLite");
-  S.File = Db.Path();
-  TConnection Connection(S);
+  TConnection Connection(TConnectionSettings::SQLiteFile(Db.Path()));
   TItemQuery Query(Connection, QStringLiteral("SELECT nothing FROM nowhere"));
   EXPECT_THROW(Query.Open(), EDatabaseError);
   EXPECT_FALSE(Query.Active());

@@ -28,9 +28,7 @@ TEST(Loading, DemoDatabaseThroughQtSqliteAndThroughOdbcGiveTheSameRows) {
   QTemporaryDir Dir;
   const QString File = DemoDatabase(Dir);
 
-  TConnectionSettings Native;
-  Native.Driver = QStringLiteral("SQLite");
-  Native.File = File;
+  const TConnectionSettings Native = TConnectionSettings::SQLiteFile(File);
   TConnection NativeConnection(Native);
   TItemQuery NativeQuery(NativeConnection, Native.Statement);
   NativeQuery.Open();
@@ -82,9 +80,7 @@ TEST(Loading, UnreachableServerFailsTwiceQuicklyAndLeavesTheDatasetClosed) {
 
 TEST(Loading, AMissingSqliteFileIsAnErrorNotANewDatabase) {
   QTemporaryDir Dir;
-  TConnectionSettings S;
-  S.Driver = QStringLiteral("SQLite");
-  S.File = Dir.filePath(QStringLiteral("absent.sqlite"));
+  const TConnectionSettings S = TConnectionSettings::SQLiteFile(Dir.filePath(QStringLiteral("absent.sqlite")));
   TConnection Connection(S);
   EXPECT_THROW(Connection.Open(), EDatabaseError);
   EXPECT_FALSE(QFile::exists(S.File));

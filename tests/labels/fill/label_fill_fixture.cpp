@@ -2,25 +2,13 @@
 
 #include "labels/template/band.h"
 
-namespace {
-
-TConnectionSettings SqliteSettings(const QString& File) {
-  TConnectionSettings Settings;
-  Settings.Driver = QStringLiteral("SQLite");
-  Settings.File = File;
-  return Settings;
-}
-
-}  // namespace
-
 TLabelFill::TLabelFill(const TRows& Rows, bool OpenItems)
     : Db(Rows),
-      Connection(SqliteSettings(Db.Path())),
+      Connection(TConnectionSettings::SQLiteFile(Db.Path())),
       QueryGuias(Connection, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid")),
       EnlaceSAP(&QueryGuias) {
   if (OpenItems) QueryGuias.Open();
-  frxDBDataset1.SetName(QStringLiteral("frxDBDataset1"));
-  frxDBDataset1.SetUserName(QStringLiteral("frxDBDataset1"));
+  NameAsLabelDataSet(frxDBDataset1);
   frxDBDataset1.DataSource = &EnlaceSAP;
   Report = CreateLabelReport();
   Engine = &InstallEngine(*Report);

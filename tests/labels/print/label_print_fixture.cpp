@@ -7,25 +7,13 @@
 
 #include <algorithm>
 
-namespace {
-
-TConnectionSettings SqliteSettings(const QString& File) {
-  TConnectionSettings Settings;
-  Settings.Driver = QStringLiteral("SQLite");
-  Settings.File = File;
-  return Settings;
-}
-
-}  // namespace
-
 TLabelReport::TLabelReport(const TRows& Rows)
     : Db(Rows),
-      Connection(SqliteSettings(Db.Path())),
+      Connection(TConnectionSettings::SQLiteFile(Db.Path())),
       QueryGuias(Connection, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid")),
       EnlaceSAP(&QueryGuias) {
   QueryGuias.Open();
-  frxDBDataset1.SetName(QStringLiteral("frxDBDataset1"));
-  frxDBDataset1.SetUserName(QStringLiteral("frxDBDataset1"));
+  NameAsLabelDataSet(frxDBDataset1);
   frxDBDataset1.DataSource = &EnlaceSAP;
   Report = CreateLabelReport();
   InstallEngine(*Report);
