@@ -124,7 +124,9 @@ void TQtFilePrintService::EndPage() {
   if (FKind != TKind::fkPng) return;
   FPainter.end();
   const QString File = QStringLiteral("%1-%2.png").arg(FPath).arg(FPagesWritten);
-  if (!FImage.save(File, "PNG")) throw EPrintServiceError(QStringLiteral("Cannot write %1").arg(File));
+  // A label is black on white: a grey PNG has the same pixels and saves in half the time.
+  const QImage Page = FImage.allGray() ? FImage.convertToFormat(QImage::Format_Grayscale8) : FImage;
+  if (!Page.save(File, "PNG")) throw EPrintServiceError(QStringLiteral("Cannot write %1").arg(File));
 }
 
 void TQtFilePrintService::Finish() {
