@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds guias.  Usage: scripts/build.sh [release|asan]  (default release)
-# The build goes to build/<kind>.
+# Configures and builds guias.  Usage: scripts/build.sh [release|asan] [TARGET...]
+# (default: release, every target). The build goes to build/<kind>.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
+shift || true
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DGUIAS_SANITIZE=ON) ;;
@@ -11,4 +12,6 @@ case "$kind" in
 esac
 dir="$root/build/$kind"
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" ${GUIAS_CMAKE_FLAGS:-} >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
