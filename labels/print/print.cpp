@@ -78,10 +78,11 @@ void TfrxPrintLoop::DoPrint() {
 
   try {
     if (Options.Collate) {
-      for (int Copy = 1; Copy <= Options.Copies; ++Copy) {
+      // Counted so that the largest number of copies ends too, without a wrap.
+      for (int Copy = 1;; ++Copy) {
         FCopy = Copy;
         PrintPages();
-        if (FTerminated) break;
+        if (FTerminated || Copy >= Options.Copies) break;
       }
     } else {
       PrintPages();
