@@ -2,6 +2,7 @@
 
 #include "erp/database_error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -65,11 +66,6 @@ bool ReadOperatorIni(QIODevice& Device, QSettings::SettingsMap& Map) {
   return true;
 }
 
-QSettings::Format OperatorIniFormat() {
-  static const QSettings::Format Format =
-      QSettings::registerFormat(QStringLiteral("ini"), ReadOperatorIni, nullptr);
-  return Format;
-}
 
 // unixODBC ends a braced value at the first "}" that is not doubled; FreeTDS
 // ends it at the first "}" followed by ";" and keeps "}}" as two. Bare, both
@@ -145,9 +141,16 @@ QString TConnectionSettings::DefaultPath() {
 
 TConnectionSettings TConnectionSettings::Load(const QString& Path) {
   TConnectionSettings S;
-  const QSettings Ini(Path, OperatorIniFormat());
-  if (Ini.status() == QSettings::AccessError)
-    throw EDatabaseError(QStringLiteral("The settings file %1 cannot be read").arg(Path));
+  // Read afresh on every call: QSettings keeps the files it has read and can
+  // miss a change of the same size made within its timestamps' precision.
+  QSettings::SettingsMap Ini;
+  const QFileInfo Info(Path);
+  if (Info.exists()) {
+    QFile File(Path);
+    if (Info.isDir() || !File.open(QIODevice::ReadOnly))
+      throw EDatabaseError(QStringLiteral("The settings file %1 cannot be read").arg(Path));
+    ReadOperatorIni(File, Ini);
+  }
   const auto Text = [&](const char* Key, const QString& Default) {
     return Ini.value(QLatin1String(Key), Default).toString();
   };
