@@ -4,6 +4,7 @@
 #include "labels/template/value_text.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 struct TfrxExpression::TNode {
@@ -229,7 +230,12 @@ QVariant Apply(QChar Op, const QVariant& A, const QVariant& B) {
   }
   if (IsInteger(A) && IsInteger(B)) {
     const qlonglong X = A.toLongLong(), Y = B.toLongLong();
-    return Op == u'+' ? X + Y : Op == u'-' ? X - Y : X * Y;
+    qlonglong R = 0;
+    const bool Overflow = Op == u'+'   ? __builtin_add_overflow(X, Y, &R)
+                          : Op == u'-' ? __builtin_sub_overflow(X, Y, &R)
+                                       : __builtin_mul_overflow(X, Y, &R);
+    // Beyond 64 bits the result goes on as a floating-point number.
+    if (!Overflow) return R;
   }
   const double X = ToNumber(A), Y = ToNumber(B);
   return Op == u'+' ? X + Y : Op == u'-' ? X - Y : X * Y;
@@ -246,7 +252,7 @@ QVariant Eval(const TNode& Node, TfrxExpressionContext& Context) {
     case TNode::nkNegate: {
       const QVariant V = Eval(*Node.Left, Context);
       if (V.isNull()) return V;
-      if (IsInteger(V)) return -V.toLongLong();
+      if (IsInteger(V) && V.toLongLong() != std::numeric_limits<qlonglong>::min()) return -V.toLongLong();
       return -ToNumber(V);
     }
     case TNode::nkBinary:

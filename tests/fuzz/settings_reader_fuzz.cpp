@@ -9,7 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   static QTemporaryDir Dir;
-  const QString Path = Dir.filePath(QStringLiteral("guias.ini"));
+  // QSettings keeps what it parsed while a file keeps its size and time, so
+  // every file written here gets a name of its own.
+  static int Files = 0;
+  const auto NewPath = [] { return Dir.filePath(QStringLiteral("guias-%1.ini").arg(Files++)); };
+  QString Path = NewPath();
   const QByteArray Bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
   {
     QFile File(Path);
@@ -25,11 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   // Round trip: the input's first line, without quotes or line breaks, as a quoted password.
   QString Secret = QString::fromUtf8(Bytes.left(Bytes.indexOf('\n') < 0 ? Bytes.size() : Bytes.indexOf('\n')));
   Secret.remove(u'"').remove(u'\r');
+  QFile::remove(Path);
+  Path = NewPath();
   {
     QFile File(Path);
     if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
     File.write("[Connection]\nPassword=\"" + Secret.toUtf8() + "\"\n");
+    File.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   }
   if (TConnectionSettings::Load(Path).Password != Secret) std::abort();
+  QFile::remove(Path);
   return 0;
 }
