@@ -32,7 +32,7 @@ void PrintTo(const TDeviceCaps& Caps, std::ostream* Out) {
        << Caps.PrintableWidth << "x" << Caps.PrintableHeight << "}";
 }
 
-TDeviceMode TRecordingPrintService::TPrinterSpec::DefaultDriver() {
+TDeviceMode TRecordingPrintService::TPrinterSetup::DefaultDriver() {
   TDeviceMode Mode;
   Mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_DUPLEX;
   Mode.dmOrientation = DMORIENT_PORTRAIT;
@@ -46,23 +46,23 @@ TDeviceMode TRecordingPrintService::TPrinterSpec::DefaultDriver() {
 class TRecordingPrintService::TDevice final : public TPrintDevice {
 public:
   TDevice(TRecordingPrintService& Service, const QString& Name)
-      : FService(Service), FName(Name), FMode(Spec().Driver.value_or(TDeviceMode{})) {}
+      : FService(Service), FName(Name), FMode(Setup().Driver.value_or(TDeviceMode{})) {}
 
-  std::optional<TDeviceMode> DriverSettings() override { return Spec().Driver; }
-  std::vector<TPrinterChoice> Papers() override { return Spec().Papers; }
-  std::vector<TPrinterChoice> Bins() override { return Spec().Bins; }
+  std::optional<TDeviceMode> DriverSettings() override { return Setup().Driver; }
+  std::vector<TPrinterChoice> Papers() override { return Setup().Papers; }
+  std::vector<TPrinterChoice> Bins() override { return Setup().Bins; }
 
   bool ApplySettings(const TDeviceMode& Mode) override {
     FService.FCalls << QStringLiteral("apply");
     FService.FApplied.push_back(Mode);
-    if (Spec().RefuseSettings) return false;
+    if (Setup().RefuseSettings) return false;
     FMode = Mode;
     return true;
   }
 
   TDeviceCaps DeviceCaps() override {
     FService.FCalls << QStringLiteral("caps");
-    const TPrinterSpec& S = Spec();
+    const TPrinterSetup& S = Setup();
     TDeviceCaps Caps;
     Caps.PixelsPerInchX = S.DpiX;
     Caps.PixelsPerInchY = S.DpiY;
@@ -86,7 +86,7 @@ public:
 
   void StartPage() override {
     FService.FCalls << QStringLiteral("startpage");
-    if (Spec().FailStartPage) throw EPrintServiceError(QStringLiteral("The printer is out of labels"));
+    if (Setup().FailStartPage) throw EPrintServiceError(QStringLiteral("The printer is out of labels"));
     if (FJob < 0) return;
     const TDeviceCaps Caps = DeviceCapsQuietly();
     auto Canvas = std::make_unique<TRecordingCanvas>(Caps.PixelsPerInchX, Caps.PixelsPerInchY, true,
@@ -106,7 +106,7 @@ public:
     if (FJob < 0) return;
     Job().Ended = true;
     FJob = -1;
-    if (Spec().FailEndDoc) throw EPrintServiceError(QStringLiteral("The printer went away"));
+    if (Setup().FailEndDoc) throw EPrintServiceError(QStringLiteral("The printer went away"));
   }
 
   void AbortDoc() override {
@@ -120,7 +120,7 @@ public:
   TCanvas* PageCanvas() override { return FCanvas; }
 
 private:
-  TPrinterSpec& Spec() { return FService.Printer(FName); }
+  TPrinterSetup& Setup() { return FService.Printer(FName); }
   TJob& Job() { return FService.FJobs[static_cast<size_t>(FJob)]; }
   TDeviceCaps DeviceCapsQuietly() {
     const TDeviceCaps Caps = DeviceCaps();
@@ -140,15 +140,15 @@ TRecordingPrintService::TRecordingPrintService(const QStringList& Printers, cons
   for (const QString& Name : Printers) AddPrinter(Name);
 }
 
-TRecordingPrintService::TPrinterSpec& TRecordingPrintService::AddPrinter(const QString& Name) {
+TRecordingPrintService::TPrinterSetup& TRecordingPrintService::AddPrinter(const QString& Name) {
   FNames << Name;
-  return FSpecs[Name];
+  return FSetups[Name];
 }
 
 std::unique_ptr<TPrintDevice> TRecordingPrintService::OpenPrinter(const QString& Name) {
   FCalls << QStringLiteral("open ") + Name;
-  const auto Found = FSpecs.find(Name);
-  if (Found == FSpecs.end() || !Found->second.Opens) return nullptr;
+  const auto Found = FSetups.find(Name);
+  if (Found == FSetups.end() || !Found->second.Opens) return nullptr;
   return std::make_unique<TDevice>(*this, Name);
 }
 

@@ -22,7 +22,7 @@ void PrintTo(const TDeviceCaps& Caps, std::ostream* Out);
 class TRecordingPrintService final : public TPrintService {
 public:
   // How one printer answers. Change it at any time: the devices read it live.
-  struct TPrinterSpec {
+  struct TPrinterSetup {
     int DpiX = 203;
     int DpiY = 203;
     // The unprintable strips of the sheet, in device pixels.
@@ -60,8 +60,8 @@ public:
   explicit TRecordingPrintService(const QStringList& Printers, const QString& Default = {});
 
   // Adds a printer at the end of the service's list.
-  TPrinterSpec& AddPrinter(const QString& Name);
-  TPrinterSpec& Printer(const QString& Name) { return FSpecs.at(Name); }
+  TPrinterSetup& AddPrinter(const QString& Name);
+  TPrinterSetup& Printer(const QString& Name) { return FSetups.at(Name); }
   void SetDefaultPrinter(const QString& Name) { FDefault = Name; }
 
   QStringList PrinterNames() override { return FNames; }
@@ -84,7 +84,7 @@ private:
 
   QStringList FNames;
   QString FDefault;
-  std::map<QString, TPrinterSpec> FSpecs;
+  std::map<QString, TPrinterSetup> FSetups;
   QStringList FCalls;
   std::vector<TDeviceMode> FApplied;
   std::vector<TJob> FJobs;

@@ -96,14 +96,14 @@ class TTable:
     @staticmethod
     def load(path):
         with open(path, encoding="utf-8") as f:
-            spec = json.load(f)
+            table = json.load(f)
         columns = []
-        for c in spec["columns"]:
+        for c in table["columns"]:
             if isinstance(c, str):
                 columns.append((c, 100))
             else:
                 columns.append((c["name"], int(c.get("length", 100))))
-        return TTable(columns, [list(r) for r in spec["rows"]])
+        return TTable(columns, [list(r) for r in table["rows"]])
 
     def metadata(self):
         out = struct.pack("<BH", TK_COLMETADATA, len(self.columns))

@@ -268,7 +268,7 @@ TEST_F(PrintTest, SettingsAreSentAgainOnlyForAPageThatDiffers) {
 TEST_F(PrintTest, DrawingIsShiftedByTheMarginsInWholeMillimetres) {
   // 12 pixels at 203 dpi are 1.50 mm, kept as 2 mm: the label moves 2 × 203 / 25.4
   // = 15.98 pixels up and left, not 12, and lands about 0.5 mm off its place.
-  TRecordingPrintService::TPrinterSpec& Strips = Service.AddPrinter(QStringLiteral("Strips"));
+  TRecordingPrintService::TPrinterSetup& Strips = Service.AddPrinter(QStringLiteral("Strips"));
   Strips.LeftOffset = Strips.TopOffset = 12;
   const auto L = Label(OneItem);
   Print(*L->Report);

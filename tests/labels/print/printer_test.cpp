@@ -26,11 +26,11 @@ protected:
   void TearDown() override { SetMessageBox(Previous); }
 
   // A label printer at 203 dpi whose driver defaults to the form source (15) and simplex.
-  TRecordingPrintService::TPrinterSpec& AddLabelPrinter(const QString& Name) {
-    TRecordingPrintService::TPrinterSpec& Spec = Service.AddPrinter(Name);
-    Spec.Driver->dmFields = DriverOwnFlag;
-    Spec.Driver->dmDefaultSource = 15;
-    return Spec;
+  TRecordingPrintService::TPrinterSetup& AddLabelPrinter(const QString& Name) {
+    TRecordingPrintService::TPrinterSetup& Setup = Service.AddPrinter(Name);
+    Setup.Driver->dmFields = DriverOwnFlag;
+    Setup.Driver->dmDefaultSource = 15;
+    return Setup;
   }
 
   static TfrxPrinter& Real(TfrxCustomPrinter* Printer) { return dynamic_cast<TfrxPrinter&>(*Printer); }
@@ -139,10 +139,10 @@ TEST_F(PrinterTest, ResolutionZeroAtInitialisationSaysThePrinterIsNotValidOnce) 
 }
 
 TEST_F(PrinterTest, InitialisationRemembersTheDriversDefaults) {
-  TRecordingPrintService::TPrinterSpec& Spec = AddLabelPrinter(QStringLiteral("Zebra"));
-  Spec.Driver->dmDuplex = DMDUP_VERTICAL;
-  Spec.Driver->dmOrientation = DMORIENT_LANDSCAPE;
-  Spec.Bins = {{DMBIN_AUTO, QStringLiteral("Auto")}, {15, QStringLiteral("Form")}};
+  TRecordingPrintService::TPrinterSetup& Setup = AddLabelPrinter(QStringLiteral("Zebra"));
+  Setup.Driver->dmDuplex = DMDUP_VERTICAL;
+  Setup.Driver->dmOrientation = DMORIENT_LANDSCAPE;
+  Setup.Bins = {{DMBIN_AUTO, QStringLiteral("Auto")}, {15, QStringLiteral("Form")}};
   const TfrxPrinters Printers(Service);
   const TfrxCustomPrinter& P = *Printers.Printer();
 
@@ -153,7 +153,7 @@ TEST_F(PrinterTest, InitialisationRemembersTheDriversDefaults) {
   // A4 turned, as the device reports it.
   EXPECT_EQ(P.DefPaperWidth(), 297);
   EXPECT_EQ(P.DefPaperHeight(), 210);
-  EXPECT_EQ(P.Bins(), Spec.Bins);
+  EXPECT_EQ(P.Bins(), Setup.Bins);
   EXPECT_EQ(P.Bin(), -1);
   EXPECT_EQ(P.Duplex(), -1);
 }
@@ -173,12 +173,12 @@ class PrinterGeometryTest : public PrinterTest, public ::testing::WithParamInter
 // The label's 100 x 50 mm paper; pixels become whole millimetres one value at a time.
 TEST_P(PrinterGeometryTest, MarginsAreWholeMillimetresOfTheDevicesOffsets) {
   const TGeometryCase& C = GetParam();
-  TRecordingPrintService::TPrinterSpec& Spec = AddLabelPrinter(QStringLiteral("P"));
-  Spec.DpiX = Spec.DpiY = C.Dpi;
-  Spec.LeftOffset = C.Left;
-  Spec.TopOffset = C.Top;
-  Spec.RightOffset = C.Right;
-  Spec.BottomOffset = C.Bottom;
+  TRecordingPrintService::TPrinterSetup& Setup = AddLabelPrinter(QStringLiteral("P"));
+  Setup.DpiX = Setup.DpiY = C.Dpi;
+  Setup.LeftOffset = C.Left;
+  Setup.TopOffset = C.Top;
+  Setup.RightOffset = C.Right;
+  Setup.BottomOffset = C.Bottom;
   const TfrxPrinters Printers(Service);
   Printers.Printer()->SetPrintParams(CustomPaperSize, 100, 50, poPortrait, DefaultBin, dmNone, 1);
   const TfrxCustomPrinter& P = *Printers.Printer();
@@ -269,10 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PrinterTest, SettingsTheDeviceAnswersWithResolutionZeroForKeepTheOldPaper) {
-  TRecordingPrintService::TPrinterSpec& Spec = AddLabelPrinter(QStringLiteral("Zebra"));
+  TRecordingPrintService::TPrinterSetup& Setup = AddLabelPrinter(QStringLiteral("Zebra"));
   const TfrxPrinters Printers(Service);
   TfrxCustomPrinter& P = *Printers.Printer();
-  Spec.DpiX = 0;
+  Setup.DpiX = 0;
   P.SetPrintParams(CustomPaperSize, 100, 50, poLandscape, DefaultBin, dmNone, 1);
 
   EXPECT_EQ(Shown(), Strings({"Error: Printer selected is not valid"}));
@@ -308,7 +308,7 @@ TEST_F(PrinterTest, JobIsNamedByTitleOrLumaroDocument) {
 }
 
 TEST_F(PrinterTest, EndDocSwallowsTheDevicesErrorAndGivesSourceAndDuplexBack) {
-  TRecordingPrintService::TPrinterSpec& Spec = AddLabelPrinter(QStringLiteral("Zebra"));
+  TRecordingPrintService::TPrinterSetup& Setup = AddLabelPrinter(QStringLiteral("Zebra"));
   const TfrxPrinters Printers(Service);
   TfrxCustomPrinter& P = *Printers.Printer();
   P.SetBin(2);
@@ -317,7 +317,7 @@ TEST_F(PrinterTest, EndDocSwallowsTheDevicesErrorAndGivesSourceAndDuplexBack) {
   P.SetPrintParams(CustomPaperSize, 100, 50, poPortrait, DefaultBin, dmNone, 1);
   P.BeginPage();
   P.EndPage();
-  Spec.FailEndDoc = true;
+  Setup.FailEndDoc = true;
   EXPECT_NO_THROW(P.EndDoc());
 
   EXPECT_FALSE(P.Printing());
