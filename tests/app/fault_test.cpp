@@ -10,6 +10,7 @@
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/printing_scope.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/recording_print_service.h"
@@ -76,46 +77,6 @@ private:
   std::condition_variable FWake;
   bool FDone = false;
   std::thread FThread;
-};
-
-// The window's event pump as the application installs it, counting the pauses
-// of the fill and the print loop, with a hook for the test to act at one of them.
-class TCountingPump final : public TEventPump {
-public:
-  void ProcessMessages() override {
-    ++Calls;
-    QCoreApplication::processEvents();
-    if (OnCall) OnCall(Calls);
-  }
-  int Calls = 0;
-  std::function<void(int Call)> OnCall;
-};
-
-// A print service, recording progress windows and the counting pump, for one test.
-template <typename TService>
-class TPrintingScope {
-public:
-  template <typename... TArgs>
-  explicit TPrintingScope(TArgs&&... Args) : Service(std::forward<TArgs>(Args)...) {
-    FPreviousService = SetPrintService(&Service);
-    FPreviousWindows = SetProgressWindows(&Progress);
-    FPreviousPump = SetEventPump(&Pump);
-    frxResetPrinters();
-  }
-  ~TPrintingScope() {
-    frxResetPrinters();
-    SetEventPump(FPreviousPump);
-    SetProgressWindows(FPreviousWindows);
-    SetPrintService(FPreviousService);
-  }
-  TService Service;
-  TRecordingProgressWindows Progress;
-  TCountingPump Pump;
-
-private:
-  TPrintService* FPreviousService;
-  TProgressWindows* FPreviousWindows;
-  TEventPump* FPreviousPump;
 };
 
 void Click(TWindowFixture& W) { QTest::mouseClick(W.Form().Button1, Qt::LeftButton); }

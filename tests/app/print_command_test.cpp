@@ -5,6 +5,7 @@
 #include "app/print_command_errors.h"
 #include "labels/print/printers.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/printing_scope.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/recording_print_service.h"
@@ -23,29 +24,6 @@ const TWindowFixture::TRows Items = {
     {"DUP", "Primera fila", "3333"},
     {"B-2", "Broca", "4444"},
     {"DUP", "Segunda fila", "5555"},
-};
-
-// Installs a print service and progress windows for one test.
-template <typename TService>
-class TPrintingScope {
-public:
-  template <typename... TArgs>
-  explicit TPrintingScope(TArgs&&... Args) : Service(std::forward<TArgs>(Args)...) {
-    FPreviousService = SetPrintService(&Service);
-    FPreviousWindows = SetProgressWindows(&Progress);
-    frxResetPrinters();
-  }
-  ~TPrintingScope() {
-    frxResetPrinters();
-    SetProgressWindows(FPreviousWindows);
-    SetPrintService(FPreviousService);
-  }
-  TService Service;
-  TRecordingProgressWindows Progress;
-
-private:
-  TPrintService* FPreviousService;
-  TProgressWindows* FPreviousWindows;
 };
 
 using TRecordingScope = TPrintingScope<TRecordingPrintService>;

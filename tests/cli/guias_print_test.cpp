@@ -1,5 +1,6 @@
 // guias-print through the real executable: PDF and PNG output, exit codes,
 // and jobs delivered to a private CUPS queue.
+#include "tests/cli/guias_print_runner.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/sqlite_fixture.h"
@@ -12,24 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TRun {
-  int ExitCode = -1;
-  QString Out, Err;
-};
-
-TRun GuiasPrint(const QStringList& Arguments, const QString& Config, const QString& CupsServer = {}) {
-  QProcess Process;
-  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-  Env.insert(QStringLiteral("GUIAS_CONFIG"), Config);
-  Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  if (!CupsServer.isEmpty()) Env.insert(QStringLiteral("CUPS_SERVER"), CupsServer);
-  Process.setProcessEnvironment(Env);
-  Process.start(qEnvironmentVariable("GUIAS_BINARY_DIR") + QStringLiteral("/cli/guias-print"), Arguments);
-  Process.waitForFinished(120000);
-  return {Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1,
-          QString::fromUtf8(Process.readAllStandardOutput()), QString::fromUtf8(Process.readAllStandardError())};
-}
 
 QByteArray ReadFile(const QString& Path) {
   QFile File(Path);
@@ -106,7 +89,9 @@ TEST_P(GuiasPrintPngTest, BarcodeIsTheSymbolWidthAtThatResolutionAndScans) {
   const auto [First, Last] = BarcodeExtent(Image);
   EXPECT_NEAR(Last - First + 1, 194 * Dpi / 96.0, 1.0);
   EXPECT_EQ(ZXing(Png), QStringLiteral("7501234567890"));
-  if (Dpi >= 300) EXPECT_EQ(Zbar(Png), QStringLiteral("7501234567890"));
+  if (Dpi >= 300) {
+    EXPECT_EQ(Zbar(Png), QStringLiteral("7501234567890"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, GuiasPrintPngTest, testing::Values(203, 300),

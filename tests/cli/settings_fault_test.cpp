@@ -1,6 +1,7 @@
 // guias-print under faults: settings files it cannot use, values with the
 // connection string's separators, and a printer that refuses the job. A fault
 // gives its exit code and a message on stderr, and never the password.
+#include "tests/cli/guias_print_runner.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/sqlite_fixture.h"
 #include "tests/support/tds_server.h"
@@ -17,26 +18,6 @@
 void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
 
 namespace {
-
-struct TRun {
-  int ExitCode = -1;
-  QString Out, Err;
-};
-
-TRun GuiasPrint(const QStringList& Arguments, const QString& Config, const QString& CupsServer = {}) {
-  QProcess Process;
-  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-  Env.insert(QStringLiteral("GUIAS_CONFIG"), Config);
-  Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  Env.remove(QStringLiteral("GUIAS_PASSWORD"));
-  if (!CupsServer.isEmpty()) Env.insert(QStringLiteral("CUPS_SERVER"), CupsServer);
-  Process.setProcessEnvironment(Env);
-  Process.start(qEnvironmentVariable("GUIAS_BINARY_DIR") + QStringLiteral("/cli/guias-print"), Arguments);
-  if (!Process.waitForFinished(120000)) Process.kill();
-  Process.waitForFinished();
-  return {Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1,
-          QString::fromUtf8(Process.readAllStandardOutput()), QString::fromUtf8(Process.readAllStandardError())};
-}
 
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
