@@ -9,6 +9,7 @@
 #include "platform/event_pump.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
+#include "tests/support/watchdog.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/printing_scope.h"
 #include "tests/support/pdf_tools.h"
@@ -47,36 +48,6 @@ const TWindowFixture::TRows Items = {
     {"B-2", "Broca", "4444"},
     {"DUP", "Primera fila", "5555"},
     {"DUP", "Segunda fila", "6666"},
-};
-
-// Ends the program when a test hangs, naming the test: a print service call
-// that never returns would otherwise hold the suite until ctest gives up.
-class TWatchdog {
-public:
-  explicit TWatchdog(std::chrono::seconds Limit)
-      : FThread([this, Limit] {
-          std::unique_lock Lock(FMutex);
-          if (!FWake.wait_for(Lock, Limit, [this] { return FDone; })) {
-            const testing::TestInfo* Test = testing::UnitTest::GetInstance()->current_test_info();
-            std::fprintf(stderr, "fault_test: %s hung for %llds\n", Test ? Test->name() : "?",
-                         static_cast<long long>(Limit.count()));
-            std::_Exit(3);
-          }
-        }) {}
-  ~TWatchdog() {
-    {
-      std::lock_guard Lock(FMutex);
-      FDone = true;
-    }
-    FWake.notify_all();
-    FThread.join();
-  }
-
-private:
-  std::mutex FMutex;
-  std::condition_variable FWake;
-  bool FDone = false;
-  std::thread FThread;
 };
 
 void Click(TWindowFixture& W) { QTest::mouseClick(W.Form().Button1, Qt::LeftButton); }

@@ -4,6 +4,7 @@
 #include "erp/connection_settings.h"
 #include "erp/database_error.h"
 #include "erp/item_query.h"
+#include "tests/support/watchdog.h"
 #include "tests/support/tds_server.h"
 
 #include <QElapsedTimer>
@@ -124,35 +125,6 @@ private:
   QtMessageHandler FPrevious = nullptr;
   int FSaved[2] = {-1, -1};
   QTemporaryFile FFiles[2];
-};
-
-// Ends the run when a test hangs: a driver call that never returns would
-// otherwise hold the whole suite until ctest gives up.
-class TWatchdog {
-public:
-  explicit TWatchdog(std::chrono::seconds Limit)
-      : FThread([this, Limit] {
-          std::unique_lock Lock(FMutex);
-          if (!FWake.wait_for(Lock, Limit, [this] { return FDone; })) {
-            std::fprintf(stderr, "sql_server_path_test: a test hung for %llds\n",
-                         static_cast<long long>(Limit.count()));
-            std::_Exit(3);
-          }
-        }) {}
-  ~TWatchdog() {
-    {
-      std::lock_guard Lock(FMutex);
-      FDone = true;
-    }
-    FWake.notify_all();
-    FThread.join();
-  }
-
-private:
-  std::mutex FMutex;
-  std::condition_variable FWake;
-  bool FDone = false;
-  std::thread FThread;
 };
 
 class SqlServerPath : public ::testing::Test {
