@@ -11,7 +11,7 @@ class TRowSource;
 // reads a named column of the current row, as a value or as display text.
 // The rows come from DataSet when set, otherwise from DataSource's dataset.
 class TfrxDBDataset final : public TfrxCustomDBDataSet {
-  FRX_COMPONENT_CLASS(TfrxDBDataset)
+  FRX_COMPONENT_CLASS(TfrxDBDataset, "TfrxDBDataset")
   TfrxDBDataset() = default;
 
   TDataSource* DataSource = nullptr;

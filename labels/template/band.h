@@ -57,7 +57,7 @@ private:
 
 // The top-level data band.
 class TfrxMasterData final : public TfrxDataBand {
-  FRX_COMPONENT_CLASS(TfrxMasterData)
+  FRX_COMPONENT_CLASS(TfrxMasterData, "TfrxMasterData")
   TfrxMasterData() = default;
 
   bool SameAs(const TfrxComponent& Other) const override {

@@ -33,7 +33,7 @@ enum TfrxBarcodeType {
 // symbol generator and the drawing, which sizes the object to its symbol,
 // live in labels/barcode.
 class TfrxBarCodeView final : public TfrxView {
-  FRX_COMPONENT_CLASS(TfrxBarCodeView)
+  FRX_COMPONENT_CLASS(TfrxBarCodeView, "TfrxBarCodeView")
   // "Arial" 9 points, not taken from the parent.
   TfrxBarCodeView();
 

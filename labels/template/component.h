@@ -29,9 +29,9 @@ struct TfrxFillData {
 // Copy support every concrete component class declares in its body:
 // its class name, a copy of its own properties, and assignment from a
 // component of the same class (used to put a template back after a fill).
-#define FRX_COMPONENT_CLASS(T)                                                                       \
+#define FRX_COMPONENT_CLASS(T, NAME)                                                                         \
 public:                                                                                              \
-  QString ClassName() const override { return QStringLiteral(#T); }                                 \
+  QString ClassName() const override { return QStringLiteral(NAME); }                              \
                                                                                                      \
 protected:                                                                                           \
   std::unique_ptr<TfrxComponent> CloneSelf() const override { return std::unique_ptr<T>(new T(*this)); } \

@@ -95,7 +95,7 @@ private:
 
 // The memo of the label template.
 class TfrxMemoView final : public TfrxCustomMemoView {
-  FRX_COMPONENT_CLASS(TfrxMemoView)
+  FRX_COMPONENT_CLASS(TfrxMemoView, "TfrxMemoView")
   TfrxMemoView() = default;
 
   bool SameAs(const TfrxComponent& Other) const override;

@@ -27,7 +27,7 @@ protected:
 // are in millimetres; the page object's own Width and Height are the paper in
 // report units, rounded.
 class TfrxReportPage final : public TfrxPage {
-  FRX_COMPONENT_CLASS(TfrxReportPage)
+  FRX_COMPONENT_CLASS(TfrxReportPage, "TfrxReportPage")
   // A4 portrait (code 9), no margins.
   TfrxReportPage();
 
@@ -90,6 +90,6 @@ private:
 
 // A container for data components; empty on the label.
 class TfrxDataPage final : public TfrxPage {
-  FRX_COMPONENT_CLASS(TfrxDataPage)
+  FRX_COMPONENT_CLASS(TfrxDataPage, "TfrxDataPage")
   TfrxDataPage();
 };

@@ -29,7 +29,7 @@ private:
 // A report: its pages (the children), the datasets it reads, its options, the
 // prepared pages of its last fill and the errors of that fill.
 class TfrxReport final : public TfrxComponent {
-  FRX_COMPONENT_CLASS(TfrxReport)
+  FRX_COMPONENT_CLASS(TfrxReport, "TfrxReport")
   TfrxReport();
   ~TfrxReport() override;
 

@@ -13,7 +13,7 @@ TfrxFont Font(int Height, TFontStyles Style = {}) { return TfrxFont{QStringLiter
 
 // A dataset with no rows: enough to be found by name.
 class TNamedDataSet final : public TfrxDataSet {
-  FRX_COMPONENT_CLASS(TNamedDataSet)
+  FRX_COMPONENT_CLASS(TNamedDataSet, "TNamedDataSet")
   explicit TNamedDataSet(const QString& Name) { SetUserName(Name); }
   QString GetDisplayText(const QString&) override { return {}; }
   TfrxFieldType GetFieldType(const QString&) override { return fftNumeric; }
