@@ -12,57 +12,57 @@ namespace {
 // The window is laid out for Tahoma. Where it is not installed, Wine's
 // metric-compatible Tahoma is used when present, else the Arial-metric
 // Liberation Sans, which is closer to Tahoma's widths than the usual fallback.
-void ProvideTahoma() {
+void provideTahoma() {
   if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return;
-  bool Loaded = false;
-  for (const char* File : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-    if (QFileInfo::exists(QLatin1String(File)))
-      Loaded = QFontDatabase::addApplicationFont(QLatin1String(File)) >= 0 || Loaded;
-  if (!Loaded) QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));
+  bool loaded = false;
+  for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+    if (QFileInfo::exists(QLatin1String(file)))
+      loaded = QFontDatabase::addApplicationFont(QLatin1String(file)) >= 0 || loaded;
+  if (!loaded) QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));
 }
 
 }  // namespace
 
-TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
-  ApplicationTitle();
-  ProvideTahoma();
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  applicationTitle();
+  provideTahoma();
 }
 
-bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+bool Application::notify(QObject* receiver, QEvent* event) {
   try {
-    return QApplication::notify(Receiver, Event);
+    return QApplication::notify(receiver, event);
   } catch (...) {
-    ShowException(std::current_exception());
+    showException(std::current_exception());
     return false;
   }
 }
 
-void TApplication::ShowApplicationError(std::exception_ptr Error, const void* Address) const {
-  const QString Module = QFileInfo(applicationFilePath()).fileName();
-  MessageBox().Show(QStringLiteral("Application Error"),
-                    ApplicationErrorText(ExceptionKind(Error), Module, Address, InnermostMessage(Error)),
-                    TMsgIcon::miError);
+void Application::showApplicationError(std::exception_ptr error, const void* address) const {
+  const QString moduleName = QFileInfo(applicationFilePath()).fileName();
+  messageBox().show(QStringLiteral("Application Error"),
+                    applicationErrorText(exceptionKind(error), moduleName, address, innermostMessage(error)),
+                    MessageIcon::Error);
 }
 
-QString TitleFromExecutable(const QString& Path) {
-  const QString Name = QFileInfo(Path).fileName();
-  const QString Stem = Name.left(Name.indexOf(u'.'));
-  return Stem.left(1) + Stem.mid(1).toLower();
+QString titleFromExecutable(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  const QString stem = name.left(name.indexOf(u'.'));
+  return stem.left(1) + stem.mid(1).toLower();
 }
 
-const QString& ApplicationTitle() {
-  static const QString Title = TitleFromExecutable(QCoreApplication::applicationFilePath());
-  return Title;
+const QString& applicationTitle() {
+  static const QString title = titleFromExecutable(QCoreApplication::applicationFilePath());
+  return title;
 }
 
-void ShowException(std::exception_ptr Error) {
-  MessageBox().Show(ApplicationTitle(), ErrorBoxText(Error), TMsgIcon::miError);
+void showException(std::exception_ptr error) {
+  messageBox().show(applicationTitle(), errorBoxText(error), MessageIcon::Error);
 }
 
-void Dispatch(const std::function<void()>& Handler) {
+void dispatch(const std::function<void()>& handler) {
   try {
-    Handler();
+    handler();
   } catch (...) {
-    ShowException(std::current_exception());
+    showException(std::current_exception());
   }
 }

@@ -9,40 +9,40 @@
 #include <QScrollBar>
 #include <algorithm>
 
-TGridIndicator::TGridIndicator(QWidget* Parent) : QHeaderView(Qt::Vertical, Parent) {
+GridIndicator::GridIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
   setSectionResizeMode(QHeaderView::Fixed);
   setSectionsClickable(false);
   setHighlightSections(false);
 }
 
-void TGridIndicator::SetCurrentRow(int Row) {
-  if (Row == FCurrentRow) return;
-  FCurrentRow = Row;
+void GridIndicator::setCurrentRow(int row) {
+  if (row == m_currentRow) return;
+  m_currentRow = row;
   viewport()->update();
 }
 
-QSize TGridIndicator::sizeHint() const { return {Width, defaultSectionSize()}; }
+QSize GridIndicator::sizeHint() const { return {width, defaultSectionSize()}; }
 
-void TGridIndicator::paintEvent(QPaintEvent* Event) {
-  QHeaderView::paintEvent(Event);
-  if (FCurrentRow < 0 || FCurrentRow >= count()) return;
-  const QRectF Section(0, sectionViewportPosition(FCurrentRow), viewport()->width(), sectionSize(FCurrentRow));
-  const QPointF Centre = Section.center();
-  const qreal Half = std::min<qreal>(4, Section.height() / 2 - 1);
-  const QPointF Arrow[] = {{Centre.x() - Half / 2, Centre.y() - Half},
-                           {Centre.x() - Half / 2, Centre.y() + Half},
-                           {Centre.x() + Half / 2 + 1, Centre.y()}};
-  QPainter Painter(viewport());
-  Painter.setRenderHint(QPainter::Antialiasing);
-  Painter.setPen(Qt::NoPen);
-  Painter.setBrush(palette().color(QPalette::WindowText));
-  Painter.drawPolygon(Arrow, 3);
+void GridIndicator::paintEvent(QPaintEvent* event) {
+  QHeaderView::paintEvent(event);
+  if (m_currentRow < 0 || m_currentRow >= count()) return;
+  const QRectF section(0, sectionViewportPosition(m_currentRow), viewport()->width(), sectionSize(m_currentRow));
+  const QPointF centre = section.center();
+  const qreal half = std::min<qreal>(4, section.height() / 2 - 1);
+  const QPointF arrow[] = {{centre.x() - half / 2, centre.y() - half},
+                           {centre.x() - half / 2, centre.y() + half},
+                           {centre.x() + half / 2 + 1, centre.y()}};
+  QPainter painter(viewport());
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(palette().color(QPalette::WindowText));
+  painter.drawPolygon(arrow, 3);
 }
 
-TDBGrid::TDBGrid(QWidget* Parent) : QTableView(Parent), FModel(new TItemGridModel(this)),
-                                     FIndicator(new TGridIndicator(this)) {
-  setVerticalHeader(FIndicator);
-  FIndicator->setDefaultSectionSize(fontMetrics().height() + 3);
+ItemGrid::ItemGrid(QWidget* parent) : QTableView(parent), m_model(new ItemGridModel(this)),
+                                     m_indicator(new GridIndicator(this)) {
+  setVerticalHeader(m_indicator);
+  m_indicator->setDefaultSectionSize(fontMetrics().height() + 3);
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -54,87 +54,87 @@ TDBGrid::TDBGrid(QWidget* Parent) : QTableView(Parent), FModel(new TItemGridMode
   setWordWrap(false);
   setCornerButtonEnabled(false);
   setTabKeyNavigation(true);
-  setModel(FModel);
+  setModel(m_model);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& Current) { UserMovedTo(Current); });
+          [this](const QModelIndex& current) { userMovedTo(current); });
 }
 
-TItemQuery* TDBGrid::DataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
+ItemQuery* ItemGrid::dataSet() const { return m_dataSource ? m_dataSource->dataSet() : nullptr; }
 
-void TDBGrid::SetDataSource(TDataSource* Source) {
-  if (TItemQuery* Old = DataSet()) Old->disconnect(this);
-  FDataSource = Source;
-  TItemQuery* New = DataSet();
-  if (New) {
-    connect(New, &TItemQuery::RowsChanged, this, &TDBGrid::RowsChanged);
-    connect(New, &TItemQuery::CurrentChanged, this, &TDBGrid::FollowCurrent);
+void ItemGrid::setDataSource(DataSource* source) {
+  if (ItemQuery* old = dataSet()) old->disconnect(this);
+  m_dataSource = source;
+  ItemQuery* newSource = dataSet();
+  if (newSource) {
+    connect(newSource, &ItemQuery::rowsChanged, this, &ItemGrid::rowsChanged);
+    connect(newSource, &ItemQuery::currentChanged, this, &ItemGrid::followCurrent);
   }
-  FColumnCount = -1;
-  RowsChanged();
-  FollowCurrent(New ? New->RecNo() : -1, false);
+  m_columnCount = -1;
+  rowsChanged();
+  followCurrent(newSource ? newSource->recNo() : -1, false);
 }
 
-void TDBGrid::RowsChanged() {
-  QScopedValueRollback Guard(FFollowing, true);
-  TItemQuery* Query = DataSet();
-  const int Columns = Query && Query->Active() ? Query->FieldCount() : 0;
-  std::vector<int> Widths;
-  if (Columns == FColumnCount)  // same columns: keep what the user dragged them to
-    for (int I = 0; I < Columns; ++I) Widths.push_back(columnWidth(I));
-  FModel->SetDataSet(Query);
-  FColumnCount = Columns;
-  if (Widths.empty()) {
-    ApplyColumnWidths();
+void ItemGrid::rowsChanged() {
+  QScopedValueRollback guard(m_following, true);
+  ItemQuery* query = dataSet();
+  const int columns = query && query->active() ? query->fieldCount() : 0;
+  std::vector<int> widths;
+  if (columns == m_columnCount)  // same columns: keep what the user dragged them to
+    for (int i = 0; i < columns; ++i) widths.push_back(columnWidth(i));
+  m_model->setDataSet(query);
+  m_columnCount = columns;
+  if (widths.empty()) {
+    applyColumnWidths();
   } else {
-    for (int I = 0; I < Columns; ++I) setColumnWidth(I, Widths[I]);
+    for (int i = 0; i < columns; ++i) setColumnWidth(i, widths[i]);
   }
-  FIndicator->SetCurrentRow(-1);
+  m_indicator->setCurrentRow(-1);
 }
 
-void TDBGrid::ApplyColumnWidths() {
-  const QFontMetrics Metrics(font());
-  for (int I = 0; I < FColumnCount; ++I) setColumnWidth(I, ColumnWidth(DataSet()->FieldDef(I), Metrics));
+void ItemGrid::applyColumnWidths() {
+  const QFontMetrics metrics(font());
+  for (int i = 0; i < m_columnCount; ++i) setColumnWidth(i, widthForField(dataSet()->fieldDef(i), metrics));
 }
 
-int TDBGrid::ColumnWidth(const TFieldDef& Field, const QFontMetrics& Metrics) {
-  const int Characters = Field.Size > 0 ? Field.Size : FallbackDisplayWidth;
-  const int Width = Characters * Metrics.horizontalAdvance(u'0') + 4;
-  return std::max(Width, Metrics.horizontalAdvance(Field.Name) + 4);
+int ItemGrid::widthForField(const FieldDef& field, const QFontMetrics& metrics) {
+  const int characters = field.size > 0 ? field.size : fallbackDisplayWidth;
+  const int width = characters * metrics.horizontalAdvance(u'0') + 4;
+  return std::max(width, metrics.horizontalAdvance(field.name) + 4);
 }
 
-int TDBGrid::VisibleLineCount() const {
-  return std::max(1, viewport()->height() / std::max(1, FIndicator->defaultSectionSize()));
+int ItemGrid::visibleLineCount() const {
+  return std::max(1, viewport()->height() / std::max(1, m_indicator->defaultSectionSize()));
 }
 
-int TDBGrid::TopRow() const { return verticalScrollBar()->value(); }
+int ItemGrid::topRow() const { return verticalScrollBar()->value(); }
 
-void TDBGrid::FollowCurrent(int Row, bool Centre) {
-  QScopedValueRollback Guard(FFollowing, true);
-  FIndicator->SetCurrentRow(Row);
-  if (Row < 0 || Row >= FModel->rowCount()) {
+void ItemGrid::followCurrent(int row, bool centre) {
+  QScopedValueRollback guard(m_following, true);
+  m_indicator->setCurrentRow(row);
+  if (row < 0 || row >= m_model->rowCount()) {
     selectionModel()->clear();
     return;
   }
-  const QModelIndex Cell = FModel->index(Row, std::max(0, currentIndex().column()));
-  selectionModel()->setCurrentIndex(Cell, QItemSelectionModel::ClearAndSelect);
-  if (Centre) {
-    CentreRow(Row);
+  const QModelIndex cell = m_model->index(row, std::max(0, currentIndex().column()));
+  selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+  if (centre) {
+    centreRow(row);
   } else {
-    scrollTo(Cell);
+    scrollTo(cell);
   }
 }
 
-void TDBGrid::CentreRow(int Row) {
+void ItemGrid::centreRow(int row) {
   // The scroll range follows a change of rows only at the next layout: bring it up to date.
   executeDelayedItemsLayout();
   updateGeometries();
-  const int Lines = VisibleLineCount();
-  const int Top = std::max(0, std::min(Row - (Lines - 1) / 2, FModel->rowCount() - Lines));
-  verticalScrollBar()->setValue(Top);
+  const int lines = visibleLineCount();
+  const int top = std::max(0, std::min(row - (lines - 1) / 2, m_model->rowCount() - lines));
+  verticalScrollBar()->setValue(top);
 }
 
-void TDBGrid::UserMovedTo(const QModelIndex& Current) {
-  TItemQuery* Query = DataSet();
-  if (FFollowing || !Query || !Current.isValid() || Current.row() == Query->RecNo()) return;
-  Query->MoveTo(Current.row());
+void ItemGrid::userMovedTo(const QModelIndex& current) {
+  ItemQuery* query = dataSet();
+  if (m_following || !query || !current.isValid() || current.row() == query->recNo()) return;
+  query->moveTo(current.row());
 }

@@ -4,61 +4,61 @@
 #include <QTableView>
 
 class QFontMetrics;
-class TDataSource;
-class TItemGridModel;
-class TItemQuery;
-struct TFieldDef;
+class DataSource;
+class ItemGridModel;
+class ItemQuery;
+struct FieldDef;
 
 // The narrow column at the grid's left that marks the current row with an arrow.
-class TGridIndicator : public QHeaderView {
+class GridIndicator : public QHeaderView {
   Q_OBJECT
 public:
-  static constexpr int Width = 12;
-  explicit TGridIndicator(QWidget* Parent);
-  void SetCurrentRow(int Row);
-  int CurrentRow() const { return FCurrentRow; }
+  static constexpr int width = 12;
+  explicit GridIndicator(QWidget* parent);
+  void setCurrentRow(int row);
+  int currentRow() const { return m_currentRow; }
   QSize sizeHint() const override;  // fixed, so a million rows are never measured
 
 protected:
-  void paintEvent(QPaintEvent* Event) override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
-  int FCurrentRow = -1;
+  int m_currentRow = -1;
 };
 
 // A read-only grid over the item dataset of a data link. It shows the visible
 // rows, follows the dataset's current row wherever it moves, and moves it when
 // the user clicks a row or moves with the keyboard.
-class TDBGrid : public QTableView {
+class ItemGrid : public QTableView {
   Q_OBJECT
 public:
   // Display width of a column whose driver states no length.
-  static constexpr int FallbackDisplayWidth = 20;
+  static constexpr int fallbackDisplayWidth = 20;
 
-  explicit TDBGrid(QWidget* Parent = nullptr);
+  explicit ItemGrid(QWidget* parent = nullptr);
 
-  void SetDataSource(TDataSource* Source);
-  TDataSource* DataSource() const { return FDataSource; }
+  void setDataSource(DataSource* source);
+  DataSource* dataSource() const { return m_dataSource; }
 
   // Width of a column: its display width in characters times the width of "0",
   // plus 4; never narrower than its title plus 4.
-  static int ColumnWidth(const TFieldDef& Field, const QFontMetrics& Metrics);
+  static int widthForField(const FieldDef& field, const QFontMetrics& metrics);
   // Whole rows that fit in the grid's visible area, and the first row shown.
-  int VisibleLineCount() const;
-  int TopRow() const;
-  TGridIndicator* Indicator() const { return FIndicator; }
+  int visibleLineCount() const;
+  int topRow() const;
+  GridIndicator* indicator() const { return m_indicator; }
 
 private:
-  TItemQuery* DataSet() const;
-  void RowsChanged();
-  void FollowCurrent(int Row, bool Centre);
-  void CentreRow(int Row);
-  void UserMovedTo(const QModelIndex& Current);
-  void ApplyColumnWidths();
+  ItemQuery* dataSet() const;
+  void rowsChanged();
+  void followCurrent(int row, bool centre);
+  void centreRow(int row);
+  void userMovedTo(const QModelIndex& current);
+  void applyColumnWidths();
 
-  TDataSource* FDataSource = nullptr;
-  TItemGridModel* FModel;
-  TGridIndicator* FIndicator;
-  int FColumnCount = 0;
-  bool FFollowing = false;
+  DataSource* m_dataSource = nullptr;
+  ItemGridModel* m_model;
+  GridIndicator* m_indicator;
+  int m_columnCount = 0;
+  bool m_following = false;
 };

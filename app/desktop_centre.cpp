@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-QPoint DesktopCentre(const QRect& Desktop, const QSize& Window) {
-  const int Left = Desktop.left() + Desktop.width() / 2 - Window.width() / 2;
-  const int Top = Desktop.top() + Desktop.height() / 2 - Window.height() / 2;
-  return {std::max(Left, Desktop.left()), std::max(Top, Desktop.top())};
+QPoint desktopCentre(const QRect& desktop, const QSize& window) {
+  const int left = desktop.left() + desktop.width() / 2 - window.width() / 2;
+  const int top = desktop.top() + desktop.height() / 2 - window.height() / 2;
+  return {std::max(left, desktop.left()), std::max(top, desktop.top())};
 }

@@ -4,28 +4,28 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-bool TEdit::Refuses(const QString& Typed) const {
-  if (!FNumbersOnly || Typed.isEmpty()) return false;
-  return std::any_of(Typed.begin(), Typed.end(), [](QChar C) { return C < u'0' || C > u'9'; });
+bool LineEdit::refuses(const QString& typed) const {
+  if (!m_numbersOnly || typed.isEmpty()) return false;
+  return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c < u'0' || c > u'9'; });
 }
 
-void TEdit::keyPressEvent(QKeyEvent* Event) {
+void LineEdit::keyPressEvent(QKeyEvent* event) {
   // Only typed characters are filtered: editing keys and Ctrl/Alt commands
   // (paste among them) carry no printable text of their own.
-  const QString Typed = Event->text();
-  const bool Command = Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  const bool Printable = !Typed.isEmpty() && Typed.front().isPrint();
-  if (!Command && Printable && Refuses(Typed)) {
-    Event->accept();
+  const QString typed = event->text();
+  const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const bool printable = !typed.isEmpty() && typed.front().isPrint();
+  if (!command && printable && refuses(typed)) {
+    event->accept();
     return;
   }
-  QLineEdit::keyPressEvent(Event);
+  QLineEdit::keyPressEvent(event);
 }
 
-void TEdit::inputMethodEvent(QInputMethodEvent* Event) {
-  if (Refuses(Event->commitString())) {
-    Event->accept();
+void LineEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (refuses(event->commitString())) {
+    event->accept();
     return;
   }
-  QLineEdit::inputMethodEvent(Event);
+  QLineEdit::inputMethodEvent(event);
 }

@@ -2,24 +2,24 @@
 
 #include <QLineEdit>
 
-// A single-line edit with the NumbersOnly setting: while it is on, every typed
+// A single-line edit with the numbersOnly setting: while it is on, every typed
 // character that is not a digit 0-9 is refused. The text already in the box is
 // never touched, and pasted text goes in as it is.
-class TEdit : public QLineEdit {
+class LineEdit : public QLineEdit {
   Q_OBJECT
 public:
   using QLineEdit::QLineEdit;
 
-  bool NumbersOnly() const { return FNumbersOnly; }
+  bool numbersOnly() const { return m_numbersOnly; }
   // Takes effect for the next keystroke.
-  void SetNumbersOnly(bool On) { FNumbersOnly = On; }
+  void setNumbersOnly(bool on) { m_numbersOnly = on; }
 
 protected:
-  void keyPressEvent(QKeyEvent* Event) override;
-  void inputMethodEvent(QInputMethodEvent* Event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-  bool Refuses(const QString& Typed) const;
+  bool refuses(const QString& typed) const;
 
-  bool FNumbersOnly = false;
+  bool m_numbersOnly = false;
 };

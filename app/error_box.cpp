@@ -1,56 +1,78 @@
 #include "app/error_box.h"
 
+#include <QHash>
+
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
-QString InnermostMessage(std::exception_ptr Error) {
-  QString Message;
+QString innermostMessage(std::exception_ptr error) {
+  QString message;
   try {
-    std::rethrow_exception(Error);
-  } catch (const std::exception& E) {
-    Message = QString::fromUtf8(E.what());
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    message = QString::fromUtf8(e.what());
     try {
-      std::rethrow_if_nested(E);
+      std::rethrow_if_nested(e);
     } catch (...) {
-      const QString Inner = InnermostMessage(std::current_exception());
-      if (!Inner.isEmpty()) Message = Inner;
+      const QString inner = innermostMessage(std::current_exception());
+      if (!inner.isEmpty()) message = inner;
     }
   } catch (...) {
     // Not one of ours and without a message: the box shows an empty text.
   }
-  return Message;
+  return message;
 }
 
-QString WithFullStop(const QString& Text) {
-  if (Text.isEmpty() || Text.back().unicode() <= u'.') return Text;
-  return Text + u'.';
+QString withFullStop(const QString& text) {
+  if (text.isEmpty() || text.back().unicode() <= u'.') return text;
+  return text + u'.';
 }
 
-QString ErrorBoxText(std::exception_ptr Error) { return WithFullStop(InnermostMessage(Error)); }
+QString errorBoxText(std::exception_ptr error) { return withFullStop(innermostMessage(error)); }
 
-QString ExceptionKind(std::exception_ptr Error) {
-  const std::type_info* Type = nullptr;
+namespace {
+
+// The class names the error box has always shown for the system's own errors.
+QString historicalKind(const QString& name) {
+  static const QHash<QString, QString> names = {
+      {QStringLiteral("DatabaseError"), QStringLiteral("EDatabaseError")},
+      {QStringLiteral("ReportError"), QStringLiteral("EfrxError")},
+      {QStringLiteral("CompileError"), QStringLiteral("EfrxCompileError")},
+      {QStringLiteral("ConvertError"), QStringLiteral("EConvertError")},
+      {QStringLiteral("VariantTypeCastError"), QStringLiteral("EVariantTypeCastError")},
+      {QStringLiteral("PrintServiceError"), QStringLiteral("EPrintServiceError")},
+      {QStringLiteral("UsageError"), QStringLiteral("EUsageError")},
+  };
+  QString bare = name;
+  if (bare.startsWith(QLatin1String("guias::"))) bare = bare.mid(7);
+  return names.value(bare, name);
+}
+
+}  // namespace
+
+QString exceptionKind(std::exception_ptr error) {
+  const std::type_info* type = nullptr;
   try {
-    std::rethrow_exception(Error);
-  } catch (const std::exception& E) {
-    Type = &typeid(E);
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    type = &typeid(e);
   } catch (...) {
-    Type = abi::__cxa_current_exception_type();
+    type = abi::__cxa_current_exception_type();
   }
-  if (!Type) return QStringLiteral("Exception");
-  int Status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> Name(
-      abi::__cxa_demangle(Type->name(), nullptr, nullptr, &Status), &std::free);
-  return QString::fromUtf8(Status == 0 && Name ? Name.get() : Type->name());
+  if (!type) return QStringLiteral("Exception");
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> name(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+  return historicalKind(QString::fromUtf8(status == 0 && name ? name.get() : type->name()));
 }
 
-QString ApplicationErrorText(const QString& Kind, const QString& Module, const void* Address,
-                             const QString& Message) {
-  const QString Where = QStringLiteral("%1").arg(reinterpret_cast<quintptr>(Address),
+QString applicationErrorText(const QString& kind, const QString& moduleName, const void* address,
+                             const QString& message) {
+  const QString where = QStringLiteral("%1").arg(reinterpret_cast<quintptr>(address),
                                                  int(sizeof(void*) * 2), 16, QChar(u'0')).toUpper();
-  QString Text = QStringLiteral("Exception %1 in module %2 at %3.\n").arg(Kind, Module, Where);
-  Text += Message.endsWith(u'.') ? Message : Message + u'.';
-  return Text;
+  QString text = QStringLiteral("Exception %1 in module %2 at %3.\n").arg(kind, moduleName, where);
+  text += message.endsWith(u'.') ? message : message + u'.';
+  return text;
 }

@@ -7,19 +7,19 @@
 
 // The message of Error: the innermost non-empty message along its chain of
 // nested errors (std::nested_exception), read as UTF-8. Empty when none has one.
-QString InnermostMessage(std::exception_ptr Error);
+QString innermostMessage(std::exception_ptr error);
 
 // Text with a full stop appended, unless it is empty or already ends in a
 // character at or below U+002E (".", "-", ",", ")", "!", a blank, a line break).
-QString WithFullStop(const QString& Text);
+QString withFullStop(const QString& text);
 
 // The text of the error box for Error.
-QString ErrorBoxText(std::exception_ptr Error);
+QString errorBoxText(std::exception_ptr error);
 
 // The class name of Error ("EDatabaseError"), for the box of an error that escapes start-up.
-QString ExceptionKind(std::exception_ptr Error);
+QString exceptionKind(std::exception_ptr error);
 
 // The text of that box: "Exception <kind> in module <module> at <address>." and,
 // on the second line, the message ending in a full stop.
-QString ApplicationErrorText(const QString& Kind, const QString& Module, const void* Address,
-                             const QString& Message);
+QString applicationErrorText(const QString& kind, const QString& moduleName, const void* address,
+                             const QString& message);

@@ -20,196 +20,196 @@
 namespace {
 
 // Gives a new control its name and place (client pixels at 96 dpi).
-template <class TControl>
-TControl* Place(TControl* Control, const char* Name, int Left, int Top, int Width, int Height) {
-  Control->setObjectName(QLatin1String(Name));
-  Control->setGeometry(Left, Top, Width, Height);
-  return Control;
+template <class Control>
+Control* place(Control* control, const char* name, int left, int top, int width, int height) {
+  control->setObjectName(QLatin1String(name));
+  control->setGeometry(left, top, width, height);
+  return control;
 }
 
 // Runs a handler of the form through the event dispatch.
-auto Handler(TForm1* Form, void (TForm1::*Method)()) {
-  return [Form, Method] { Dispatch([Form, Method] { (Form->*Method)(); }); };
+auto handler(MainWindow* form, void (MainWindow::*method)()) {
+  return [form, method] { dispatch([form, method] { (form->*method)(); }); };
 }
 
 // The same, for a radio button: only its change from unchecked to checked counts.
-auto CheckedHandler(TForm1* Form, void (TForm1::*Method)()) {
-  return [Form, Method](bool Checked) {
-    if (Checked) Dispatch([Form, Method] { (Form->*Method)(); });
+auto checkedHandler(MainWindow* form, void (MainWindow::*method)()) {
+  return [form, method](bool checked) {
+    if (checked) dispatch([form, method] { (form->*method)(); });
   };
 }
 
 }  // namespace
 
-TForm1::TForm1(const QString& SettingsPath, QWidget* Parent) : QWidget(Parent) {
+MainWindow::MainWindow(const QString& settingsPath, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Impresión de Guias desde SAP"));
-  QFont Font(QStringLiteral("Tahoma"));
-  Font.setPixelSize(11);
-  setFont(Font);
-  QPalette Colours = palette();
-  Colours.setColor(QPalette::Window, Colours.color(QPalette::Button));
-  setPalette(Colours);
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(11);
+  setFont(font);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
   setAutoFillBackground(true);
   resize(717, 312);
 
-  CreateControls();
-  CreateComponents(SettingsPath);
-  SetTabOrder();
-  BindEvents();
-  Complete();
+  createControls();
+  createComponents(settingsPath);
+  setUpTabOrder();
+  bindEvents();
+  complete();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   // The grid outlives the components (children go last): unbind it first.
-  DBGrid2->SetDataSource(nullptr);
+  itemGrid->setDataSource(nullptr);
 }
 
-void TForm1::CreateControls() {
-  Label1 = Place(new QLabel(QStringLiteral("Buscar:"), this), "Label1", 16, 240, 36, 13);
-  Label2 = Place(new QLabel(QStringLiteral("Cantidad:"), this), "Label2", 395, 29, 47, 13);
-  Button1 = Place(new QPushButton(QStringLiteral("Imprimir"), this), "Button1", 526, 17, 147, 25);
-  Button1->setAutoDefault(false);
-  Button1->setDefault(false);
-  Edit1 = Place(new TEdit(this), "Edit1", 58, 237, 647, 18);
-  Edit1->setFrame(false);
-  RadioButton1 = Place(new TRadioButton(QStringLiteral("Por código"), this), "RadioButton1", 75, 271, 71, 17);
-  RadioButton2 = Place(new TRadioButton(QStringLiteral("Por descripción"), this), "RadioButton2", 208, 271, 97, 17);
-  DBGrid2 = Place(new TDBGrid(this), "DBGrid2", 12, 48, 697, 161);
-  RadioButton3 = Place(new TRadioButton(QStringLiteral("Por código de barras"), this), "RadioButton3", 352, 271, 217, 17);
-  RadioButton3->setChecked(true);
-  Edit2 = Place(new TEdit(QStringLiteral("1"), this), "Edit2", 448, 24, 65, 18);
-  Edit2->setFrame(false);
-  Edit2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Edit2->SetNumbersOnly(true);
+void MainWindow::createControls() {
+  searchLabel = place(new QLabel(QStringLiteral("Buscar:"), this), "Label1", 16, 240, 36, 13);
+  copiesLabel = place(new QLabel(QStringLiteral("Cantidad:"), this), "Label2", 395, 29, 47, 13);
+  printButton = place(new QPushButton(QStringLiteral("Imprimir"), this), "Button1", 526, 17, 147, 25);
+  printButton->setAutoDefault(false);
+  printButton->setDefault(false);
+  searchEdit = place(new LineEdit(this), "Edit1", 58, 237, 647, 18);
+  searchEdit->setFrame(false);
+  codeModeButton = place(new RadioButton(QStringLiteral("Por código"), this), "RadioButton1", 75, 271, 71, 17);
+  descriptionModeButton = place(new RadioButton(QStringLiteral("Por descripción"), this), "RadioButton2", 208, 271, 97, 17);
+  itemGrid = place(new ItemGrid(this), "DBGrid2", 12, 48, 697, 161);
+  barcodeModeButton = place(new RadioButton(QStringLiteral("Por código de barras"), this), "RadioButton3", 352, 271, 217, 17);
+  barcodeModeButton->setChecked(true);
+  copiesEdit = place(new LineEdit(QStringLiteral("1"), this), "Edit2", 448, 24, 65, 18);
+  copiesEdit->setFrame(false);
+  copiesEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  copiesEdit->setNumbersOnly(true);
 }
 
-void TForm1::CreateComponents(const QString& SettingsPath) {
-  frxReport1 = CreateLabelReport();
-  InstallEngine(*frxReport1);
-  frxDBDataset1 = std::make_unique<TfrxDBDataset>();
-  NameAsLabelDataSet(*frxDBDataset1);
-  ConexionSAP = std::make_unique<TConnection>(LoadSettings(SettingsPath));
-  QueryGuias = std::make_unique<TItemQuery>(*ConexionSAP, ConexionSAP->Settings().Statement);
-  EnlaceSAP = std::make_unique<TDataSource>(QueryGuias.get());
+void MainWindow::createComponents(const QString& settingsPath) {
+  labelReport = createLabelReport();
+  installEngine(*labelReport);
+  labelDataset = std::make_unique<DbDataSet>();
+  nameAsLabelDataSet(*labelDataset);
+  connection = std::make_unique<Connection>(loadSettings(settingsPath));
+  itemQuery = std::make_unique<ItemQuery>(*connection, connection->settings().statement);
+  itemSource = std::make_unique<DataSource>(itemQuery.get());
   // References between components, once all of them exist.
-  DBGrid2->SetDataSource(EnlaceSAP.get());
-  frxDBDataset1->DataSource = EnlaceSAP.get();
-  frxReport1->BindDatasets();
+  itemGrid->setDataSource(itemSource.get());
+  labelDataset->dataSource = itemSource.get();
+  labelReport->bindDatasets();
 }
 
 // The settings at Path. Settings that cannot be used leave the connection on
 // the defaults, never opened: start-up shows why in place of connecting.
-TConnectionSettings TForm1::LoadSettings(const QString& Path) {
+ConnectionSettings MainWindow::loadSettings(const QString& path) {
   try {
-    return TConnectionSettings::Load(Path);
+    return ConnectionSettings::load(path);
   } catch (...) {
-    FSettingsError = std::current_exception();
+    m_settingsError = std::current_exception();
     return {};
   }
 }
 
-void TForm1::SetTabOrder() {
-  const QWidget* Order[] = {Button1, Edit1, RadioButton1, RadioButton2, DBGrid2, RadioButton3, Edit2};
-  for (std::size_t I = 0; I + 1 < std::size(Order); ++I)
-    setTabOrder(const_cast<QWidget*>(Order[I]), const_cast<QWidget*>(Order[I + 1]));
+void MainWindow::setUpTabOrder() {
+  const QWidget* order[] = {printButton, searchEdit, codeModeButton, descriptionModeButton, itemGrid, barcodeModeButton, copiesEdit};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
 }
 
 // The complete list of the window's event bindings. They are attached after
-// every setting, so the initial "1" of Edit2 and the initial check of
-// RadioButton3 run nothing.
-void TForm1::BindEvents() {
-  connect(Edit1, &QLineEdit::textChanged, this, Handler(this, &TForm1::Edit1Change));
-  connect(Edit2, &QLineEdit::textChanged, this, Handler(this, &TForm1::Edit1Change));
-  connect(RadioButton1, &QAbstractButton::toggled, this, CheckedHandler(this, &TForm1::RadioButton1Click));
-  connect(RadioButton2, &QAbstractButton::toggled, this, CheckedHandler(this, &TForm1::RadioButton2Click));
-  connect(RadioButton3, &QAbstractButton::toggled, this, CheckedHandler(this, &TForm1::RadioButton3Click));
-  connect(Button1, &QAbstractButton::clicked, this, Handler(this, &TForm1::Button1Click));
-  // FormShow: see showEvent.
+// every setting, so the initial "1" of copiesEdit and the initial check of
+// barcodeModeButton run nothing.
+void MainWindow::bindEvents() {
+  connect(searchEdit, &QLineEdit::textChanged, this, handler(this, &MainWindow::onSearchTextChanged));
+  connect(copiesEdit, &QLineEdit::textChanged, this, handler(this, &MainWindow::onSearchTextChanged));
+  connect(codeModeButton, &QAbstractButton::toggled, this, checkedHandler(this, &MainWindow::onCodeModeClicked));
+  connect(descriptionModeButton, &QAbstractButton::toggled, this, checkedHandler(this, &MainWindow::onDescriptionModeClicked));
+  connect(barcodeModeButton, &QAbstractButton::toggled, this, checkedHandler(this, &MainWindow::onBarcodeModeClicked));
+  connect(printButton, &QAbstractButton::clicked, this, handler(this, &MainWindow::onPrintClicked));
+  // onShown: see showEvent.
 }
 
 // Completes the components in their creation order. Connecting and opening
 // may fail; each failure is shown and start-up goes on. Settings that cannot
 // be used fail both, as a server that cannot be reached does.
-void TForm1::Complete() {
-  Dispatch([this] {
-    if (FSettingsError) std::rethrow_exception(FSettingsError);
-    ConexionSAP->Open();
+void MainWindow::complete() {
+  dispatch([this] {
+    if (m_settingsError) std::rethrow_exception(m_settingsError);
+    connection->open();
   });
-  Dispatch([this] {
-    if (FSettingsError) std::rethrow_exception(FSettingsError);
-    QueryGuias->Open();
+  dispatch([this] {
+    if (m_settingsError) std::rethrow_exception(m_settingsError);
+    itemQuery->open();
   });
 }
 
-void TForm1::showEvent(QShowEvent* Event) {
-  QWidget::showEvent(Event);
-  if (Event->spontaneous()) return;  // a restore from the task bar is no new showing
-  if (!FCentred) {
-    FCentred = true;
-    if (const QScreen* Screen = QGuiApplication::primaryScreen())
-      move(DesktopCentre(Screen->virtualGeometry(), frameGeometry().size()));
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;  // a restore from the task bar is no new showing
+  if (!m_centred) {
+    m_centred = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      move(desktopCentre(screen->virtualGeometry(), frameGeometry().size()));
   }
-  Dispatch([this] { FormShow(); });
+  dispatch([this] { onShown(); });
 }
 
-void TForm1::FormShow() { Edit1->setFocus(); }
+void MainWindow::onShown() { searchEdit->setFocus(); }
 
-TForm1::TSearchMode TForm1::SearchMode() const {
-  if (RadioButton2->isChecked()) return smDescription;
-  if (RadioButton3->isChecked()) return smBarcode;
-  return smCode;
+MainWindow::SearchMode MainWindow::searchMode() const {
+  if (descriptionModeButton->isChecked()) return SearchMode::Description;
+  if (barcodeModeButton->isChecked()) return SearchMode::Barcode;
+  return SearchMode::Code;
 }
 
-QString TForm1::SearchColumn(TSearchMode Mode) {
-  switch (Mode) {
-    case smDescription: return QStringLiteral("itemname");
-    case smBarcode: return QStringLiteral("codebars");
-    case smCode: break;
+QString MainWindow::searchColumn(SearchMode mode) {
+  switch (mode) {
+    case SearchMode::Description: return QStringLiteral("itemname");
+    case SearchMode::Barcode: return QStringLiteral("codebars");
+    case SearchMode::Code: break;
   }
   return QStringLiteral("itemcode");
 }
 
 // The search step: both boxes run it, on every change of their text.
-void TForm1::Edit1Change() {
-  const TSearchMode Mode = SearchMode();
-  Edit1->SetNumbersOnly(Mode != smDescription);
-  const QString Text = Edit1->text();
-  if (Text.isEmpty()) return;
-  QueryGuias->Locate(SearchColumn(Mode), Text, loPartialKey);
+void MainWindow::onSearchTextChanged() {
+  const SearchMode mode = searchMode();
+  searchEdit->setNumbersOnly(mode != SearchMode::Description);
+  const QString text = searchEdit->text();
+  if (text.isEmpty()) return;
+  itemQuery->locate(searchColumn(mode), text, LocateOption::PartialKey);
 }
 
-void TForm1::ChangeMode() {
-  Edit1->setFocus();
-  Edit1->setText(QString());  // runs the search step when the box held text
+void MainWindow::changeMode() {
+  searchEdit->setFocus();
+  searchEdit->setText(QString());  // runs the search step when the box held text
 }
 
-void TForm1::RadioButton1Click() { ChangeMode(); }
-void TForm1::RadioButton2Click() { ChangeMode(); }
-void TForm1::RadioButton3Click() { ChangeMode(); }
+void MainWindow::onCodeModeClicked() { changeMode(); }
+void MainWindow::onDescriptionModeClicked() { changeMode(); }
+void MainWindow::onBarcodeModeClicked() { changeMode(); }
 
 // Prints the labels of the current row's item: every row of its code, in the
 // typed number of copies, then shows the whole list again.
-void TForm1::Button1Click() {
-  const QString CopiesText = Edit2->text();
-  if (CopiesText.isEmpty()) return;
-  const QVariant ItemCode = QueryGuias->FieldValues(QStringLiteral("itemcode"));
-  if (ItemCode.isNull()) throw EVariantTypeCastError(QStringLiteral("Null"), QStringLiteral("OleStr"));
+void MainWindow::onPrintClicked() {
+  const QString copiesText = copiesEdit->text();
+  if (copiesText.isEmpty()) return;
+  const QVariant itemCode = itemQuery->fieldValues(QStringLiteral("itemcode"));
+  if (itemCode.isNull()) throw VariantTypeCastError(QStringLiteral("Null"), QStringLiteral("OleStr"));
 
-  std::exception_ptr Failure;
+  std::exception_ptr failure;
   {
-    const TInputBlocker Blocker(*this);
-    QueryGuias->RestrictToItemCode(ItemCode.toString());
+    const InputBlocker blocker(*this);
+    itemQuery->restrictToItemCode(itemCode.toString());
     try {
-      frxReport1->PrintOptions.Copies = StrToInt(CopiesText);
-      frxReport1->PrintOptions.ShowDialog = false;
-      frxReport1->PrepareReport(true);
-      Print(*frxReport1);
+      labelReport->printOptions.copies = strToInt(copiesText);
+      labelReport->printOptions.showDialog = false;
+      labelReport->prepareReport(true);
+      print(*labelReport);
     } catch (...) {
-      Failure = std::current_exception();
+      failure = std::current_exception();
     }
-    QueryGuias->ClearRestriction();
+    itemQuery->clearRestriction();
   }
-  if (Failure) std::rethrow_exception(Failure);
-  Edit2->setText(QStringLiteral("1"));
+  if (failure) std::rethrow_exception(failure);
+  copiesEdit->setText(QStringLiteral("1"));
 }

@@ -14,64 +14,64 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class TDBGrid;
-class TEdit;
+class ItemGrid;
+class LineEdit;
 
 // The main window: the item grid, the search box with its three modes, the
 // copies box and the print button, and the data components behind them.
 // Controls and components are public, by their names in the window's
 // definition, as the handlers and the tests address them.
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 public:
-  // Builds the window and opens the item list with the settings at SettingsPath.
+  // Builds the window and opens the item list with the settings at settingsPath.
   // A settings file that cannot be used, a failure to connect or to run the
   // query is shown in the error box and the window goes on with an empty grid.
-  explicit TForm1(const QString& SettingsPath = TConnectionSettings::DefaultPath(), QWidget* Parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(const QString& settingsPath = ConnectionSettings::defaultPath(), QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Search modes, and the column each one searches.
-  enum TSearchMode { smCode, smDescription, smBarcode };
-  TSearchMode SearchMode() const;
-  static QString SearchColumn(TSearchMode Mode);
+  enum class SearchMode { Code, Description, Barcode };
+  SearchMode searchMode() const;
+  static QString searchColumn(SearchMode mode);
 
   // Controls, in definition order.
-  QLabel* Label1;
-  QLabel* Label2;
-  QPushButton* Button1;
-  TEdit* Edit1;
-  QRadioButton* RadioButton1;
-  QRadioButton* RadioButton2;
-  TDBGrid* DBGrid2;
-  QRadioButton* RadioButton3;
-  TEdit* Edit2;
+  QLabel* searchLabel;
+  QLabel* copiesLabel;
+  QPushButton* printButton;
+  LineEdit* searchEdit;
+  QRadioButton* codeModeButton;
+  QRadioButton* descriptionModeButton;
+  ItemGrid* itemGrid;
+  QRadioButton* barcodeModeButton;
+  LineEdit* copiesEdit;
   // Components, in definition order.
-  std::unique_ptr<TfrxReport> frxReport1;
-  std::unique_ptr<TfrxDBDataset> frxDBDataset1;
-  std::unique_ptr<TConnection> ConexionSAP;
-  std::unique_ptr<TItemQuery> QueryGuias;
-  std::unique_ptr<TDataSource> EnlaceSAP;
+  std::unique_ptr<Report> labelReport;
+  std::unique_ptr<DbDataSet> labelDataset;
+  std::unique_ptr<Connection> connection;
+  std::unique_ptr<ItemQuery> itemQuery;
+  std::unique_ptr<DataSource> itemSource;
 
   // Event handlers.
-  void FormShow();
-  void Edit1Change();
-  void RadioButton1Click();
-  void RadioButton2Click();
-  void RadioButton3Click();
-  void Button1Click();
+  void onShown();
+  void onSearchTextChanged();
+  void onCodeModeClicked();
+  void onDescriptionModeClicked();
+  void onBarcodeModeClicked();
+  void onPrintClicked();
 
 protected:
-  void showEvent(QShowEvent* Event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
-  void CreateControls();
-  void CreateComponents(const QString& SettingsPath);
-  void SetTabOrder();
-  void BindEvents();
-  void Complete();
-  void ChangeMode();
-  TConnectionSettings LoadSettings(const QString& Path);
+  void createControls();
+  void createComponents(const QString& settingsPath);
+  void setUpTabOrder();
+  void bindEvents();
+  void complete();
+  void changeMode();
+  ConnectionSettings loadSettings(const QString& path);
 
-  bool FCentred = false;
-  std::exception_ptr FSettingsError;
+  bool m_centred = false;
+  std::exception_ptr m_settingsError;
 };

@@ -6,8 +6,8 @@
 
 namespace {
 
-bool IsUserInput(QEvent::Type Type) {
-  switch (Type) {
+bool isUserInput(QEvent::Type type) {
+  switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
@@ -28,16 +28,16 @@ bool IsUserInput(QEvent::Type Type) {
 
 }  // namespace
 
-TInputBlocker::TInputBlocker(QWidget& Window) : FWindow(Window) {
+InputBlocker::InputBlocker(QWidget& window) : m_window(window) {
   QCoreApplication::instance()->installEventFilter(this);
 }
 
-TInputBlocker::~TInputBlocker() { QCoreApplication::instance()->removeEventFilter(this); }
+InputBlocker::~InputBlocker() { QCoreApplication::instance()->removeEventFilter(this); }
 
-bool TInputBlocker::eventFilter(QObject* Watched, QEvent* Event) {
-  if (!IsUserInput(Event->type()) || !Watched->isWidgetType()) return false;
-  const QWidget* Target = static_cast<QWidget*>(Watched);
-  if (Target->window() != &FWindow) return false;
-  Event->ignore();
+bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
+  if (!isUserInput(event->type()) || !watched->isWidgetType()) return false;
+  const QWidget* target = static_cast<QWidget*>(watched);
+  if (target->window() != &m_window) return false;
+  event->ignore();
   return true;
 }

@@ -10,14 +10,14 @@ class QWidget;
 // restricts the item list until it has cleared it again, so nothing typed or
 // clicked meanwhile can start a second print or move the current row under
 // the fill.
-class TInputBlocker final : public QObject {
+class InputBlocker final : public QObject {
 public:
-  explicit TInputBlocker(QWidget& Window);
-  ~TInputBlocker() override;
+  explicit InputBlocker(QWidget& window);
+  ~InputBlocker() override;
 
 protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  QWidget& FWindow;
+  QWidget& m_window;
 };

@@ -2,37 +2,37 @@
 
 #include "erp/item_query.h"
 
-void TItemGridModel::SetDataSet(TItemQuery* DataSet) {
+void ItemGridModel::setDataSet(ItemQuery* dataSet) {
   beginResetModel();
-  FDataSet = DataSet;
+  m_dataSet = dataSet;
   endResetModel();
 }
 
-void TItemGridModel::Reload() {
+void ItemGridModel::reload() {
   beginResetModel();
   endResetModel();
 }
 
-int TItemGridModel::rowCount(const QModelIndex& Parent) const {
-  return Parent.isValid() || !FDataSet ? 0 : FDataSet->RecordCount();
+int ItemGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !m_dataSet ? 0 : m_dataSet->recordCount();
 }
 
-int TItemGridModel::columnCount(const QModelIndex& Parent) const {
-  return Parent.isValid() || !FDataSet || !FDataSet->Active() ? 0 : FDataSet->FieldCount();
+int ItemGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() || !m_dataSet || !m_dataSet->active() ? 0 : m_dataSet->fieldCount();
 }
 
-QVariant TItemGridModel::data(const QModelIndex& Index, int Role) const {
-  if (Role != Qt::DisplayRole || !Index.isValid() || Index.row() >= rowCount() || Index.column() >= columnCount())
+QVariant ItemGridModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
     return {};
-  return FDataSet->VisibleText(Index.row(), Index.column()).toString();
+  return m_dataSet->visibleText(index.row(), index.column()).toString();
 }
 
-QVariant TItemGridModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
-  if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 || Section >= columnCount())
+QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
     return {};
-  return FDataSet->FieldDef(Section).Name;
+  return m_dataSet->fieldDef(section).name;
 }
 
-Qt::ItemFlags TItemGridModel::flags(const QModelIndex& Index) const {
-  return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+Qt::ItemFlags ItemGridModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }

@@ -2,26 +2,26 @@
 
 #include <QAbstractTableModel>
 
-class TItemQuery;
+class ItemQuery;
 
 // The item dataset's visible rows as a table for the grid. Cells are read from
 // the dataset when painted; nothing is copied, so a million rows cost nothing here.
-class TItemGridModel : public QAbstractTableModel {
+class ItemGridModel : public QAbstractTableModel {
   Q_OBJECT
 public:
   using QAbstractTableModel::QAbstractTableModel;
 
-  void SetDataSet(TItemQuery* DataSet);
-  TItemQuery* DataSet() const { return FDataSet; }
+  void setDataSet(ItemQuery* dataSet);
+  ItemQuery* dataSet() const { return m_dataSet; }
   // The dataset's visible rows or columns changed.
-  void Reload();
+  void reload();
 
-  int rowCount(const QModelIndex& Parent = {}) const override;
-  int columnCount(const QModelIndex& Parent = {}) const override;
-  QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
-  QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
-  Qt::ItemFlags flags(const QModelIndex& Index) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-  TItemQuery* FDataSet = nullptr;
+  ItemQuery* m_dataSet = nullptr;
 };

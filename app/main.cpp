@@ -8,27 +8,27 @@
 namespace {
 
 // The code address of the place that reports an error escaping start-up.
-[[gnu::noinline]] const void* ReportingAddress() { return __builtin_return_address(0); }
+[[gnu::noinline]] const void* reportingAddress() { return __builtin_return_address(0); }
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
-  TApplication Application(Argc, Argv);
-  TQtMessageBox Box;
-  SetMessageBox(&Box);
-  TQtEventPump Pump;
-  SetEventPump(&Pump);
-  TQtPrintService Printers;
-  SetPrintService(&Printers);
-  TQtProgressWindows Progress;
-  SetProgressWindows(&Progress);
+int main(int argc, char** argv) {
+  Application application(argc, argv);
+  QtMessageBox box;
+  setMessageBox(&box);
+  QtEventPump pump;
+  setEventPump(&pump);
+  QtPrintService printers;
+  setPrintService(&printers);
+  QtProgressWindows progress;
+  setProgressWindows(&progress);
   try {
     // The window owns its task-bar button: a top-level widget does by itself.
-    TForm1 Form1;
-    Form1.show();
-    return Application.exec();
+    MainWindow form1;
+    form1.show();
+    return application.exec();
   } catch (...) {
-    Application.ShowApplicationError(std::current_exception(), ReportingAddress());
+    application.showApplicationError(std::current_exception(), reportingAddress());
     return 1;
   }
 }

@@ -2,20 +2,20 @@
 
 #include <limits>
 
-int StrToInt(const QString& Text) {
-  qsizetype I = 0;
-  while (I < Text.size() && Text[I] == u' ') ++I;
-  bool Negative = false;
-  if (I < Text.size() && (Text[I] == u'+' || Text[I] == u'-')) Negative = Text[I++] == u'-';
-  const qsizetype FirstDigit = I;
-  long long Value = 0;
-  for (; I < Text.size() && Text[I] >= u'0' && Text[I] <= u'9'; ++I) {
-    Value = Value * 10 + (Text[I].unicode() - u'0');
-    if (Value > std::numeric_limits<int>::max() + 1LL) break;
+int strToInt(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i] == u' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  const qsizetype firstDigit = i;
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i].unicode() - u'0');
+    if (value > std::numeric_limits<int>::max() + 1LL) break;
   }
-  if (Negative) Value = -Value;
-  const bool Valid = I == Text.size() && I > FirstDigit && Value >= std::numeric_limits<int>::min() &&
-                     Value <= std::numeric_limits<int>::max();
-  if (!Valid) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
-  return static_cast<int>(Value);
+  if (negative) value = -value;
+  const bool valid = i == text.size() && i > firstDigit && value >= std::numeric_limits<int>::min() &&
+                     value <= std::numeric_limits<int>::max();
+  if (!valid) throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+  return static_cast<int>(value);
 }

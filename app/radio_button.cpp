@@ -1,7 +1,7 @@
 #include "app/radio_button.h"
 
-TRadioButton::TRadioButton(const QString& Text, QWidget* Parent) : QRadioButton(Text, Parent) {
+RadioButton::RadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
   setFocusPolicy(Qt::ClickFocus);
   connect(this, &QAbstractButton::toggled, this,
-          [this](bool Checked) { setFocusPolicy(Checked ? Qt::StrongFocus : Qt::ClickFocus); });
+          [this](bool checked) { setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus); });
 }

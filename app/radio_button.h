@@ -4,8 +4,8 @@
 
 // A radio button of the window's one group: only the checked button of the
 // group is a tab stop, and the stop moves with the check. Clicking still focuses.
-class TRadioButton : public QRadioButton {
+class RadioButton : public QRadioButton {
   Q_OBJECT
 public:
-  TRadioButton(const QString& Text, QWidget* Parent);
+  RadioButton(const QString& text, QWidget* parent);
 };

@@ -17,141 +17,141 @@
 namespace {
 
 // The print service the request asks for: files, or the system's printers.
-std::unique_ptr<TPrintService> ServiceFor(const TPrintRequest& Request) {
-  if (!Request.PdfFile.isEmpty())
-    return std::make_unique<TQtFilePrintService>(TQtFilePrintService::TKind::fkPdf, Request.PdfFile, 600);
-  if (!Request.PngPrefix.isEmpty())
-    return std::make_unique<TQtFilePrintService>(TQtFilePrintService::TKind::fkPng, Request.PngPrefix, Request.Dpi);
-  return std::make_unique<TQtPrintService>();
+std::unique_ptr<PrintService> serviceFor(const PrintRequest& request) {
+  if (!request.pdfFile.isEmpty())
+    return std::make_unique<QtFilePrintService>(QtFilePrintService::Kind::Pdf, request.pdfFile, 600);
+  if (!request.pngPrefix.isEmpty())
+    return std::make_unique<QtFilePrintService>(QtFilePrintService::Kind::Png, request.pngPrefix, request.dpi);
+  return std::make_unique<QtPrintService>();
 }
 
 // Installs a print service for the lifetime of this object.
-class TServiceScope {
+class ServiceScope {
 public:
-  explicit TServiceScope(std::unique_ptr<TPrintService> Service) : FService(std::move(Service)) {
-    FPrevious = SetPrintService(FService.get());
+  explicit ServiceScope(std::unique_ptr<PrintService> service) : m_service(std::move(service)) {
+    m_previous = setPrintService(m_service.get());
     frxResetPrinters();
   }
-  ~TServiceScope() {
+  ~ServiceScope() {
     frxResetPrinters();
-    SetPrintService(FPrevious);
+    setPrintService(m_previous);
   }
-  TPrintService& Service() { return *FService; }
+  PrintService& service() { return *m_service; }
 
 private:
-  std::unique_ptr<TPrintService> FService;
-  TPrintService* FPrevious;
+  std::unique_ptr<PrintService> m_service;
+  PrintService* m_previous;
 };
 
 }  // namespace
 
-TBatchPrint::TBatchPrint(const TPrintRequest& Request, QTextStream& Out, QTextStream& Err)
-    : FRequest(Request), FOut(Out), FErr(Err) {}
+BatchPrint::BatchPrint(const PrintRequest& request, QTextStream& out, QTextStream& err)
+    : m_request(request), m_out(out), m_err(err) {}
 
-void TBatchPrint::Report(const QString& Text) { FErr << Text << Qt::endl; }
+void BatchPrint::report(const QString& text) { m_err << text << Qt::endl; }
 
-TExitCode TBatchPrint::Run() {
-  if (FRequest.ListPrinters) return ListPrinters();
-  return FRequest.Values ? PrintFromValues() : PrintFromDatabase();
+ExitCode BatchPrint::run() {
+  if (m_request.listPrinters) return listPrinters();
+  return m_request.values ? printFromValues() : printFromDatabase();
 }
 
-TExitCode TBatchPrint::ListPrinters() {
-  TQtPrintService Service;
-  const QString Default = Service.DefaultPrinterName();
-  for (const QString& Name : Service.PrinterNames())
-    FOut << (Name == Default ? "* " : "  ") << Name << Qt::endl;
-  return ecDone;
+ExitCode BatchPrint::listPrinters() {
+  QtPrintService service;
+  const QString fallback = service.defaultPrinterName();
+  for (const QString& name : service.printerNames())
+    m_out << (name == fallback ? "* " : "  ") << name << Qt::endl;
+  return ExitCode::Done;
 }
 
-TExitCode TBatchPrint::PrintFromDatabase() {
-  std::unique_ptr<TConnection> Connection;
+ExitCode BatchPrint::printFromDatabase() {
+  std::unique_ptr<Connection> connection;
   try {
-    Connection = std::make_unique<TConnection>(TConnectionSettings::Load(TConnectionSettings::DefaultPath()));
+    connection = std::make_unique<Connection>(ConnectionSettings::load(ConnectionSettings::defaultPath()));
   } catch (...) {
-    Report(ErrorBoxText(std::current_exception()));
-    return ecNoData;
+    report(errorBoxText(std::current_exception()));
+    return ExitCode::NoData;
   }
-  TItemQuery Query(*Connection, Connection->Settings().Statement);
+  ItemQuery query(*connection, connection->settings().statement);
   // As at the window's start: the connection's error, then the query's own attempt.
-  for (const auto& Step : {std::function<void()>([&] { Connection->Open(); }), std::function<void()>([&] { Query.Open(); })}) {
+  for (const auto& step : {std::function<void()>([&] { connection->open(); }), std::function<void()>([&] { query.open(); })}) {
     try {
-      Step();
+      step();
     } catch (...) {
-      Report(ErrorBoxText(std::current_exception()));
+      report(errorBoxText(std::current_exception()));
     }
   }
-  if (!Query.Active()) return ecNoData;
-  return PrintCodes(Query, &Query);
+  if (!query.active()) return ExitCode::NoData;
+  return printCodes(query, &query);
 }
 
-TExitCode TBatchPrint::PrintFromValues() {
-  TValuesRowSource Row(*FRequest.Values);
-  const int CodeColumn = Row.FindField(QStringLiteral("ItemCode"));
-  const QString Code = CodeColumn < 0 ? QString() : Row.FieldValue(CodeColumn).toString();
-  for (const QString& Wanted : FRequest.ItemCodes)
-    if (Wanted != Code) {
-      Report(QStringLiteral("No item with the code '%1'").arg(Wanted));
-      return ecNoData;
+ExitCode BatchPrint::printFromValues() {
+  ValuesRowSource row(*m_request.values);
+  const int codeColumn = row.findField(QStringLiteral("ItemCode"));
+  const QString code = codeColumn < 0 ? QString() : row.fieldValue(codeColumn).toString();
+  for (const QString& wanted : m_request.itemCodes)
+    if (wanted != code) {
+      report(QStringLiteral("No item with the code '%1'").arg(wanted));
+      return ExitCode::NoData;
     }
-  return PrintCodes(Row, nullptr);
+  return printCodes(row, nullptr);
 }
 
-TExitCode TBatchPrint::PrintCodes(TRowSource& Rows, TItemQuery* Query) {
-  if (Query) {
-    bool AllFound = true;
-    for (const QString& Code : FRequest.ItemCodes) {
-      Query->RestrictToItemCode(Code);
-      if (Query->RecordCount() == 0) {
-        Report(QStringLiteral("No item with the code '%1'").arg(Code));
-        AllFound = false;
+ExitCode BatchPrint::printCodes(RowSource& rows, ItemQuery* query) {
+  if (query) {
+    bool allFound = true;
+    for (const QString& code : m_request.itemCodes) {
+      query->restrictToItemCode(code);
+      if (query->recordCount() == 0) {
+        report(QStringLiteral("No item with the code '%1'").arg(code));
+        allFound = false;
       }
     }
-    Query->ClearRestriction();
-    if (!AllFound) return ecNoData;
+    query->clearRestriction();
+    if (!allFound) return ExitCode::NoData;
   }
 
-  TServiceScope Scope(ServiceFor(FRequest));
-  if (!FRequest.Printer.isEmpty() && frxPrinters().IndexOf(FRequest.Printer) < 0) {
-    Report(QStringLiteral("No printer named '%1'; guias-print --list-printers lists them").arg(FRequest.Printer));
-    return ecBadArgument;
+  ServiceScope scope(serviceFor(m_request));
+  if (!m_request.printer.isEmpty() && frxPrinters().indexOf(m_request.printer) < 0) {
+    report(QStringLiteral("No printer named '%1'; guias-print --list-printers lists them").arg(m_request.printer));
+    return ExitCode::BadArgument;
   }
 
-  std::unique_ptr<TfrxReport> Label = CreateLabelReport();
-  InstallEngine(*Label);
-  TfrxDBDataset DataSet;
-  NameAsLabelDataSet(DataSet);
-  DataSet.DataSet = &Rows;
-  Label->BindDatasets();
-  Label->PrintOptions.Copies = FRequest.Copies;
-  Label->PrintOptions.ShowDialog = false;
-  if (!FRequest.Printer.isEmpty()) Label->PrintOptions.Printer = FRequest.Printer;
+  std::unique_ptr<Report> label = createLabelReport();
+  installEngine(*label);
+  DbDataSet dataSet;
+  nameAsLabelDataSet(dataSet);
+  dataSet.dataSet = &rows;
+  label->bindDatasets();
+  label->printOptions.copies = m_request.copies;
+  label->printOptions.showDialog = false;
+  if (!m_request.printer.isEmpty()) label->printOptions.printer = m_request.printer;
 
-  TExitCode Result = PrintJobs(*Label, Query);
-  if (auto* Files = dynamic_cast<TQtFilePrintService*>(&Scope.Service())) {
+  ExitCode result = printJobs(*label, query);
+  if (auto* files = dynamic_cast<QtFilePrintService*>(&scope.service())) {
     try {
-      Files->Finish();
+      files->finish();
     } catch (...) {
-      Report(ErrorBoxText(std::current_exception()));
-      Result = ecPrintFailed;
+      report(errorBoxText(std::current_exception()));
+      result = ExitCode::PrintFailed;
     }
   }
-  return Result;
+  return result;
 }
 
-TExitCode TBatchPrint::PrintJobs(TfrxReport& Label, TItemQuery* Query) {
-  const QStringList Codes = Query ? FRequest.ItemCodes : QStringList{QString()};
-  for (const QString& Code : Codes) {
+ExitCode BatchPrint::printJobs(Report& label, ItemQuery* query) {
+  const QStringList codes = query ? m_request.itemCodes : QStringList{QString()};
+  for (const QString& code : codes) {
     try {
-      if (Query) Query->RestrictToItemCode(Code);
-      Label.PrepareReport(true);
-      const bool Printed = Print(Label);
-      if (Query) Query->ClearRestriction();
-      if (!Printed) return ecPrintFailed;
+      if (query) query->restrictToItemCode(code);
+      label.prepareReport(true);
+      const bool printed = print(label);
+      if (query) query->clearRestriction();
+      if (!printed) return ExitCode::PrintFailed;
     } catch (...) {
-      if (Query) Query->ClearRestriction();
-      Report(ErrorBoxText(std::current_exception()));
-      return ecPrintFailed;
+      if (query) query->clearRestriction();
+      report(errorBoxText(std::current_exception()));
+      return ExitCode::PrintFailed;
     }
   }
-  return ecDone;
+  return ExitCode::Done;
 }

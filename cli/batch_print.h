@@ -4,32 +4,32 @@
 
 #include <QTextStream>
 
-class TfrxReport;
-class TRowSource;
-class TItemQuery;
+class Report;
+class RowSource;
+class ItemQuery;
 
 // Exit codes of guias-print.
-enum TExitCode { ecDone = 0, ecBadArgument = 1, ecNoData = 2, ecPrintFailed = 3 };
+enum class ExitCode { Done = 0, BadArgument = 1, NoData = 2, PrintFailed = 3 };
 
 // Runs one request: reads the rows as the window does (or takes the one row
 // given), checks every item code first, then prints each code's labels as one
 // job on the chosen printer, or writes them to PDF or PNG. No dialog, no
 // progress window; what the window would show in a box goes to Err.
-class TBatchPrint {
+class BatchPrint {
 public:
-  TBatchPrint(const TPrintRequest& Request, QTextStream& Out, QTextStream& Err);
-  TExitCode Run();
+  BatchPrint(const PrintRequest& request, QTextStream& out, QTextStream& err);
+  ExitCode run();
 
 private:
-  TExitCode ListPrinters();
-  TExitCode PrintFromDatabase();
-  TExitCode PrintFromValues();
-  TExitCode PrintCodes(TRowSource& Rows, TItemQuery* Query);
+  ExitCode listPrinters();
+  ExitCode printFromDatabase();
+  ExitCode printFromValues();
+  ExitCode printCodes(RowSource& rows, ItemQuery* query);
   // One job per code (one for the given row when Query is null).
-  TExitCode PrintJobs(TfrxReport& Report, TItemQuery* Query);
-  void Report(const QString& Text);
+  ExitCode printJobs(Report& report, ItemQuery* query);
+  void report(const QString& text);
 
-  const TPrintRequest& FRequest;
-  QTextStream& FOut;
-  QTextStream& FErr;
+  const PrintRequest& m_request;
+  QTextStream& m_out;
+  QTextStream& m_err;
 };

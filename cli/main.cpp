@@ -11,22 +11,22 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication App(argc, argv);
-  QTextStream Out(stdout);
-  QTextStream Err(stderr);
+  QGuiApplication app(argc, argv);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
 
-  QCommandLineParser Parser;
-  TPrintRequest Request;
+  QCommandLineParser parser;
+  PrintRequest request;
   try {
-    Request = ParsePrintRequest(Parser, App.arguments());
-  } catch (const EUsageError& E) {
-    Err << "guias-print: " << QString::fromUtf8(E.what()) << Qt::endl
-        << Parser.helpText().section(u'\n', 0, 0) << Qt::endl;
-    return ecBadArgument;
+    request = parsePrintRequest(parser, app.arguments());
+  } catch (const UsageError& e) {
+    err << "guias-print: " << QString::fromUtf8(e.what()) << Qt::endl
+        << parser.helpText().section(u'\n', 0, 0) << Qt::endl;
+    return static_cast<int>(ExitCode::BadArgument);
   }
-  if (Parser.isSet(QStringLiteral("help"))) {
-    Out << Parser.helpText();
-    return ecDone;
+  if (parser.isSet(QStringLiteral("help"))) {
+    out << parser.helpText();
+    return static_cast<int>(ExitCode::Done);
   }
-  return TBatchPrint(Request, Out, Err).Run();
+  return static_cast<int>(BatchPrint(request, out, err).run());
 }

@@ -1,19 +1,19 @@
 #include "cli/values_row_source.h"
 
-TValuesRowSource::TValuesRowSource(const QList<QPair<QString, QString>>& Values) {
-  for (const auto& [Name, Value] : Values) {
-    FFields.push_back({Name, QMetaType::QString, static_cast<int>(Value.size())});
-    FValues.push_back(Value);
+ValuesRowSource::ValuesRowSource(const QList<QPair<QString, QString>>& values) {
+  for (const auto& [name, value] : values) {
+    m_fields.push_back({name, QMetaType::QString, static_cast<int>(value.size())});
+    m_values.push_back(value);
   }
 }
 
-int TValuesRowSource::FindField(const QString& Name) const {
-  for (int I = 0; I < FieldCount(); ++I)
-    if (FFields[I].Name.compare(Name, Qt::CaseInsensitive) == 0) return I;
+int ValuesRowSource::findField(const QString& name) const {
+  for (int i = 0; i < fieldCount(); ++i)
+    if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
   return -1;
 }
 
-QVariant TValuesRowSource::FieldValue(int Index) const {
-  if (FEof || Index < 0 || Index >= FieldCount()) return QVariant();
-  return FValues[Index];
+QVariant ValuesRowSource::fieldValue(int index) const {
+  if (m_eof || index < 0 || index >= fieldCount()) return QVariant();
+  return m_values[index];
 }

@@ -5,23 +5,23 @@
 #include <vector>
 
 // One item row given on the command line instead of read from the database.
-class TValuesRowSource final : public TRowSource {
+class ValuesRowSource final : public RowSource {
 public:
   // Columns in the order given; a column that was not given does not exist.
-  explicit TValuesRowSource(const QList<QPair<QString, QString>>& Values);
+  explicit ValuesRowSource(const QList<QPair<QString, QString>>& values);
 
-  QString Name() const override { return QStringLiteral("Values"); }
-  bool Active() const override { return true; }
-  int FieldCount() const override { return static_cast<int>(FFields.size()); }
-  const TFieldDef& FieldDef(int Index) const override { return FFields[Index]; }
-  int FindField(const QString& Name) const override;
-  QVariant FieldValue(int Index) const override;
-  void First() override { FEof = false; }
-  void Next() override { FEof = true; }
-  bool Eof() const override { return FEof; }
+  QString name() const override { return QStringLiteral("Values"); }
+  bool active() const override { return true; }
+  int fieldCount() const override { return static_cast<int>(m_fields.size()); }
+  const FieldDef& fieldDef(int index) const override { return m_fields[index]; }
+  int findField(const QString& name) const override;
+  QVariant fieldValue(int index) const override;
+  void first() override { m_eof = false; }
+  void next() override { m_eof = true; }
+  bool eof() const override { return m_eof; }
 
 private:
-  std::vector<TFieldDef> FFields;
-  std::vector<QString> FValues;
-  bool FEof = false;
+  std::vector<FieldDef> m_fields;
+  std::vector<QString> m_values;
+  bool m_eof = false;
 };

@@ -7,54 +7,54 @@
 
 namespace {
 
-QString UniqueQtName(const QString& Name) {
-  static QAtomicInt Counter;
-  return QStringLiteral("guias-%1-%2").arg(Name).arg(Counter.fetchAndAddRelaxed(1));
+QString uniqueQtName(const QString& name) {
+  static QAtomicInt counter;
+  return QStringLiteral("guias-%1-%2").arg(name).arg(counter.fetchAndAddRelaxed(1));
 }
 
-QString ClientMessage(const QSqlError& Error) {
-  const QString Database = Error.databaseText().trimmed();
-  return Database.isEmpty() ? Error.driverText().trimmed() : Database;
+QString clientMessage(const QSqlError& error) {
+  const QString database = error.databaseText().trimmed();
+  return database.isEmpty() ? error.driverText().trimmed() : database;
 }
 
 }  // namespace
 
-TConnection::TConnection(TConnectionSettings Settings, QString Name)
-    : FSettings(std::move(Settings)), FName(std::move(Name)), FQtName(UniqueQtName(FName)) {
-  QSqlDatabase Db = QSqlDatabase::addDatabase(
-      FSettings.UsesSQLite() ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"), FQtName);
-  if (FSettings.UsesSQLite()) {
-    Db.setDatabaseName(FSettings.File);
-    Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+Connection::Connection(ConnectionSettings settings, QString name)
+    : m_settings(std::move(settings)), m_name(std::move(name)), m_qtName(uniqueQtName(m_name)) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(
+      m_settings.usesSQLite() ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"), m_qtName);
+  if (m_settings.usesSQLite()) {
+    db.setDatabaseName(m_settings.file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
   } else {
-    Db.setDatabaseName(FSettings.OdbcConnectionString());
-    Db.setConnectOptions(FSettings.OdbcConnectOptions());
+    db.setDatabaseName(m_settings.odbcConnectionString());
+    db.setConnectOptions(m_settings.odbcConnectOptions());
   }
 }
 
-TConnection::~TConnection() {
+Connection::~Connection() {
   {
-    QSqlDatabase Db = QSqlDatabase::database(FQtName, false);
-    if (Db.isOpen()) Db.close();
+    QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
+    if (db.isOpen()) db.close();
   }
-  QSqlDatabase::removeDatabase(FQtName);
+  QSqlDatabase::removeDatabase(m_qtName);
 }
 
-void TConnection::Open() {
-  QSqlDatabase Db = Database();
-  if (Db.isOpen()) return;
-  if (FSettings.UsesSQLite() && FSettings.File.isEmpty())
-    throw EDatabaseError(QStringLiteral("No database file is set (Connection/File)"));
-  if (!FSettings.UsesSQLite())
-    if (const QString Problem = FSettings.OdbcProblem(); !Problem.isEmpty()) throw EDatabaseError(Problem);
-  if (!Db.open()) throw EDatabaseError(Sanitized(ClientMessage(Db.lastError())));
+void Connection::open() {
+  QSqlDatabase db = database();
+  if (db.isOpen()) return;
+  if (m_settings.usesSQLite() && m_settings.file.isEmpty())
+    throw DatabaseError(QStringLiteral("No database file is set (Connection/File)"));
+  if (!m_settings.usesSQLite())
+    if (const QString problem = m_settings.odbcProblem(); !problem.isEmpty()) throw DatabaseError(problem);
+  if (!db.open()) throw DatabaseError(sanitized(clientMessage(db.lastError())));
 }
 
-bool TConnection::Connected() const { return Database().isOpen(); }
+bool Connection::connected() const { return database().isOpen(); }
 
-QSqlDatabase TConnection::Database() const { return QSqlDatabase::database(FQtName, false); }
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_qtName, false); }
 
-QString TConnection::Sanitized(const QString& ClientText) const {
-  if (FSettings.Password.isEmpty()) return ClientText;
-  return QString(ClientText).replace(FSettings.Password, QStringLiteral("****"));
+QString Connection::sanitized(const QString& clientText) const {
+  if (m_settings.password.isEmpty()) return clientText;
+  return QString(clientText).replace(m_settings.password, QStringLiteral("****"));
 }

@@ -5,27 +5,27 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The connection to the company database (ConexionSAP): opened once at start,
+// The connection to the company database (connection): opened once at start,
 // kept open until the program ends, never asks for a login.
-class TConnection {
+class Connection {
 public:
-  explicit TConnection(TConnectionSettings Settings, QString Name = QStringLiteral("ConexionSAP"));
-  ~TConnection();
-  TConnection(const TConnection&) = delete;
-  TConnection& operator=(const TConnection&) = delete;
+  explicit Connection(ConnectionSettings settings, QString name = QStringLiteral("ConexionSAP"));
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   // Connects; throws EDatabaseError with the client's message (never the password).
-  void Open();
-  bool Connected() const;
+  void open();
+  bool connected() const;
 
-  const QString& Name() const { return FName; }
-  const TConnectionSettings& Settings() const { return FSettings; }
-  QSqlDatabase Database() const;
+  const QString& name() const { return m_name; }
+  const ConnectionSettings& settings() const { return m_settings; }
+  QSqlDatabase database() const;
   // Text from the client with the password blanked out, should a driver ever echo it.
-  QString Sanitized(const QString& ClientText) const;
+  QString sanitized(const QString& clientText) const;
 
 private:
-  TConnectionSettings FSettings;
-  QString FName;
-  QString FQtName;  // unique per instance: Qt keys connections by name
+  ConnectionSettings m_settings;
+  QString m_name;
+  QString m_qtName;  // unique per instance: Qt keys connections by name
 };

@@ -10,58 +10,58 @@
 
 namespace {
 
-QString IniValue(const QString& Raw) {
-  if (!Raw.startsWith(u'"')) {
-    const int Comment = Raw.indexOf(u';');
-    return (Comment < 0 ? Raw : Raw.left(Comment)).trimmed();
+QString iniValue(const QString& raw) {
+  if (!raw.startsWith(u'"')) {
+    const int comment = raw.indexOf(u';');
+    return (comment < 0 ? raw : raw.left(comment)).trimmed();
   }
-  QString Value;
-  for (int I = 1; I < Raw.size(); ++I) {
-    if (Raw[I] != u'"') {
-      Value += Raw[I];
-    } else if (I + 1 < Raw.size() && Raw[I + 1] == u'"') {
-      Value += u'"';
-      ++I;
+  QString value;
+  for (int i = 1; i < raw.size(); ++i) {
+    if (raw[i] != u'"') {
+      value += raw[i];
+    } else if (i + 1 < raw.size() && raw[i + 1] == u'"') {
+      value += u'"';
+      ++i;
     } else {
       break;
     }
   }
-  return Value;
+  return value;
 }
 
-bool NeedsBraces(const QString& Value) {
-  if (Value.isEmpty()) return false;
-  return Value.contains(u';') || Value.contains(u'{') || Value.contains(u'}') ||
-         Value.front().isSpace() || Value.back().isSpace();
+bool needsBraces(const QString& value) {
+  if (value.isEmpty()) return false;
+  return value.contains(u';') || value.contains(u'{') || value.contains(u'}') ||
+         value.front().isSpace() || value.back().isSpace();
 }
 
-void RefuseReadablePassword(const QString& Path) {
-  const QFileInfo Info(Path);
-  const auto Open = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+void refuseReadablePassword(const QString& path) {
+  const QFileInfo info(path);
+  const auto open = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                     QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-  if (Info.permissions() & Open)
-    throw EDatabaseError(
+  if (info.permissions() & open)
+    throw DatabaseError(
         QStringLiteral("The settings file %1 holds a password and can be read by other users; "
                        "allow only its owner to read it (chmod 0600 %1)")
-            .arg(Path));
+            .arg(path));
 }
 
 // Reads an INI file the way operators write it: backslashes are literal
 // (host\instance, DOMAIN\user), commas do not make lists, ";" starts a
 // comment, and a value in double quotes is taken whole ("" inside is one ").
-bool ReadOperatorIni(QIODevice& Device, QSettings::SettingsMap& Map) {
-  QString Section;
-  while (!Device.atEnd()) {
-    const QString Line = QString::fromUtf8(Device.readLine()).trimmed();
-    if (Line.isEmpty() || Line.startsWith(u';') || Line.startsWith(u'#')) continue;
-    if (Line.startsWith(u'[') && Line.endsWith(u']')) {
-      Section = Line.mid(1, Line.size() - 2).trimmed();
+bool readOperatorIni(QIODevice& device, QSettings::SettingsMap& map) {
+  QString section;
+  while (!device.atEnd()) {
+    const QString line = QString::fromUtf8(device.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+      section = line.mid(1, line.size() - 2).trimmed();
       continue;
     }
-    const int Eq = Line.indexOf(u'=');
-    if (Eq <= 0) continue;
-    const QString Key = Line.left(Eq).trimmed();
-    Map.insert(Section.isEmpty() ? Key : Section + u'/' + Key, IniValue(Line.mid(Eq + 1).trimmed()));
+    const int eq = line.indexOf(u'=');
+    if (eq <= 0) continue;
+    const QString key = line.left(eq).trimmed();
+    map.insert(section.isEmpty() ? key : section + u'/' + key, iniValue(line.mid(eq + 1).trimmed()));
   }
   return true;
 }
@@ -70,163 +70,163 @@ bool ReadOperatorIni(QIODevice& Device, QSettings::SettingsMap& Map) {
 // unixODBC ends a braced value at the first "}" that is not doubled; FreeTDS
 // ends it at the first "}" followed by ";" and keeps "}}" as two. Bare, both
 // read up to the next ";" and take "{", "}" and "=" as plain text.
-bool MustBeBraced(const QString& Value) {
-  return Value.contains(u';') || Value.startsWith(u'{') || Value.front().isSpace() || Value.back().isSpace();
+bool mustBeBraced(const QString& value) {
+  return value.contains(u';') || value.startsWith(u'{') || value.front().isSpace() || value.back().isSpace();
 }
 
-// A value neither parser can read whole is refused before connecting (OdbcProblem);
+// A value neither parser can read whole is refused before connecting (odbcProblem);
 // written without its "}" it can at least not end early and start a key.
-void Append(QStringList& Pairs, const QString& Key, const QString& Value) {
-  if (Value.isEmpty()) return;
-  Pairs << Key + u'=' + OdbcValue(Value).value_or(u'{' + QString(Value).remove(u'}') + u'}');
+void append(QStringList& pairs, const QString& key, const QString& value) {
+  if (value.isEmpty()) return;
+  pairs << key + u'=' + odbcValue(value).value_or(u'{' + QString(value).remove(u'}') + u'}');
 }
 
 // Qt's ODBC driver takes any connection string that holds ".dsn" for the name
 // of a file DSN, and the connection then fails whatever else it says.
-bool LooksLikeFileDsn(const QString& Value) { return Value.contains(QLatin1String(".dsn"), Qt::CaseInsensitive); }
+bool looksLikeFileDsn(const QString& value) { return value.contains(QLatin1String(".dsn"), Qt::CaseInsensitive); }
 
 }  // namespace
 
-QString OdbcEscape(const QString& Value) {
-  if (!NeedsBraces(Value)) return Value;
-  QString Doubled = Value;
-  Doubled.replace(QStringLiteral("}"), QStringLiteral("}}"));
-  return u'{' + Doubled + u'}';
+QString odbcEscape(const QString& value) {
+  if (!needsBraces(value)) return value;
+  QString doubled = value;
+  doubled.replace(QStringLiteral("}"), QStringLiteral("}}"));
+  return u'{' + doubled + u'}';
 }
 
-std::optional<QString> OdbcValue(const QString& Value) {
-  if (Value.isEmpty() || !MustBeBraced(Value)) return Value;
-  if (Value.contains(u'}')) return std::nullopt;
-  return u'{' + Value + u'}';
+std::optional<QString> odbcValue(const QString& value) {
+  if (value.isEmpty() || !mustBeBraced(value)) return value;
+  if (value.contains(u'}')) return std::nullopt;
+  return u'{' + value + u'}';
 }
 
-std::optional<QList<QPair<QString, QString>>> ParseOdbcPairs(const QString& Text) {
-  QList<QPair<QString, QString>> Pairs;
-  qsizetype I = 0;
-  while (I < Text.size()) {
-    const qsizetype Eq = Text.indexOf(u'=', I);
-    if (Eq < 0) return Text.mid(I).trimmed().isEmpty() ? std::optional(Pairs) : std::nullopt;
-    QPair<QString, QString> Pair{Text.mid(I, Eq - I).trimmed(), {}};
-    I = Eq + 1;
-    if (I < Text.size() && Text[I] == u'{') {
-      for (++I;; ++I) {
-        if (I >= Text.size()) return std::nullopt;
-        if (Text[I] != u'}') {
-          Pair.second += Text[I];
-        } else if (I + 1 < Text.size() && Text[I + 1] == u'}') {
-          Pair.second += u'}';
-          ++I;
+std::optional<QList<QPair<QString, QString>>> parseOdbcPairs(const QString& text) {
+  QList<QPair<QString, QString>> pairs;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const qsizetype eq = text.indexOf(u'=', i);
+    if (eq < 0) return text.mid(i).trimmed().isEmpty() ? std::optional(pairs) : std::nullopt;
+    QPair<QString, QString> pair{text.mid(i, eq - i).trimmed(), {}};
+    i = eq + 1;
+    if (i < text.size() && text[i] == u'{') {
+      for (++i;; ++i) {
+        if (i >= text.size()) return std::nullopt;
+        if (text[i] != u'}') {
+          pair.second += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == u'}') {
+          pair.second += u'}';
+          ++i;
         } else {
           break;
         }
       }
-      if (++I < Text.size() && Text[I] != u';') return std::nullopt;
+      if (++i < text.size() && text[i] != u';') return std::nullopt;
     } else {
-      const qsizetype Semi = Text.indexOf(u';', I);
-      Pair.second = Text.mid(I, (Semi < 0 ? Text.size() : Semi) - I);
-      I = Semi < 0 ? Text.size() : Semi;
+      const qsizetype semi = text.indexOf(u';', i);
+      pair.second = text.mid(i, (semi < 0 ? text.size() : semi) - i);
+      i = semi < 0 ? text.size() : semi;
     }
-    Pairs << Pair;
-    ++I;
+    pairs << pair;
+    ++i;
   }
-  return Pairs;
+  return pairs;
 }
 
-QString TConnectionSettings::DefaultPath() {
-  const QString FromEnvironment = qEnvironmentVariable("GUIAS_CONFIG");
-  if (!FromEnvironment.isEmpty()) return FromEnvironment;
+QString ConnectionSettings::defaultPath() {
+  const QString fromEnvironment = qEnvironmentVariable("GUIAS_CONFIG");
+  if (!fromEnvironment.isEmpty()) return fromEnvironment;
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
          QStringLiteral("/guias/guias.ini");
 }
 
-TConnectionSettings TConnectionSettings::Load(const QString& Path) {
-  TConnectionSettings S;
+ConnectionSettings ConnectionSettings::load(const QString& path) {
+  ConnectionSettings s;
   // Read afresh on every call: QSettings keeps the files it has read and can
   // miss a change of the same size made within its timestamps' precision.
-  QSettings::SettingsMap Ini;
-  const QFileInfo Info(Path);
-  if (Info.exists()) {
-    QFile File(Path);
-    if (Info.isDir() || !File.open(QIODevice::ReadOnly))
-      throw EDatabaseError(QStringLiteral("The settings file %1 cannot be read").arg(Path));
-    ReadOperatorIni(File, Ini);
+  QSettings::SettingsMap ini;
+  const QFileInfo info(path);
+  if (info.exists()) {
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+      throw DatabaseError(QStringLiteral("The settings file %1 cannot be read").arg(path));
+    readOperatorIni(file, ini);
   }
-  const auto Text = [&](const char* Key, const QString& Default) {
-    return Ini.value(QLatin1String(Key), Default).toString();
+  const auto text = [&](const char* key, const QString& fallback) {
+    return ini.value(QLatin1String(key), fallback).toString();
   };
-  S.Driver = Text("Connection/Driver", S.Driver);
-  S.Server = Text("Connection/Server", S.Server);
-  S.Port = Ini.value(QStringLiteral("Connection/Port"), S.Port).toInt();
-  S.Database = Text("Connection/Database", S.Database);
-  S.User = Text("Connection/User", S.User);
-  S.Password = Text("Connection/Password", S.Password);
-  S.Workstation = Text("Connection/Workstation", S.Workstation);
-  S.Encrypt = Text("Connection/Encrypt", S.Encrypt);
-  S.File = Text("Connection/File", S.File);
-  S.Statement = Text("Query/Statement", S.Statement);
-  if (!S.Password.isEmpty()) RefuseReadablePassword(Path);
-  if (qEnvironmentVariableIsSet("GUIAS_PASSWORD")) S.Password = qEnvironmentVariable("GUIAS_PASSWORD");
-  return S;
+  s.driver = text("Connection/Driver", s.driver);
+  s.server = text("Connection/Server", s.server);
+  s.port = ini.value(QStringLiteral("Connection/Port"), s.port).toInt();
+  s.database = text("Connection/Database", s.database);
+  s.user = text("Connection/User", s.user);
+  s.password = text("Connection/Password", s.password);
+  s.workstation = text("Connection/Workstation", s.workstation);
+  s.encrypt = text("Connection/Encrypt", s.encrypt);
+  s.file = text("Connection/File", s.file);
+  s.statement = text("Query/Statement", s.statement);
+  if (!s.password.isEmpty()) refuseReadablePassword(path);
+  if (qEnvironmentVariableIsSet("GUIAS_PASSWORD")) s.password = qEnvironmentVariable("GUIAS_PASSWORD");
+  return s;
 }
 
-TConnectionSettings TConnectionSettings::SQLiteFile(const QString& File) {
-  TConnectionSettings S;
-  S.Driver = QStringLiteral("SQLite");
-  S.File = File;
-  return S;
+ConnectionSettings ConnectionSettings::sqLiteFile(const QString& file) {
+  ConnectionSettings s;
+  s.driver = QStringLiteral("SQLite");
+  s.file = file;
+  return s;
 }
 
-bool TConnectionSettings::UsesSQLite() const {
-  return Driver.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+bool ConnectionSettings::usesSQLite() const {
+  return driver.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
 }
 
-QString TConnectionSettings::OdbcConnectionString() const {
-  QStringList Pairs;
-  Pairs << QStringLiteral("DRIVER=") + u'{' + QString(Driver).remove(u'}') + u'}';
-  Append(Pairs, QStringLiteral("Server"), Server);
-  if (!Server.isEmpty()) Append(Pairs, QStringLiteral("Port"), QString::number(Port));
-  Append(Pairs, QStringLiteral("Database"), File.isEmpty() ? Database : File);
-  Append(Pairs, QStringLiteral("UID"), User);
-  Append(Pairs, QStringLiteral("PWD"), Password);
-  Append(Pairs, QStringLiteral("WSID"), Workstation);
-  Append(Pairs, QStringLiteral("APP"), QStringLiteral("Guias"));
-  Append(Pairs, QStringLiteral("ClientCharset"), QStringLiteral("UTF-8"));
-  Append(Pairs, QStringLiteral("TDS_Version"), QStringLiteral("7.4"));
-  Append(Pairs, QStringLiteral("Encryption"), Encrypt);
-  Append(Pairs, QStringLiteral("PacketSize"), QString::number(PacketSize));
-  Append(Pairs, QStringLiteral("Timeout"), QString::number(QueryTimeoutSeconds));
+QString ConnectionSettings::odbcConnectionString() const {
+  QStringList pairs;
+  pairs << QStringLiteral("DRIVER=") + u'{' + QString(driver).remove(u'}') + u'}';
+  append(pairs, QStringLiteral("Server"), server);
+  if (!server.isEmpty()) append(pairs, QStringLiteral("Port"), QString::number(port));
+  append(pairs, QStringLiteral("Database"), file.isEmpty() ? database : file);
+  append(pairs, QStringLiteral("UID"), user);
+  append(pairs, QStringLiteral("PWD"), password);
+  append(pairs, QStringLiteral("WSID"), workstation);
+  append(pairs, QStringLiteral("APP"), QStringLiteral("Guias"));
+  append(pairs, QStringLiteral("ClientCharset"), QStringLiteral("UTF-8"));
+  append(pairs, QStringLiteral("TDS_Version"), QStringLiteral("7.4"));
+  append(pairs, QStringLiteral("Encryption"), encrypt);
+  append(pairs, QStringLiteral("PacketSize"), QString::number(packetSize));
+  append(pairs, QStringLiteral("Timeout"), QString::number(queryTimeoutSeconds));
   // The closing ";" keeps the last value whole: Qt's ODBC driver counts the
   // terminating NUL into the length it hands over.
-  return Pairs.join(u';') + u';';
+  return pairs.join(u';') + u';';
 }
 
-QString TConnectionSettings::OdbcProblem() const {
-  const bool ToFile = !File.isEmpty();
+QString ConnectionSettings::odbcProblem() const {
+  const bool toFile = !file.isEmpty();
   const struct {
-    const char* Setting;
-    const QString& Value;
-    bool Braced;  // always written in braces
-  } Values[] = {{"Driver", Driver, true},     {"Server", Server, false},
-                {ToFile ? "File" : "Database", ToFile ? File : Database, false},
-                {"User", User, false},         {"Password", Password, false},
-                {"Workstation", Workstation, false}, {"Encrypt", Encrypt, false}};
-  for (const auto& V : Values) {
-    const bool Writable = V.Braced ? !V.Value.contains(u'}') : OdbcValue(V.Value).has_value();
-    if (!Writable)
+    const char* setting;
+    const QString& value;
+    bool braced;  // always written in braces
+  } values[] = {{"Driver", driver, true},     {"Server", server, false},
+                {toFile ? "File" : "Database", toFile ? file : database, false},
+                {"User", user, false},         {"Password", password, false},
+                {"Workstation", workstation, false}, {"Encrypt", encrypt, false}};
+  for (const auto& v : values) {
+    const bool writable = v.braced ? !v.value.contains(u'}') : odbcValue(v.value).has_value();
+    if (!writable)
       return QStringLiteral("The setting Connection/%1 cannot be passed to the ODBC driver: a value that holds "
                             "\";\", begins with \"{\" or has blanks at its ends cannot also hold \"}\"")
-          .arg(QLatin1String(V.Setting));
-    if (LooksLikeFileDsn(V.Value))
+          .arg(QLatin1String(v.setting));
+    if (looksLikeFileDsn(v.value))
       return QStringLiteral("The setting Connection/%1 cannot hold \".dsn\": the ODBC driver would look for a "
                             "file DSN of that name")
-          .arg(QLatin1String(V.Setting));
+          .arg(QLatin1String(v.setting));
   }
   return {};
 }
 
-QString TConnectionSettings::OdbcConnectOptions() const {
+QString ConnectionSettings::odbcConnectOptions() const {
   return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;"
                         "SQL_ATTR_PACKET_SIZE=%2")
-      .arg(LoginTimeoutSeconds)
-      .arg(PacketSize);
+      .arg(loginTimeoutSeconds)
+      .arg(packetSize);
 }

@@ -6,51 +6,51 @@
 #include <optional>
 
 // The connection settings and the item query's statement: the only settings
-// the program has. Read from an INI file (see DefaultPath); a missing file
+// the program has. Read from an INI file (see defaultPath); a missing file
 // means every default.
-struct TConnectionSettings {
-  QString Driver = QStringLiteral("FreeTDS");  // an ODBC driver name, or "SQLite" for a local file
-  QString Server;                              // host or host\instance
-  int Port = 1433;
-  QString Database = QStringLiteral("DOZ_UREDAZERA");
-  QString User;
-  QString Password;
-  QString Workstation;
-  QString Encrypt = QStringLiteral("request");  // off | request | require
-  QString File;                                 // the database file, for file-based drivers
-  QString Statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
+struct ConnectionSettings {
+  QString driver = QStringLiteral("FreeTDS");  // an ODBC driver name, or "SQLite" for a local file
+  QString server;                              // host or host\instance
+  int port = 1433;
+  QString database = QStringLiteral("DOZ_UREDAZERA");
+  QString user;
+  QString password;
+  QString workstation;
+  QString encrypt = QStringLiteral("request");  // off | request | require
+  QString file;                                 // the database file, for file-based drivers
+  QString statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
 
-  static constexpr int LoginTimeoutSeconds = 15;
-  static constexpr int QueryTimeoutSeconds = 30;
-  static constexpr int PacketSize = 4096;
+  static constexpr int loginTimeoutSeconds = 15;
+  static constexpr int queryTimeoutSeconds = 30;
+  static constexpr int packetSize = 4096;
 
   // GUIAS_CONFIG when set, else guias/guias.ini in the user's configuration folder.
-  static QString DefaultPath();
+  static QString defaultPath();
   // Reads Path; GUIAS_PASSWORD, when set, stands in for the file's Password.
   // Throws EDatabaseError when the file holds a Password that group or others can read.
-  static TConnectionSettings Load(const QString& Path);
+  static ConnectionSettings load(const QString& path);
   // The defaults, reading the SQLite database file File instead of a server.
-  static TConnectionSettings SQLiteFile(const QString& File);
+  static ConnectionSettings sqLiteFile(const QString& file);
 
-  bool UsesSQLite() const;
+  bool usesSQLite() const;
   // The ODBC connection string, password included: hand it to the driver, never to a person.
-  QString OdbcConnectionString() const;
+  QString odbcConnectionString() const;
   // Why these settings cannot reach the ODBC driver unchanged, naming the setting but never
   // its value; empty when they can. Connect only when it is empty.
-  QString OdbcProblem() const;
+  QString odbcProblem() const;
   // The connect options Qt's ODBC driver applies before connecting.
-  QString OdbcConnectOptions() const;
+  QString odbcConnectOptions() const;
 };
 
 // Reads "key=value;key={va;lue}" pairs written with that rule, in order;
 // nothing when the text breaks it (an unclosed brace, a pair without "=").
-std::optional<QList<QPair<QString, QString>>> ParseOdbcPairs(const QString& Text);
+std::optional<QList<QPair<QString, QString>>> parseOdbcPairs(const QString& text);
 
 // A value as ODBC expects it inside a connection string: in braces, with "}"
 // doubled, when it holds ";", "{", "}" or blanks at its ends. FreeTDS does not
-// read "}}" that way; connection strings use OdbcValue.
-QString OdbcEscape(const QString& Value);
+// read "}}" that way; connection strings use odbcValue.
+QString odbcEscape(const QString& value);
 
 // A value as both unixODBC and FreeTDS read it back whole from a connection
 // string: bare where it can be, else in braces; none when neither works.
-std::optional<QString> OdbcValue(const QString& Value);
+std::optional<QString> odbcValue(const QString& value);

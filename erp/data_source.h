@@ -2,20 +2,20 @@
 
 #include <QString>
 
-class TItemQuery;
+class ItemQuery;
 
-// The data link (EnlaceSAP) that joins the item dataset to its readers, the
+// The data link (itemSource) that joins the item dataset to its readers, the
 // grid and the report dataset: both see one current row through it.
-class TDataSource {
+class DataSource {
 public:
-  explicit TDataSource(TItemQuery* DataSet = nullptr, QString Name = QStringLiteral("EnlaceSAP"))
-      : FDataSet(DataSet), FName(std::move(Name)) {}
+  explicit DataSource(ItemQuery* dataSet = nullptr, QString name = QStringLiteral("EnlaceSAP"))
+      : m_dataSet(dataSet), m_name(std::move(name)) {}
 
-  TItemQuery* DataSet() const { return FDataSet; }
-  void SetDataSet(TItemQuery* DataSet) { FDataSet = DataSet; }
-  const QString& Name() const { return FName; }
+  ItemQuery* dataSet() const { return m_dataSet; }
+  void setDataSet(ItemQuery* dataSet) { m_dataSet = dataSet; }
+  const QString& name() const { return m_name; }
 
 private:
-  TItemQuery* FDataSet;
-  QString FName;
+  ItemQuery* m_dataSet;
+  QString m_name;
 };

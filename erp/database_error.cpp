@@ -1,6 +1,6 @@
 #include "erp/database_error.h"
 
-EDatabaseError::EDatabaseError(const QString& Message)
-    : std::runtime_error(Message.toStdString()) {}
+DatabaseError::DatabaseError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
 
-QString EDatabaseError::Message() const { return QString::fromUtf8(what()); }
+QString DatabaseError::message() const { return QString::fromUtf8(what()); }

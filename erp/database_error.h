@@ -5,8 +5,8 @@
 
 // An error raised by the data layer. The message travels as UTF-8 in what();
 // errors of a data component already begin with the component's name.
-class EDatabaseError : public std::runtime_error {
+class DatabaseError : public std::runtime_error {
 public:
-  explicit EDatabaseError(const QString& Message);
-  QString Message() const;
+  explicit DatabaseError(const QString& message);
+  QString message() const;
 };

@@ -10,144 +10,144 @@
 
 namespace {
 
-std::vector<TFieldDef> FieldsOf(const QSqlRecord& Record) {
-  std::vector<TFieldDef> Fields;
-  for (int I = 0; I < Record.count(); ++I) {
-    const QSqlField F = Record.field(I);
-    Fields.push_back({F.name(), static_cast<QMetaType::Type>(F.metaType().id()), F.length()});
+std::vector<FieldDef> fieldsOf(const QSqlRecord& record) {
+  std::vector<FieldDef> fields;
+  for (int i = 0; i < record.count(); ++i) {
+    const QSqlField f = record.field(i);
+    fields.push_back({f.name(), static_cast<QMetaType::Type>(f.metaType().id()), f.length()});
   }
-  return Fields;
+  return fields;
 }
 
 }  // namespace
 
-TItemQuery::TItemQuery(TConnection& Connection, QString Statement, QString Name)
-    : FConnection(Connection), FStatement(std::move(Statement)), FName(std::move(Name)) {}
+ItemQuery::ItemQuery(Connection& connection, QString statement, QString name)
+    : m_connection(connection), m_statement(std::move(statement)), m_name(std::move(name)) {}
 
-void TItemQuery::Fail(const QString& Message) const { throw EDatabaseError(FName + QStringLiteral(": ") + Message); }
+void ItemQuery::fail(const QString& message) const { throw DatabaseError(m_name + QStringLiteral(": ") + message); }
 
-void TItemQuery::Open() {
-  if (FActive) return;
-  if (!FConnection.Connected()) FConnection.Open();
-  Load();
-  FActive = true;
-  ShowFromTop();
+void ItemQuery::open() {
+  if (m_active) return;
+  if (!m_connection.connected()) m_connection.open();
+  load();
+  m_active = true;
+  showFromTop();
 }
 
-void TItemQuery::Load() {
-  QSqlQuery Query(FConnection.Database());
-  Query.setForwardOnly(true);
-  const auto ClientError = [&] {
-    const QSqlError E = Query.lastError();
-    const QString Text = E.databaseText().trimmed().isEmpty() ? E.driverText() : E.databaseText();
-    return EDatabaseError(FConnection.Sanitized(Text.trimmed()));
+void ItemQuery::load() {
+  QSqlQuery query(m_connection.database());
+  query.setForwardOnly(true);
+  const auto clientError = [&] {
+    const QSqlError e = query.lastError();
+    const QString text = e.databaseText().trimmed().isEmpty() ? e.driverText() : e.databaseText();
+    return DatabaseError(m_connection.sanitized(text.trimmed()));
   };
-  if (!Query.exec(FStatement)) throw ClientError();
-  TRowStore Store;
-  Store.SetFields(FieldsOf(Query.record()));
-  while (Query.next()) {
-    for (int I = 0; I < Store.FieldCount(); ++I) Store.AppendCell(I, Query.value(I));
-    Store.EndRow();
+  if (!query.exec(m_statement)) throw clientError();
+  RowStore store;
+  store.setFields(fieldsOf(query.record()));
+  while (query.next()) {
+    for (int i = 0; i < store.fieldCount(); ++i) store.appendCell(i, query.value(i));
+    store.endRow();
   }
-  if (Query.lastError().isValid()) throw ClientError();
-  FStore = std::move(Store);
+  if (query.lastError().isValid()) throw clientError();
+  m_store = std::move(store);
 }
 
-std::size_t TItemQuery::VisibleCount() const {
-  if (!FActive) return 0;
-  return FRestriction ? FVisible.size() : static_cast<std::size_t>(FStore.RowCount());
+std::size_t ItemQuery::visibleCount() const {
+  if (!m_active) return 0;
+  return m_restriction ? m_visible.size() : static_cast<std::size_t>(m_store.rowCount());
 }
 
-int TItemQuery::RowOf(int VisibleRow) const { return FRestriction ? FVisible[VisibleRow] : VisibleRow; }
+int ItemQuery::rowOf(int visibleRow) const { return m_restriction ? m_visible[visibleRow] : visibleRow; }
 
-std::optional<int> TItemQuery::VisibleIndexOf(int Row) const {
-  if (!FRestriction) return Row;
-  for (std::size_t I = 0; I < FVisible.size(); ++I)
-    if (FVisible[I] == Row) return static_cast<int>(I);
+std::optional<int> ItemQuery::visibleIndexOf(int row) const {
+  if (!m_restriction) return row;
+  for (std::size_t i = 0; i < m_visible.size(); ++i)
+    if (m_visible[i] == row) return static_cast<int>(i);
   return std::nullopt;
 }
 
-QVariant TItemQuery::VisibleValue(int VisibleRow, int Column) const {
-  return FStore.Value(RowOf(VisibleRow), Column);
+QVariant ItemQuery::visibleValue(int visibleRow, int column) const {
+  return m_store.value(rowOf(visibleRow), column);
 }
 
-QStringView TItemQuery::VisibleText(int VisibleRow, int Column) const {
-  return FStore.Text(RowOf(VisibleRow), Column);
+QStringView ItemQuery::visibleText(int visibleRow, int column) const {
+  return m_store.text(rowOf(visibleRow), column);
 }
 
-QVariant TItemQuery::FieldValue(int Index) const {
-  if (FCurrent < 0 || Index < 0 || Index >= FieldCount()) return QVariant();
-  return VisibleValue(FCurrent, Index);
+QVariant ItemQuery::fieldValue(int index) const {
+  if (m_current < 0 || index < 0 || index >= fieldCount()) return QVariant();
+  return visibleValue(m_current, index);
 }
 
-void TItemQuery::SetCurrent(int VisibleRow, bool Centre) {
-  FCurrent = VisibleRow;
-  FEof = VisibleRow < 0;
-  emit CurrentChanged(VisibleRow, Centre);
+void ItemQuery::setCurrent(int visibleRow, bool centre) {
+  m_current = visibleRow;
+  m_eof = visibleRow < 0;
+  emit currentChanged(visibleRow, centre);
 }
 
-void TItemQuery::ShowFromTop() {
-  emit RowsChanged();
-  SetCurrent(VisibleCount() > 0 ? 0 : -1, false);
+void ItemQuery::showFromTop() {
+  emit rowsChanged();
+  setCurrent(visibleCount() > 0 ? 0 : -1, false);
 }
 
-void TItemQuery::MoveTo(int VisibleRow) {
-  if (VisibleRow >= 0 && VisibleRow < RecordCount()) SetCurrent(VisibleRow, false);
+void ItemQuery::moveTo(int visibleRow) {
+  if (visibleRow >= 0 && visibleRow < recordCount()) setCurrent(visibleRow, false);
 }
 
-void TItemQuery::First() { SetCurrent(VisibleCount() > 0 ? 0 : -1, false); }
+void ItemQuery::first() { setCurrent(visibleCount() > 0 ? 0 : -1, false); }
 
-void TItemQuery::Next() {
-  if (FCurrent + 1 < RecordCount()) {
-    SetCurrent(FCurrent + 1, false);
+void ItemQuery::next() {
+  if (m_current + 1 < recordCount()) {
+    setCurrent(m_current + 1, false);
   } else {
-    FEof = true;
+    m_eof = true;
   }
 }
 
-bool TItemQuery::Locate(const QString& FieldName, const QString& Text, TLocateOptions Options) {
-  if (!FActive) Fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+bool ItemQuery::locate(const QString& fieldName, const QString& text, LocateOptions options) {
+  if (!m_active) fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
   try {
-    const int Column = FindField(FieldName);
-    if (Column < 0) return false;
-    if (!FLookup || FLookup->Column() != Column) FLookup = std::make_unique<TLookupIndex>(FStore, Column);
-    const bool Partial = Options.testFlag(loPartialKey) && !Text.isEmpty();
-    const std::optional<int> Row = Options.testFlag(loCaseInsensitive)
-                                       ? FLookup->FindFirstIgnoringCase(Text, Partial)
-                                       : FLookup->FindFirst(Text, Partial);
-    const std::optional<int> Visible = Row ? VisibleIndexOf(*Row) : std::nullopt;
-    if (!Visible) return false;
-    SetCurrent(*Visible, true);
+    const int column = findField(fieldName);
+    if (column < 0) return false;
+    if (!m_lookup || m_lookup->column() != column) m_lookup = std::make_unique<LookupIndex>(m_store, column);
+    const bool partial = options.testFlag(LocateOption::PartialKey) && !text.isEmpty();
+    const std::optional<int> row = options.testFlag(LocateOption::CaseInsensitive)
+                                       ? m_lookup->findFirstIgnoringCase(text, partial)
+                                       : m_lookup->findFirst(text, partial);
+    const std::optional<int> visible = row ? visibleIndexOf(*row) : std::nullopt;
+    if (!visible) return false;
+    setCurrent(*visible, true);
     return true;
   } catch (const std::exception&) {
     return false;  // any failure inside the match counts as no match
   }
 }
 
-QVariant TItemQuery::FieldValues(const QString& FieldName) const {
-  const int Column = FActive ? FindField(FieldName) : -1;
-  if (Column < 0) Fail(QStringLiteral("Field '%1' not found").arg(FieldName));
-  return FieldValue(Column);
+QVariant ItemQuery::fieldValues(const QString& fieldName) const {
+  const int column = m_active ? findField(fieldName) : -1;
+  if (column < 0) fail(QStringLiteral("Field '%1' not found").arg(fieldName));
+  return fieldValue(column);
 }
 
-void TItemQuery::Restrict(std::optional<QString> ItemCode) {
-  FRestriction = std::move(ItemCode);
-  FVisible.clear();
-  FLookup.reset();
-  if (FRestriction) {
-    const int Column = FindField(QStringLiteral("ItemCode"));
-    for (int Row = 0; Column >= 0 && Row < FStore.RowCount(); ++Row)
-      if (!FStore.IsNull(Row, Column) && FStore.Text(Row, Column) == *FRestriction) FVisible.push_back(Row);
+void ItemQuery::restrict(std::optional<QString> itemCode) {
+  m_restriction = std::move(itemCode);
+  m_visible.clear();
+  m_lookup.reset();
+  if (m_restriction) {
+    const int column = findField(QStringLiteral("ItemCode"));
+    for (int row = 0; column >= 0 && row < m_store.rowCount(); ++row)
+      if (!m_store.isNull(row, column) && m_store.text(row, column) == *m_restriction) m_visible.push_back(row);
   }
-  ShowFromTop();
+  showFromTop();
 }
 
-void TItemQuery::RestrictToItemCode(const QString& ItemCode) {
-  if (FRestriction == ItemCode) return;
-  Restrict(ItemCode);
+void ItemQuery::restrictToItemCode(const QString& itemCode) {
+  if (m_restriction == itemCode) return;
+  restrict(itemCode);
 }
 
-void TItemQuery::ClearRestriction() {
-  if (!FRestriction) return;
-  Restrict(std::nullopt);
+void ItemQuery::clearRestriction() {
+  if (!m_restriction) return;
+  restrict(std::nullopt);
 }

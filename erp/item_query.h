@@ -10,74 +10,74 @@
 #include <optional>
 #include <vector>
 
-class TConnection;
+class Connection;
 
-enum TLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
-Q_DECLARE_FLAGS(TLocateOptions, TLocateOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TLocateOptions)
+enum class LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 
-// The item query (QueryGuias) and the item dataset it becomes once open:
+// The item query (itemQuery) and the item dataset it becomes once open:
 // every row in memory, the visible rows (all, or those of one item code),
 // one current row, Locate over a lookup copy, and the row walk of the fill.
-class TItemQuery : public QObject, public TRowSource {
+class ItemQuery : public QObject, public RowSource {
   Q_OBJECT
 public:
-  TItemQuery(TConnection& Connection, QString Statement, QString Name = QStringLiteral("QueryGuias"));
+  ItemQuery(Connection& connection, QString statement, QString name = QStringLiteral("QueryGuias"));
 
   // Connects when not connected, runs the statement once and reads every row.
-  void Open();
+  void open();
 
-  // TRowSource
-  QString Name() const override { return FName; }
-  bool Active() const override { return FActive; }
-  int FieldCount() const override { return FStore.FieldCount(); }
-  const TFieldDef& FieldDef(int Index) const override { return FStore.Fields()[Index]; }
-  int FindField(const QString& Name) const override { return FStore.FindField(Name); }
-  QVariant FieldValue(int Index) const override;
-  void First() override;
-  void Next() override;
-  bool Eof() const override { return FEof; }
+  // RowSource
+  QString name() const override { return m_name; }
+  bool active() const override { return m_active; }
+  int fieldCount() const override { return m_store.fieldCount(); }
+  const FieldDef& fieldDef(int index) const override { return m_store.fields()[index]; }
+  int findField(const QString& name) const override { return m_store.findField(name); }
+  QVariant fieldValue(int index) const override;
+  void first() override;
+  void next() override;
+  bool eof() const override { return m_eof; }
 
   // Visible rows, in the query's order.
-  int RecordCount() const { return static_cast<int>(VisibleCount()); }
-  int RecNo() const { return FCurrent; }  // index among the visible rows; -1 when there is none
-  QVariant VisibleValue(int VisibleRow, int Column) const;
-  QStringView VisibleText(int VisibleRow, int Column) const;
-  void MoveTo(int VisibleRow);
+  int recordCount() const { return static_cast<int>(visibleCount()); }
+  int recNo() const { return m_current; }  // index among the visible rows; -1 when there is none
+  QVariant visibleValue(int visibleRow, int column) const;
+  QStringView visibleText(int visibleRow, int column) const;
+  void moveTo(int visibleRow);
 
-  bool Locate(const QString& FieldName, const QString& Text, TLocateOptions Options);
+  bool locate(const QString& fieldName, const QString& text, LocateOptions options);
   // The value in the current row; null when there is none. Throws for an unknown column.
-  QVariant FieldValues(const QString& FieldName) const;
-  void RestrictToItemCode(const QString& ItemCode);
-  void ClearRestriction();
-  bool Restricted() const { return FRestriction.has_value(); }
+  QVariant fieldValues(const QString& fieldName) const;
+  void restrictToItemCode(const QString& itemCode);
+  void clearRestriction();
+  bool restricted() const { return m_restriction.has_value(); }
 
-  const TRowStore& Store() const { return FStore; }
+  const RowStore& store() const { return m_store; }
 
 signals:
   // The visible rows changed: opened, restricted or restriction cleared.
-  void RowsChanged();
+  void rowsChanged();
   // The current row moved; Centre asks the grid to show it mid-way (after a Locate match).
-  void CurrentChanged(int VisibleRow, bool Centre);
+  void currentChanged(int visibleRow, bool centre);
 
 private:
-  void Load();
-  [[noreturn]] void Fail(const QString& Message) const;
-  std::size_t VisibleCount() const;
-  int RowOf(int VisibleRow) const;
-  std::optional<int> VisibleIndexOf(int Row) const;
-  void SetCurrent(int VisibleRow, bool Centre);
-  void ShowFromTop();
-  void Restrict(std::optional<QString> ItemCode);
+  void load();
+  [[noreturn]] void fail(const QString& message) const;
+  std::size_t visibleCount() const;
+  int rowOf(int visibleRow) const;
+  std::optional<int> visibleIndexOf(int row) const;
+  void setCurrent(int visibleRow, bool centre);
+  void showFromTop();
+  void restrict(std::optional<QString> itemCode);
 
-  TConnection& FConnection;
-  QString FStatement;
-  QString FName;
-  bool FActive = false;
-  TRowStore FStore;
-  std::optional<QString> FRestriction;
-  std::vector<int> FVisible;  // row numbers while restricted
-  int FCurrent = -1;
-  bool FEof = true;
-  std::unique_ptr<TLookupIndex> FLookup;
+  Connection& m_connection;
+  QString m_statement;
+  QString m_name;
+  bool m_active = false;
+  RowStore m_store;
+  std::optional<QString> m_restriction;
+  std::vector<int> m_visible;  // row numbers while restricted
+  int m_current = -1;
+  bool m_eof = true;
+  std::unique_ptr<LookupIndex> m_lookup;
 };

@@ -5,68 +5,68 @@
 #include <algorithm>
 #include <limits>
 
-void TRowStore::SetFields(std::vector<TFieldDef> Fields) {
-  FFields = std::move(Fields);
-  FColumns.clear();
-  FColumns.resize(FFields.size());
-  FRowCount = 0;
+void RowStore::setFields(std::vector<FieldDef> fields) {
+  m_fields = std::move(fields);
+  m_columns.clear();
+  m_columns.resize(m_fields.size());
+  m_rowCount = 0;
 }
 
-int TRowStore::FindField(const QString& Name) const {
-  for (int I = 0; I < FieldCount(); ++I)
-    if (FFields[I].Name.compare(Name, Qt::CaseInsensitive) == 0) return I;
+int RowStore::findField(const QString& name) const {
+  for (int i = 0; i < fieldCount(); ++i)
+    if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
   return -1;
 }
 
-std::uint32_t TRowStore::Place(TColumn& C, QStringView Text) {
-  const std::uint64_t Length = Text.size();
-  if (Length == 0) return C.Used;  // nothing to copy, and the column may have no block yet
-  const std::uint64_t Room = C.Slots.size() * std::uint64_t(BlockUnits) - C.Used;
-  if (Length > Room) {
-    const std::uint64_t Blocks = std::max<std::uint64_t>(1, (Length + BlockUnits - 1) / BlockUnits);
-    const std::uint64_t Begin = C.Slots.size() * std::uint64_t(BlockUnits);
-    if (Begin + Blocks * BlockUnits > std::numeric_limits<std::uint32_t>::max())
-      throw EDatabaseError(QStringLiteral("The item list is too large to hold in memory"));
-    C.Storage.push_back(std::make_unique_for_overwrite<char16_t[]>(Blocks * BlockUnits));
-    for (std::uint64_t I = 0; I < Blocks; ++I) C.Slots.push_back(C.Storage.back().get() + I * BlockUnits);
-    C.Used = static_cast<std::uint32_t>(Begin);
+std::uint32_t RowStore::place(Column& c, QStringView text) {
+  const std::uint64_t length = text.size();
+  if (length == 0) return c.used;  // nothing to copy, and the column may have no block yet
+  const std::uint64_t room = c.slotCount.size() * std::uint64_t(m_blockUnits) - c.used;
+  if (length > room) {
+    const std::uint64_t blocks = std::max<std::uint64_t>(1, (length + m_blockUnits - 1) / m_blockUnits);
+    const std::uint64_t begin = c.slotCount.size() * std::uint64_t(m_blockUnits);
+    if (begin + blocks * m_blockUnits > std::numeric_limits<std::uint32_t>::max())
+      throw DatabaseError(QStringLiteral("The item list is too large to hold in memory"));
+    c.storage.push_back(std::make_unique_for_overwrite<char16_t[]>(blocks * m_blockUnits));
+    for (std::uint64_t i = 0; i < blocks; ++i) c.slotCount.push_back(c.storage.back().get() + i * m_blockUnits);
+    c.used = static_cast<std::uint32_t>(begin);
   }
-  const std::uint32_t Begin = C.Used;
-  std::copy(Text.utf16(), Text.utf16() + Length, C.Slots[Begin / BlockUnits] + Begin % BlockUnits);
-  C.Used += static_cast<std::uint32_t>(Length);
-  return Begin;
+  const std::uint32_t begin = c.used;
+  std::copy(text.utf16(), text.utf16() + length, c.slotCount[begin / m_blockUnits] + begin % m_blockUnits);
+  c.used += static_cast<std::uint32_t>(length);
+  return begin;
 }
 
-void TRowStore::AppendCell(int Column, const QVariant& Value) {
-  TColumn& C = FColumns[Column];
-  if (Value.isNull()) {
-    C.Cells.push_back({0, NullLength});
+void RowStore::appendCell(int column, const QVariant& value) {
+  Column& c = m_columns[column];
+  if (value.isNull()) {
+    c.cells.push_back({0, m_nullLength});
     return;
   }
   // Text cells are read in place; other types are converted once.
-  const bool IsText = Value.typeId() == QMetaType::QString;
-  const QString Converted = IsText ? QString() : Value.toString();
-  const QString& Text = IsText ? *static_cast<const QString*>(Value.constData()) : Converted;
-  C.Cells.push_back({Place(C, Text), static_cast<std::uint32_t>(Text.size())});
+  const bool isText = value.typeId() == QMetaType::QString;
+  const QString converted = isText ? QString() : value.toString();
+  const QString& text = isText ? *static_cast<const QString*>(value.constData()) : converted;
+  c.cells.push_back({place(c, text), static_cast<std::uint32_t>(text.size())});
 }
 
-bool TRowStore::IsNull(int Row, int Column) const { return FColumns[Column].Cells[Row].Length == NullLength; }
+bool RowStore::isNull(int row, int column) const { return m_columns[column].cells[row].length == m_nullLength; }
 
-QStringView TRowStore::Text(int Row, int Column) const {
-  const TColumn& C = FColumns[Column];
-  const TCell Cell = C.Cells[Row];
-  if (Cell.Length == NullLength || Cell.Length == 0) return {};
-  return QStringView(C.Slots[Cell.Begin / BlockUnits] + Cell.Begin % BlockUnits, Cell.Length);
+QStringView RowStore::text(int row, int column) const {
+  const Column& c = m_columns[column];
+  const Cell cell = c.cells[row];
+  if (cell.length == m_nullLength || cell.length == 0) return {};
+  return QStringView(c.slotCount[cell.begin / m_blockUnits] + cell.begin % m_blockUnits, cell.length);
 }
 
-QVariant TRowStore::Value(int Row, int Column) const {
-  if (IsNull(Row, Column)) return QVariant();
-  return Text(Row, Column).toString();
+QVariant RowStore::value(int row, int column) const {
+  if (isNull(row, column)) return QVariant();
+  return text(row, column).toString();
 }
 
-std::size_t TRowStore::MemoryBytes() const {
-  std::size_t Bytes = 0;
-  for (const TColumn& C : FColumns)
-    Bytes += C.Slots.size() * std::size_t(BlockUnits) * sizeof(char16_t) + C.Cells.capacity() * sizeof(TCell);
-  return Bytes;
+std::size_t RowStore::memoryBytes() const {
+  std::size_t bytes = 0;
+  for (const Column& c : m_columns)
+    bytes += c.slotCount.size() * std::size_t(m_blockUnits) * sizeof(char16_t) + c.cells.capacity() * sizeof(Cell);
+  return bytes;
 }

@@ -12,45 +12,45 @@
 // text in large UTF-16 blocks and eight bytes per cell, so a million items
 // fit in a few hundred bytes each instead of one heap string per cell, and
 // loading never copies what it has already stored. Cells are text or null.
-class TRowStore {
+class RowStore {
 public:
-  void SetFields(std::vector<TFieldDef> Fields);
-  const std::vector<TFieldDef>& Fields() const { return FFields; }
-  int FieldCount() const { return static_cast<int>(FFields.size()); }
-  int FindField(const QString& Name) const;  // ignoring case; -1 when absent
+  void setFields(std::vector<FieldDef> fields);
+  const std::vector<FieldDef>& fields() const { return m_fields; }
+  int fieldCount() const { return static_cast<int>(m_fields.size()); }
+  int findField(const QString& name) const;  // ignoring case; -1 when absent
 
-  // Appends a row cell by cell: every column once, in order, then EndRow.
+  // Appends a row cell by cell: every column once, in order, then endRow.
   // A null QVariant is a null cell.
-  void AppendCell(int Column, const QVariant& Value);
-  void EndRow() { ++FRowCount; }
-  int RowCount() const { return FRowCount; }
+  void appendCell(int column, const QVariant& value);
+  void endRow() { ++m_rowCount; }
+  int rowCount() const { return m_rowCount; }
 
-  bool IsNull(int Row, int Column) const;
+  bool isNull(int row, int column) const;
   // A view into the store, valid as long as the store; empty for null.
-  QStringView Text(int Row, int Column) const;
-  QVariant Value(int Row, int Column) const;  // QString, or null
-  std::size_t MemoryBytes() const;
+  QStringView text(int row, int column) const;
+  QVariant value(int row, int column) const;  // QString, or null
+  std::size_t memoryBytes() const;
 
 private:
-  struct TCell {
-    std::uint32_t Begin = 0;   // position in the column's text space
-    std::uint32_t Length = 0;  // NullLength for a null cell
+  struct Cell {
+    std::uint32_t begin = 0;   // position in the column's text space
+    std::uint32_t length = 0;  // m_nullLength for a null cell
   };
-  // A column's text space is cut into blocks of BlockUnits; a cell's text never
+  // A column's text space is cut into blocks of m_blockUnits; a cell's text never
   // crosses a block boundary, and a text longer than a block gets a run of
   // block slots of its own.
-  struct TColumn {
-    std::vector<std::unique_ptr<char16_t[]>> Storage;
-    std::vector<char16_t*> Slots;  // the start of every block
-    std::uint32_t Used = 0;         // next free position in the text space
-    std::vector<TCell> Cells;
+  struct Column {
+    std::vector<std::unique_ptr<char16_t[]>> storage;
+    std::vector<char16_t*> slotCount;  // the start of every block
+    std::uint32_t used = 0;         // next free position in the text space
+    std::vector<Cell> cells;
   };
-  static constexpr std::uint32_t BlockUnits = 1u << 20;
-  static constexpr std::uint32_t NullLength = UINT32_MAX;
+  static constexpr std::uint32_t m_blockUnits = 1u << 20;
+  static constexpr std::uint32_t m_nullLength = UINT32_MAX;
 
-  static std::uint32_t Place(TColumn& Column, QStringView Text);
+  static std::uint32_t place(Column& column, QStringView text);
 
-  std::vector<TFieldDef> FFields;
-  std::vector<TColumn> FColumns;
-  int FRowCount = 0;
+  std::vector<FieldDef> m_fields;
+  std::vector<Column> m_columns;
+  int m_rowCount = 0;
 };

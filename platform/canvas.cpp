@@ -1,16 +1,16 @@
 #include "platform/canvas.h"
 
-int TCanvas::TextWidth(const QString& Text) {
-  const std::vector<int> Cumulative = CumulativeAdvances(Text);
-  return Cumulative.empty() ? 0 : Cumulative.back();
+int Canvas::textWidth(const QString& text) {
+  const std::vector<int> cumulative = cumulativeAdvances(text);
+  return cumulative.empty() ? 0 : cumulative.back();
 }
 
-std::vector<int> AdvancesFromCumulative(const std::vector<int>& Cumulative) {
-  std::vector<int> Advances(Cumulative.size());
-  int Previous = 0;
-  for (size_t i = 0; i < Cumulative.size(); ++i) {
-    Advances[i] = Cumulative[i] - Previous;
-    Previous = Cumulative[i];
+std::vector<int> advancesFromCumulative(const std::vector<int>& cumulative) {
+  std::vector<int> advances(cumulative.size());
+  int previous = 0;
+  for (size_t i = 0; i < cumulative.size(); ++i) {
+    advances[i] = cumulative[i] - previous;
+    previous = cumulative[i];
   }
-  return Advances;
+  return advances;
 }

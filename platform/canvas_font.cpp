@@ -9,73 +9,73 @@
 namespace {
 
 // Opening a raw font is far dearer than measuring with it; a page uses a handful.
-QRawFont CachedRawFont(const QFont& Font) {
-  static QMutex Lock;
-  static QHash<QString, QRawFont> Cache;
-  const QString Key = Font.key();
-  QMutexLocker Locker(&Lock);
-  auto It = Cache.constFind(Key);
-  if (It != Cache.constEnd()) return *It;
-  QRawFont Raw = QRawFont::fromFont(Font);
-  Cache.insert(Key, Raw);
-  return Raw;
+QRawFont cachedRawFont(const QFont& font) {
+  static QMutex lock;
+  static QHash<QString, QRawFont> cache;
+  const QString key = font.key();
+  QMutexLocker locker(&lock);
+  auto it = cache.constFind(key);
+  if (it != cache.constEnd()) return *it;
+  QRawFont raw = QRawFont::fromFont(font);
+  cache.insert(key, raw);
+  return raw;
 }
 
-int RoundHalfEven(double X) { return static_cast<int>(std::nearbyint(X)); }
+int roundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 }  // namespace
 
-QFont TCanvasFontMetrics::ToQFont(const TCanvasFont& Font) {
-  QFont Result(Font.Name);
-  Result.setPixelSize(std::max(1, Font.Height));
-  Result.setBold(Font.Bold);
-  Result.setItalic(Font.Italic);
-  Result.setUnderline(Font.Underline);
-  Result.setStrikeOut(Font.StrikeOut);
-  Result.setKerning(false);
-  Result.setHintingPreference(QFont::PreferNoHinting);
-  Result.setStyleStrategy(QFont::PreferOutline);
-  return Result;
+QFont CanvasFontMetrics::toQFont(const CanvasFont& font) {
+  QFont result(font.name);
+  result.setPixelSize(std::max(1, font.height));
+  result.setBold(font.bold);
+  result.setItalic(font.italic);
+  result.setUnderline(font.underline);
+  result.setStrikeOut(font.strikeOut);
+  result.setKerning(false);
+  result.setHintingPreference(QFont::PreferNoHinting);
+  result.setStyleStrategy(QFont::PreferOutline);
+  return result;
 }
 
-QString TCanvasFontMetrics::ResolvedFamily(const TCanvasFont& Font) {
-  return QFontInfo(ToQFont(Font)).family();
+QString CanvasFontMetrics::resolvedFamily(const CanvasFont& font) {
+  return QFontInfo(toQFont(font)).family();
 }
 
-TCanvasFontMetrics::TCanvasFontMetrics(const TCanvasFont& Font)
-    : FFont(ToQFont(Font)), FRaw(CachedRawFont(FFont)) {}
+CanvasFontMetrics::CanvasFontMetrics(const CanvasFont& font)
+    : m_font(toQFont(font)), m_raw(cachedRawFont(m_font)) {}
 
-void TCanvasFontMetrics::Layout(const QString& Text, std::vector<int>& Advances,
-                                std::vector<quint32>& Glyphs) const {
-  const qsizetype N = Text.size();
-  Advances.assign(N, 0);
-  Glyphs.assign(N, 0);
-  if (N == 0) return;
+void CanvasFontMetrics::layout(const QString& text, std::vector<int>& advances,
+                                std::vector<quint32>& glyphs) const {
+  const qsizetype n = text.size();
+  advances.assign(n, 0);
+  glyphs.assign(n, 0);
+  if (n == 0) return;
   // One glyph per code point; surrogate pairs are looked up as a whole.
-  const QList<quint32> Found = FRaw.isValid() ? FRaw.glyphIndexesForString(Text) : QList<quint32>();
-  const QList<QPointF> Design =
-      FRaw.isValid() ? FRaw.advancesForGlyphIndexes(Found, QRawFont::UseDesignMetrics) : QList<QPointF>();
-  qsizetype Point = 0;
-  for (qsizetype i = 0; i < N; ++i) {
-    const bool Pair = Text[i].isHighSurrogate() && i + 1 < N && Text[i + 1].isLowSurrogate();
-    const quint32 Glyph = Point < Found.size() ? Found[Point] : 0;
-    if (Glyph != 0) {
-      Glyphs[i] = Glyph;
-      Advances[i] = RoundHalfEven(Design[Point].x());
+  const QList<quint32> found = m_raw.isValid() ? m_raw.glyphIndexesForString(text) : QList<quint32>();
+  const QList<QPointF> design =
+      m_raw.isValid() ? m_raw.advancesForGlyphIndexes(found, QRawFont::UseDesignMetrics) : QList<QPointF>();
+  qsizetype point = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const bool pair = text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate();
+    const quint32 glyph = point < found.size() ? found[point] : 0;
+    if (glyph != 0) {
+      glyphs[i] = glyph;
+      advances[i] = roundHalfEven(design[point].x());
     } else {
       // No glyph in this face: measure through the font database's fallback.
-      Advances[i] = RoundHalfEven(QFontMetricsF(FFont).horizontalAdvance(Text.mid(i, Pair ? 2 : 1)));
+      advances[i] = roundHalfEven(QFontMetricsF(m_font).horizontalAdvance(text.mid(i, pair ? 2 : 1)));
     }
-    ++Point;
-    if (Pair) ++i;
+    ++point;
+    if (pair) ++i;
   }
 }
 
-std::vector<int> TCanvasFontMetrics::CumulativeAdvances(const QString& Text) const {
-  std::vector<int> Advances;
-  std::vector<quint32> Glyphs;
-  Layout(Text, Advances, Glyphs);
-  int Sum = 0;
-  for (int& A : Advances) A = (Sum += A);
-  return Advances;
+std::vector<int> CanvasFontMetrics::cumulativeAdvances(const QString& text) const {
+  std::vector<int> advances;
+  std::vector<quint32> glyphs;
+  layout(text, advances, glyphs);
+  int sum = 0;
+  for (int& a : advances) a = (sum += a);
+  return advances;
 }

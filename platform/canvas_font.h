@@ -7,28 +7,28 @@
 #include <QString>
 #include <vector>
 
-// Qt's view of a TCanvasFont, shared by every canvas face so that all of them
+// Qt's view of a CanvasFont, shared by every canvas face so that all of them
 // measure alike: design advances at the pixel height, kerning off, each advance
 // rounded to a whole pixel. Needs a QGuiApplication.
-class TCanvasFontMetrics {
+class CanvasFontMetrics {
 public:
-  explicit TCanvasFontMetrics(const TCanvasFont& Font);
+  explicit CanvasFontMetrics(const CanvasFont& font);
 
-  static QFont ToQFont(const TCanvasFont& Font);
+  static QFont toQFont(const CanvasFont& font);
   // The family the font database gives for Font.Name ("Arial" should give a
   // metric-compatible face such as "Liberation Sans").
-  static QString ResolvedFamily(const TCanvasFont& Font);
+  static QString resolvedFamily(const CanvasFont& font);
 
-  std::vector<int> CumulativeAdvances(const QString& Text) const;
+  std::vector<int> cumulativeAdvances(const QString& text) const;
   // Whole-pixel advance of each code unit and the glyph that draws it (0 for the
   // second unit of a surrogate pair and for units the face has no glyph for).
-  void Layout(const QString& Text, std::vector<int>& Advances, std::vector<quint32>& Glyphs) const;
+  void layout(const QString& text, std::vector<int>& advances, std::vector<quint32>& glyphs) const;
   // Distance from the top of the character cell to the baseline.
-  double Ascent() const { return FRaw.ascent(); }
-  const QRawFont& RawFont() const { return FRaw; }
-  const QFont& Font() const { return FFont; }
+  double ascent() const { return m_raw.ascent(); }
+  const QRawFont& rawFont() const { return m_raw; }
+  const QFont& font() const { return m_font; }
 
 private:
-  QFont FFont;
-  QRawFont FRaw;
+  QFont m_font;
+  QRawFont m_raw;
 };

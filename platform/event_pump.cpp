@@ -2,22 +2,22 @@
 
 namespace {
 
-class TIdlePump final : public TEventPump {
+class IdlePump final : public EventPump {
 public:
-  void ProcessMessages() override {}
+  void processMessages() override {}
 };
 
-TIdlePump IdlePump;
-TEventPump* Current = &IdlePump;
+IdlePump idlePump;
+EventPump* current = &idlePump;
 
 }  // namespace
 
-TEventPump& EventPump() { return *Current; }
+EventPump& eventPump() { return *current; }
 
-TEventPump* SetEventPump(TEventPump* Pump) {
-  TEventPump* Previous = Current == &IdlePump ? nullptr : Current;
-  Current = Pump ? Pump : &IdlePump;
-  return Previous;
+EventPump* setEventPump(EventPump* pump) {
+  EventPump* previous = current == &idlePump ? nullptr : current;
+  current = pump ? pump : &idlePump;
+  return previous;
 }
 
-void ProcessMessages() { Current->ProcessMessages(); }
+void processMessages() { current->processMessages(); }

@@ -2,15 +2,15 @@
 
 // Lets long operations (the fill, the print loop) hand control to the window
 // for pending messages at fixed points. Without a window it does nothing.
-class TEventPump {
+class EventPump {
 public:
-  virtual ~TEventPump() = default;
-  virtual void ProcessMessages() = 0;
+  virtual ~EventPump() = default;
+  virtual void processMessages() = 0;
 };
 
-TEventPump& EventPump();
+EventPump& eventPump();
 // Installs Pump (not owned; nullptr restores the do-nothing pump) and returns the previous one.
-TEventPump* SetEventPump(TEventPump* Pump);
+EventPump* setEventPump(EventPump* pump);
 
-// Shorthand for EventPump().ProcessMessages().
-void ProcessMessages();
+// Shorthand for eventPump().processMessages().
+void processMessages();

@@ -4,22 +4,22 @@
 
 namespace {
 
-class TStdErrMessageBox final : public TMessageBox {
+class StdErrMessageBox final : public MessageBoxService {
 public:
-  void Show(const QString& Caption, const QString& Text, TMsgIcon) override {
-    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Caption), qUtf8Printable(Text));
+  void show(const QString& caption, const QString& text, MessageIcon) override {
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
   }
 };
 
-TStdErrMessageBox StdErrBox;
-TMessageBox* Current = &StdErrBox;
+StdErrMessageBox stdErrBox;
+MessageBoxService* current = &stdErrBox;
 
 }  // namespace
 
-TMessageBox& MessageBox() { return *Current; }
+MessageBoxService& messageBox() { return *current; }
 
-TMessageBox* SetMessageBox(TMessageBox* Box) {
-  TMessageBox* Previous = Current == &StdErrBox ? nullptr : Current;
-  Current = Box ? Box : &StdErrBox;
-  return Previous;
+MessageBoxService* setMessageBox(MessageBoxService* box) {
+  MessageBoxService* previous = current == &stdErrBox ? nullptr : current;
+  current = box ? box : &stdErrBox;
+  return previous;
 }

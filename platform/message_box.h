@@ -5,16 +5,16 @@
 // What the system asks of a modal message box: a caption, a text, an icon and
 // a single OK button. The window uses a QMessageBox; tests and the headless
 // command install their own.
-enum class TMsgIcon { miError, miWarning, miInformation };
+enum class MessageIcon { Error, Warning, Information };
 
-class TMessageBox {
+class MessageBoxService {
 public:
-  virtual ~TMessageBox() = default;
-  virtual void Show(const QString& Caption, const QString& Text, TMsgIcon Icon) = 0;
+  virtual ~MessageBoxService() = default;
+  virtual void show(const QString& caption, const QString& text, MessageIcon icon) = 0;
 };
 
 // The process-wide box every layer reports through. Until one is installed,
 // messages go to standard error.
-TMessageBox& MessageBox();
+MessageBoxService& messageBox();
 // Installs Box (not owned; nullptr restores the standard-error box) and returns the previous one.
-TMessageBox* SetMessageBox(TMessageBox* Box);
+MessageBoxService* setMessageBox(MessageBoxService* box);

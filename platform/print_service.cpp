@@ -2,22 +2,22 @@
 
 namespace {
 
-class TNoPrintService final : public TPrintService {
+class NoPrintService final : public PrintService {
 public:
-  QStringList PrinterNames() override { return {}; }
-  QString DefaultPrinterName() override { return {}; }
-  std::unique_ptr<TPrintDevice> OpenPrinter(const QString&) override { return nullptr; }
+  QStringList printerNames() override { return {}; }
+  QString defaultPrinterName() override { return {}; }
+  std::unique_ptr<PrintDevice> openPrinter(const QString&) override { return nullptr; }
 };
 
-TNoPrintService NoPrintService;
-TPrintService* Current = &NoPrintService;
+NoPrintService noPrintService;
+PrintService* current = &noPrintService;
 
 }  // namespace
 
-TPrintService& PrintService() { return *Current; }
+PrintService& printService() { return *current; }
 
-TPrintService* SetPrintService(TPrintService* Service) {
-  TPrintService* Previous = Current == &NoPrintService ? nullptr : Current;
-  Current = Service ? Service : &NoPrintService;
-  return Previous;
+PrintService* setPrintService(PrintService* service) {
+  PrintService* previous = current == &noPrintService ? nullptr : current;
+  current = service ? service : &noPrintService;
+  return previous;
 }

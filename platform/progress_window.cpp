@@ -2,28 +2,28 @@
 
 namespace {
 
-class TNoProgressWindow final : public TProgressWindow {
+class NoProgressWindow final : public ProgressWindow {
 public:
-  void Start(const QString&) override {}
-  void SetMessage(const QString&) override {}
-  bool Terminated() const override { return false; }
-  void Hide() override {}
+  void start(const QString&) override {}
+  void setMessage(const QString&) override {}
+  bool terminated() const override { return false; }
+  void finish() override {}
 };
 
-class TNoProgressWindows final : public TProgressWindows {
+class NoProgressWindows final : public ProgressWindows {
 public:
-  std::unique_ptr<TProgressWindow> Create() override { return std::make_unique<TNoProgressWindow>(); }
+  std::unique_ptr<ProgressWindow> create() override { return std::make_unique<NoProgressWindow>(); }
 };
 
-TNoProgressWindows NoProgressWindows;
-TProgressWindows* Current = &NoProgressWindows;
+NoProgressWindows noProgressWindows;
+ProgressWindows* current = &noProgressWindows;
 
 }  // namespace
 
-TProgressWindows& ProgressWindows() { return *Current; }
+ProgressWindows& progressWindows() { return *current; }
 
-TProgressWindows* SetProgressWindows(TProgressWindows* Windows) {
-  TProgressWindows* Previous = Current == &NoProgressWindows ? nullptr : Current;
-  Current = Windows ? Windows : &NoProgressWindows;
-  return Previous;
+ProgressWindows* setProgressWindows(ProgressWindows* windows) {
+  ProgressWindows* previous = current == &noProgressWindows ? nullptr : current;
+  current = windows ? windows : &noProgressWindows;
+  return previous;
 }

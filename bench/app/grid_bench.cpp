@@ -16,90 +16,90 @@
 
 namespace {
 
-constexpr int Items = 1000000;
+constexpr int items = 1000000;
 
-QString MillionItemFile() {
-  const QString File = QStringLiteral("/tmp/guias-bench-1m.sqlite");
-  if (!QFile::exists(File))
-    QProcess::execute(QStringLiteral("python3"), {QStringLiteral(GUIAS_SOURCE_DIR "/scripts/make_demo_db.py"), File,
-                                                  QStringLiteral("--rows"), QString::number(Items)});
-  return File;
+QString millionItemFile() {
+  const QString file = QStringLiteral("/tmp/guias-bench-1m.sqlite");
+  if (!QFile::exists(file))
+    QProcess::execute(QStringLiteral("python3"), {QStringLiteral(GUIAS_SOURCE_DIR "/scripts/make_demo_db.py"), file,
+                                                  QStringLiteral("--rows"), QString::number(items)});
+  return file;
 }
 
 // One window, shown, shared by the benchmarks.
-struct TWindow {
-  QTemporaryDir Dir;
-  std::unique_ptr<TForm1> Form;
-  TWindow() {
-    QFile Ini(Dir.filePath(QStringLiteral("guias.ini")));
-    Ini.open(QIODevice::WriteOnly);
-    Ini.write(QStringLiteral("[Connection]\nDriver=SQLite\nFile=%1\n[Query]\nStatement=SELECT ItemCode, ItemName, "
+struct Window {
+  QTemporaryDir dir;
+  std::unique_ptr<MainWindow> form;
+  Window() {
+    QFile ini(dir.filePath(QStringLiteral("guias.ini")));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(QStringLiteral("[Connection]\nDriver=SQLite\nFile=%1\n[Query]\nStatement=SELECT ItemCode, ItemName, "
                              "CodeBars, InvntryUom, OnHand FROM OITM ORDER BY ItemCode\n")
-                  .arg(MillionItemFile())
+                  .arg(millionItemFile())
                   .toUtf8());
-    Ini.close();
-    Form = std::make_unique<TForm1>(Ini.fileName());
-    Form->show();
-    if (!QTest::qWaitForWindowExposed(Form.get())) qWarning("the window was not exposed");
+    ini.close();
+    form = std::make_unique<MainWindow>(ini.fileName());
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) qWarning("the window was not exposed");
   }
 };
-std::unique_ptr<TWindow> Shared;  // closed before the application ends
-TWindow& Window() {
-  if (!Shared) Shared = std::make_unique<TWindow>();
-  return *Shared;
+std::unique_ptr<Window> shared;  // closed before the application ends
+Window& window() {
+  if (!shared) shared = std::make_unique<Window>();
+  return *shared;
 }
 
-void Repaint(TForm1& F) {
-  F.DBGrid2->viewport()->repaint();
-  F.DBGrid2->verticalHeader()->viewport()->repaint();
+void repaint(MainWindow& f) {
+  f.itemGrid->viewport()->repaint();
+  f.itemGrid->verticalHeader()->viewport()->repaint();
 }
 
 // A keystroke in the search box: the search step, the grid centring the match, the repaint.
-void BM_KeystrokeCentresAndRepaints(benchmark::State& State) {
-  TForm1& F = *Window().Form;
-  const QString Texts[] = {QStringLiteral("A0001"), QStringLiteral("A9000"), QStringLiteral("A5000"),
+void bm_KeystrokeCentresAndRepaints(benchmark::State& state) {
+  MainWindow& f = *window().form;
+  const QString texts[] = {QStringLiteral("A0001"), QStringLiteral("A9000"), QStringLiteral("A5000"),
                            QStringLiteral("A0999")};
-  F.RadioButton1->setChecked(true);
-  int I = 0;
-  for (auto _ : State) {
-    F.Edit1->setText(Texts[I++ % 4]);
-    Repaint(F);
+  f.codeModeButton->setChecked(true);
+  int i = 0;
+  for (auto _ : state) {
+    f.searchEdit->setText(texts[i++ % 4]);
+    repaint(f);
   }
-  if (F.QueryGuias->RecordCount() != Items) State.SkipWithError("the million items did not load");
+  if (f.itemQuery->recordCount() != items) state.SkipWithError("the million items did not load");
 }
-BENCHMARK(BM_KeystrokeCentresAndRepaints)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_KeystrokeCentresAndRepaints)->Unit(benchmark::kMillisecond);
 
 // Page Down in the grid, with the repaint.
-void BM_PageDownAndRepaint(benchmark::State& State) {
-  TForm1& F = *Window().Form;
-  F.QueryGuias->First();
-  for (auto _ : State) {
-    QTest::keyClick(F.DBGrid2, Qt::Key_PageDown);
-    Repaint(F);
+void bm_PageDownAndRepaint(benchmark::State& state) {
+  MainWindow& f = *window().form;
+  f.itemQuery->first();
+  for (auto _ : state) {
+    QTest::keyClick(f.itemGrid, Qt::Key_PageDown);
+    repaint(f);
   }
 }
-BENCHMARK(BM_PageDownAndRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_PageDownAndRepaint)->Unit(benchmark::kMillisecond);
 
 // The print command's restriction to one item and back to the million rows.
-void BM_RestrictAndClearWithRepaint(benchmark::State& State) {
-  TForm1& F = *Window().Form;
-  for (auto _ : State) {
-    F.QueryGuias->RestrictToItemCode(QStringLiteral("A500000"));
-    Repaint(F);
-    F.QueryGuias->ClearRestriction();
-    Repaint(F);
+void bm_RestrictAndClearWithRepaint(benchmark::State& state) {
+  MainWindow& f = *window().form;
+  for (auto _ : state) {
+    f.itemQuery->restrictToItemCode(QStringLiteral("A500000"));
+    repaint(f);
+    f.itemQuery->clearRestriction();
+    repaint(f);
   }
 }
-BENCHMARK(BM_RestrictAndClearWithRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_RestrictAndClearWithRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int Argc, char** Argv) {
+int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplication App(Argc, Argv);
-  benchmark::Initialize(&Argc, Argv);
+  Application app(argc, argv);
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  Shared.reset();
+  shared.reset();
   return 0;
 }

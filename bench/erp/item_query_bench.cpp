@@ -15,99 +15,99 @@
 
 namespace {
 
-constexpr int Items = 1000000;
-const QString Statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
+constexpr int items = 1000000;
+const QString statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
 
-QString MillionItemFile() {
-  const QString File = QStringLiteral("/tmp/guias-bench-1m.sqlite");
-  if (!QFile::exists(File))
-    QProcess::execute(QStringLiteral("python3"), {QStringLiteral(GUIAS_SOURCE_DIR "/scripts/make_demo_db.py"), File,
-                                                  QStringLiteral("--rows"), QString::number(Items)});
-  return File;
+QString millionItemFile() {
+  const QString file = QStringLiteral("/tmp/guias-bench-1m.sqlite");
+  if (!QFile::exists(file))
+    QProcess::execute(QStringLiteral("python3"), {QStringLiteral(GUIAS_SOURCE_DIR "/scripts/make_demo_db.py"), file,
+                                                  QStringLiteral("--rows"), QString::number(items)});
+  return file;
 }
 
-TConnectionSettings SqliteSettings() { return TConnectionSettings::SQLiteFile(MillionItemFile()); }
+ConnectionSettings sqliteSettings() { return ConnectionSettings::sqLiteFile(millionItemFile()); }
 
-double ResidentMegabytes() {
-  std::ifstream Status("/proc/self/status");
-  for (std::string Line; std::getline(Status, Line);)
-    if (Line.rfind("VmRSS:", 0) == 0) return std::stod(Line.substr(6)) / 1024.0;
+double residentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0;
 }
 
-double SqliteShellSeconds() {
-  QElapsedTimer Timer;
-  Timer.start();
-  QProcess Shell;
-  Shell.setStandardOutputFile(QProcess::nullDevice());
-  Shell.start(QStringLiteral("sqlite3"), {MillionItemFile(), Statement});
-  Shell.waitForFinished(-1);
-  return Timer.nsecsElapsed() / 1e9;
+double sqliteShellSeconds() {
+  QElapsedTimer timer;
+  timer.start();
+  QProcess shell;
+  shell.setStandardOutputFile(QProcess::nullDevice());
+  shell.start(QStringLiteral("sqlite3"), {millionItemFile(), statement});
+  shell.waitForFinished(-1);
+  return timer.nsecsElapsed() / 1e9;
 }
 
 // One loaded dataset shared by the search benchmarks.
-struct TLoaded {
-  TConnection Connection{SqliteSettings()};
-  TItemQuery Query{Connection, Statement};
-  TLoaded() { Query.Open(); }
+struct Loaded {
+  Connection connection{sqliteSettings()};
+  ItemQuery query{connection, statement};
+  Loaded() { query.open(); }
 };
-TLoaded& Loaded() {
-  static TLoaded Instance;
-  return Instance;
+Loaded& loaded() {
+  static Loaded instance;
+  return instance;
 }
 
-void BM_LoadMillionItems(benchmark::State& State) {
-  const double Baseline = SqliteShellSeconds();
-  double Seconds = 0;
-  double Megabytes = 0;
-  for (auto _ : State) {
-    QElapsedTimer Timer;
-    Timer.start();
-    TConnection Connection(SqliteSettings());
-    TItemQuery Query(Connection, Statement);
-    Query.Open();
-    Seconds = Timer.nsecsElapsed() / 1e9;
-    Megabytes = Query.Store().MemoryBytes() / 1048576.0;
-    benchmark::DoNotOptimize(Query.RecordCount());
+void bm_LoadMillionItems(benchmark::State& state) {
+  const double baseline = sqliteShellSeconds();
+  double seconds = 0;
+  double megabytes = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    Connection connection(sqliteSettings());
+    ItemQuery query(connection, statement);
+    query.open();
+    seconds = timer.nsecsElapsed() / 1e9;
+    megabytes = query.store().memoryBytes() / 1048576.0;
+    benchmark::DoNotOptimize(query.recordCount());
   }
-  State.counters["sqlite3_shell_s"] = Baseline;
-  State.counters["ratio_to_shell"] = Seconds / Baseline;
-  State.counters["store_MB"] = Megabytes;
+  state.counters["sqlite3_shell_s"] = baseline;
+  state.counters["ratio_to_shell"] = seconds / baseline;
+  state.counters["store_MB"] = megabytes;
 }
-BENCHMARK(BM_LoadMillionItems)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(bm_LoadMillionItems)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_FirstSearchInAMode(benchmark::State& State) {
-  TItemQuery& Q = Loaded().Query;
-  for (auto _ : State) {
-    State.PauseTiming();
-    Q.RestrictToItemCode(QStringLiteral("A000001"));  // discards the lookup copy
-    Q.ClearRestriction();
-    State.ResumeTiming();
-    benchmark::DoNotOptimize(Q.Locate(QStringLiteral("itemname"), QStringLiteral("Tor"), loPartialKey));
+void bm_FirstSearchInAMode(benchmark::State& state) {
+  ItemQuery& q = loaded().query;
+  for (auto _ : state) {
+    state.PauseTiming();
+    q.restrictToItemCode(QStringLiteral("A000001"));  // discards the lookup copy
+    q.clearRestriction();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(q.locate(QStringLiteral("itemname"), QStringLiteral("Tor"), LocateOption::PartialKey));
   }
 }
-BENCHMARK(BM_FirstSearchInAMode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(bm_FirstSearchInAMode)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_FollowingKeystroke(benchmark::State& State) {
-  TItemQuery& Q = Loaded().Query;
-  Q.Locate(QStringLiteral("codebars"), QStringLiteral("8"), loPartialKey);
-  const QStringList Prefixes = {"84", "849", "8491", "84912", "A", "XYZ", "8400000000058"};
-  int I = 0;
-  for (auto _ : State)
-    benchmark::DoNotOptimize(Q.Locate(QStringLiteral("codebars"), Prefixes[I++ % Prefixes.size()], loPartialKey));
+void bm_FollowingKeystroke(benchmark::State& state) {
+  ItemQuery& q = loaded().query;
+  q.locate(QStringLiteral("codebars"), QStringLiteral("8"), LocateOption::PartialKey);
+  const QStringList prefixes = {"84", "849", "8491", "84912", "A", "XYZ", "8400000000058"};
+  int i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(q.locate(QStringLiteral("codebars"), prefixes[i++ % prefixes.size()], LocateOption::PartialKey));
 }
-BENCHMARK(BM_FollowingKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_FollowingKeystroke)->Unit(benchmark::kMicrosecond);
 
-void BM_ResidentMemoryAfterLoad(benchmark::State& State) {
-  for (auto _ : State) benchmark::DoNotOptimize(Loaded().Query.RecordCount());
-  State.counters["resident_MB"] = ResidentMegabytes();
+void bm_ResidentMemoryAfterLoad(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(loaded().query.recordCount());
+  state.counters["resident_MB"] = residentMegabytes();
 }
-BENCHMARK(BM_ResidentMemoryAfterLoad)->Iterations(1);
+BENCHMARK(bm_ResidentMemoryAfterLoad)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication App(argc, argv);
+  QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -17,91 +17,91 @@
 
 namespace {
 
-constexpr int Rows = 10000;
+constexpr int rows = 10000;
 
-void WriteItems(const QString& Path) {
-  const QString Name = QStringLiteral("bench-items");
+void writeItems(const QString& path) {
+  const QString name = QStringLiteral("bench-items");
   {
-    QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-    Db.setDatabaseName(Path);
-    if (!Db.open()) throw std::runtime_error("cannot create the bench database");
-    QSqlQuery Q(Db);
-    Q.exec(QStringLiteral("CREATE TABLE OITM (ItemCode NVARCHAR(50), ItemName NVARCHAR(100), CodeBars NVARCHAR(16))"));
-    Db.transaction();
-    Q.prepare(QStringLiteral("INSERT INTO OITM VALUES (?, ?, ?)"));
-    for (int I = 0; I < Rows; ++I) {
-      Q.bindValue(0, QStringLiteral("A%1").arg(I, 6, 10, QLatin1Char('0')));
-      Q.bindValue(1, QStringLiteral("Tornillo hexagonal acero M%1 x %2 mm").arg(I % 24 + 3).arg(I % 90 + 10));
-      Q.bindValue(2, QStringLiteral("84%1").arg(I, 11, 10, QLatin1Char('0')));
-      Q.exec();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    if (!db.open()) throw std::runtime_error("cannot create the bench database");
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("CREATE TABLE OITM (ItemCode NVARCHAR(50), ItemName NVARCHAR(100), CodeBars NVARCHAR(16))"));
+    db.transaction();
+    q.prepare(QStringLiteral("INSERT INTO OITM VALUES (?, ?, ?)"));
+    for (int i = 0; i < rows; ++i) {
+      q.bindValue(0, QStringLiteral("A%1").arg(i, 6, 10, QLatin1Char('0')));
+      q.bindValue(1, QStringLiteral("Tornillo hexagonal acero M%1 x %2 mm").arg(i % 24 + 3).arg(i % 90 + 10));
+      q.bindValue(2, QStringLiteral("84%1").arg(i, 11, 10, QLatin1Char('0')));
+      q.exec();
     }
-    Db.commit();
+    db.commit();
   }
-  QSqlDatabase::removeDatabase(Name);
+  QSqlDatabase::removeDatabase(name);
 }
 
 // The label as the window holds it, over the bench database.
-struct TBenchLabel {
-  TBenchLabel() : Connection(TConnectionSettings::SQLiteFile(Write(Dir))), QueryGuias(Connection, Statement()), EnlaceSAP(&QueryGuias) {
-    QueryGuias.Open();
-    NameAsLabelDataSet(frxDBDataset1);
-    frxDBDataset1.DataSource = &EnlaceSAP;
-    Report = CreateLabelReport();
-    InstallEngine(*Report);
+struct BenchLabel {
+  BenchLabel() : connection(ConnectionSettings::sqLiteFile(write(dir))), itemQuery(connection, statement()), itemSource(&itemQuery) {
+    itemQuery.open();
+    nameAsLabelDataSet(labelDataset);
+    labelDataset.dataSource = &itemSource;
+    report = createLabelReport();
+    installEngine(*report);
   }
 
-  static QString Write(const QTemporaryDir& Dir) {
-    const QString Path = Dir.filePath(QStringLiteral("company.sqlite"));
-    WriteItems(Path);
-    return Path;
+  static QString write(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("company.sqlite"));
+    writeItems(path);
+    return path;
   }
-  static QString Statement() { return QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode"); }
+  static QString statement() { return QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode"); }
 
-  QTemporaryDir Dir;
-  TConnection Connection;
-  TItemQuery QueryGuias;
-  TDataSource EnlaceSAP;
-  TfrxDBDataset frxDBDataset1;
-  std::unique_ptr<TfrxReport> Report;
+  QTemporaryDir dir;
+  Connection connection;
+  ItemQuery itemQuery;
+  DataSource itemSource;
+  DbDataSet labelDataset;
+  std::unique_ptr<Report> report;
 };
 
-TBenchLabel& Label() {
-  static TBenchLabel Instance;
-  return Instance;
+BenchLabel& label() {
+  static BenchLabel instance;
+  return instance;
 }
 
-void BM_Fill(benchmark::State& State) {
-  TfrxReport& Report = *Label().Report;
-  for (auto _ : State) {
-    if (!Report.PrepareReport(true)) State.SkipWithError("the fill reported errors");
+void bm_Fill(benchmark::State& state) {
+  Report& report = *label().report;
+  for (auto _ : state) {
+    if (!report.prepareReport(true)) state.SkipWithError("the fill reported errors");
   }
-  const int Pages = Report.PreviewPages().GetCount();
-  if (Pages != Rows) State.SkipWithError("one page per row expected");
+  const int pages = report.previewPages().getCount();
+  if (pages != rows) state.SkipWithError("one page per row expected");
 
   // Heap held by the prepared pages: measured from an empty store.
-  Report.PreviewPages().Clear();
+  report.previewPages().clear();
   malloc_trim(0);
-  const std::size_t Before = mallinfo2().uordblks;
-  Report.PrepareReport(true);
-  const std::size_t After = mallinfo2().uordblks;
-  State.counters["pages/s"] = benchmark::Counter(Rows, benchmark::Counter::kIsIterationInvariantRate);
-  State.counters["bytes/page"] = static_cast<double>(After - Before) / Pages;
+  const std::size_t before = mallinfo2().uordblks;
+  report.prepareReport(true);
+  const std::size_t after = mallinfo2().uordblks;
+  state.counters["pages/s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes/page"] = static_cast<double>(after - before) / pages;
 }
-BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_Fill)->Unit(benchmark::kMillisecond);
 
 // What printing pays per page on top: a fresh copy out of the store.
-void BM_GetPage(benchmark::State& State) {
-  TfrxReport& Report = *Label().Report;
-  if (Report.PreviewPages().GetCount() != Rows) Report.PrepareReport(true);
-  TfrxPreviewPages& Pages = Report.PreviewPages();
-  int Index = 0;
-  for (auto _ : State) {
-    Pages.ClearPageCache();
-    benchmark::DoNotOptimize(Pages.GetPage(Index));
-    Index = (Index + 1) % Rows;
+void bm_GetPage(benchmark::State& state) {
+  Report& report = *label().report;
+  if (report.previewPages().getCount() != rows) report.prepareReport(true);
+  PreviewPages& pages = report.previewPages();
+  int index = 0;
+  for (auto _ : state) {
+    pages.clearPageCache();
+    benchmark::DoNotOptimize(pages.getPage(index));
+    index = (index + 1) % rows;
   }
 }
-BENCHMARK(BM_GetPage);
+BENCHMARK(bm_GetPage);
 
 }  // namespace
 

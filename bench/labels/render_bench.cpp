@@ -27,153 +27,153 @@
 
 namespace {
 
-double ChildrenCpuMs() {
-  rusage Usage{};
-  getrusage(RUSAGE_CHILDREN, &Usage);
-  return (Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) * 1e3 + (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e3;
+double childrenCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-double ThreadCpuMs() {
-  timespec Now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
-  return Now.tv_sec * 1e3 + Now.tv_nsec / 1e6;
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-const QString Description =
+const QString description =
     QStringLiteral("TORNILLO HEXAGONAL ACERO GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CON TUERCA Y ARANDELA CAJA X 100 UN");
 
 // One prepared label page, as a fill leaves it.
-struct TLabel {
-  std::unique_ptr<TfrxReport> Report = CreateLabelReport();
-  TfrxPreviewPages Pages;
+struct Label {
+  std::unique_ptr<Report> report = createLabelReport();
+  PreviewPages pages;
 
-  TLabel() {
-    TfrxReportPage& Page = *Report->ReportPages().at(0);
-    TfrxComponent& Band = *Page.FindObject(QString::fromLatin1(LabelNames::Band));
-    Band.SetTop(0);
-    static_cast<TfrxMemoView*>(Page.FindObject(QString::fromLatin1(LabelNames::Description)))->Memo = {Description};
-    static_cast<TfrxMemoView*>(Page.FindObject(QString::fromLatin1(LabelNames::ItemCode)))->Memo = {
+  Label() {
+    ReportPage& page = *report->reportPages().at(0);
+    Component& band = *page.findObject(QString::fromLatin1(LabelNames::band));
+    band.setTop(0);
+    static_cast<MemoView*>(page.findObject(QString::fromLatin1(LabelNames::description)))->memo = {description};
+    static_cast<MemoView*>(page.findObject(QString::fromLatin1(LabelNames::itemCode)))->memo = {
         QStringLiteral("A-100234")};
-    static_cast<TfrxBarCodeView*>(Page.FindObject(QString::fromLatin1(LabelNames::BarCode)))->Text =
+    static_cast<BarcodeView*>(page.findObject(QString::fromLatin1(LabelNames::barCode)))->text =
         QStringLiteral("7501234567890");
-    Pages.AddSourcePage(Page);
-    Pages.AddPage(Page);
-    Pages.AddObject(Band);
+    pages.addSourcePage(page);
+    pages.addPage(page);
+    pages.addObject(band);
   }
 };
 
-QImage PaperImage(int Dpi) {
-  QImage Image(qRound(100 / 25.4 * Dpi), qRound(50 / 25.4 * Dpi), QImage::Format_RGB32);
-  Image.fill(Qt::white);
-  Image.setDotsPerMeterX(qRound(Dpi / 0.0254));
-  Image.setDotsPerMeterY(qRound(Dpi / 0.0254));
-  return Image;
+QImage paperImage(int dpi) {
+  QImage image(qRound(100 / 25.4 * dpi), qRound(50 / 25.4 * dpi), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  image.setDotsPerMeterX(qRound(dpi / 0.0254));
+  image.setDotsPerMeterY(qRound(dpi / 0.0254));
+  return image;
 }
 
-void BM_DrawLabelPage(benchmark::State& State) {
-  const int Dpi = static_cast<int>(State.range(0));
-  TLabel Label;
-  QImage Image = PaperImage(Dpi);
-  for (auto _ : State) {
-    TQtCanvas Canvas(Image);
-    DrawPage(Label.Pages, 0, Canvas, Dpi / 96.0, Dpi / 96.0, 0, 0);
+void bm_DrawLabelPage(benchmark::State& state) {
+  const int dpi = static_cast<int>(state.range(0));
+  Label label;
+  QImage image = paperImage(dpi);
+  for (auto _ : state) {
+    QtCanvas canvas(image);
+    drawPage(label.pages, 0, canvas, dpi / 96.0, dpi / 96.0, 0, 0);
   }
-  State.SetLabel(std::to_string(Image.width()) + "x" + std::to_string(Image.height()) + " px");
+  state.SetLabel(std::to_string(image.width()) + "x" + std::to_string(image.height()) + " px");
 }
-BENCHMARK(BM_DrawLabelPage)->Arg(203)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_DrawLabelPage)->Arg(203)->Arg(600)->Unit(benchmark::kMillisecond);
 
-void BM_LayoutDescription(benchmark::State& State) {
-  TfrxDrawText Drawer;
-  QImage Image = PaperImage(203);
-  TQtCanvas Canvas(Image);
-  Drawer.UseMeasuringCanvasOf(Canvas);
-  TfrxFont Font;
-  Font.Height = -11;
-  const QString Text = Description.left(100);
-  for (auto _ : State) {
-    Drawer.SetFont(Font);
-    Drawer.SetDimensions(1, 1, 1, {21, 9, 358, 42}, {21, 9, 358, 42});
-    Drawer.SetText({Text});
-    benchmark::DoNotOptimize(Drawer.Lines().data());
+void bm_LayoutDescription(benchmark::State& state) {
+  TextDrawer drawer;
+  QImage image = paperImage(203);
+  QtCanvas canvas(image);
+  drawer.useMeasuringCanvasOf(canvas);
+  Font font;
+  font.height = -11;
+  const QString text = description.left(100);
+  for (auto _ : state) {
+    drawer.setFont(font);
+    drawer.setDimensions(1, 1, 1, {21, 9, 358, 42}, {21, 9, 358, 42});
+    drawer.setText({text});
+    benchmark::DoNotOptimize(drawer.lines().data());
   }
-  State.SetLabel(std::to_string(Text.size()) + " characters, " + std::to_string(Drawer.Lines().size()) + " lines");
+  state.SetLabel(std::to_string(text.size()) + " characters, " + std::to_string(drawer.lines().size()) + " lines");
 }
-BENCHMARK(BM_LayoutDescription)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_LayoutDescription)->Unit(benchmark::kMicrosecond);
 
 // 1,000 symbols: zint writes them as PNG files in one batch run; ours draws
 // the same values into images of the sizes zint chose. Reported: both wall
 // and CPU times and how many times faster ours is (goal: at least 5); on a
 // shared machine the CPU ratio is the steadier one.
-void BM_Code39VersusZint(benchmark::State& State) {
-  const QString Zint = QStandardPaths::findExecutable(QStringLiteral("zint"));
-  if (Zint.isEmpty()) {
-    State.SkipWithError("zint is not installed");
+void bm_Code39VersusZint(benchmark::State& state) {
+  const QString zint = QStandardPaths::findExecutable(QStringLiteral("zint"));
+  if (zint.isEmpty()) {
+    state.SkipWithError("zint is not installed");
     return;
   }
-  QTemporaryDir Dir;
-  std::vector<std::string> Values;
-  QByteArray Input;
-  for (int I = 0; I < 1000; ++I) {
-    Values.push_back("75012" + std::to_string(100000 + I).substr(1));
-    Input += QByteArray::fromStdString(Values.back()) + '\n';
+  QTemporaryDir dir;
+  std::vector<std::string> values;
+  QByteArray input;
+  for (int i = 0; i < 1000; ++i) {
+    values.push_back("75012" + std::to_string(100000 + i).substr(1));
+    input += QByteArray::fromStdString(values.back()) + '\n';
   }
-  QFile List(Dir.filePath(QStringLiteral("values.txt")));
-  if (!List.open(QIODevice::WriteOnly) || List.write(Input) != Input.size()) {
-    State.SkipWithError("cannot write the value list");
+  QFile list(dir.filePath(QStringLiteral("values.txt")));
+  if (!list.open(QIODevice::WriteOnly) || list.write(input) != input.size()) {
+    state.SkipWithError("cannot write the value list");
     return;
   }
-  List.close();
-  QElapsedTimer Timer;
-  const double ZintCpuBefore = ChildrenCpuMs();
-  Timer.start();
-  const int Exit = QProcess::execute(Zint, {QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("--batch"),
-                                           QStringLiteral("-i"), List.fileName(), QStringLiteral("-o"),
-                                           Dir.filePath(QStringLiteral("z~~~~.png"))});
-  const double ZintMs = Timer.nsecsElapsed() / 1e6;
-  const double ZintCpuMs = ChildrenCpuMs() - ZintCpuBefore;
-  if (Exit != 0) {
-    State.SkipWithError("zint failed");
+  list.close();
+  QElapsedTimer timer;
+  const double zintCpuBefore = childrenCpuMs();
+  timer.start();
+  const int exit = QProcess::execute(zint, {QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("--batch"),
+                                           QStringLiteral("-i"), list.fileName(), QStringLiteral("-o"),
+                                           dir.filePath(QStringLiteral("z~~~~.png"))});
+  const double zintMs = timer.nsecsElapsed() / 1e6;
+  const double zintCpuMs = childrenCpuMs() - zintCpuBefore;
+  if (exit != 0) {
+    state.SkipWithError("zint failed");
     return;
   }
-  const QSize Size = QImageReader(Dir.filePath(QStringLiteral("z0001.png"))).size();
+  const QSize size = QImageReader(dir.filePath(QStringLiteral("z0001.png"))).size();
 
-  TfrxFont Font;
-  Font.Height = -11;
-  double OursMs = 0;
-  double OursCpuMs = 0;
-  for (auto _ : State) {
-    Timer.restart();
-    const double CpuBefore = ThreadCpuMs();
-    for (const std::string& Value : Values) {
-      QImage Image(Size, QImage::Format_RGB32);
-      Image.fill(Qt::white);
-      TQtCanvas Canvas(Image);
-      TfrxBarcode Generator;
-      Generator.SetTyp(bcCode39);
-      Generator.SetFont(Font);
-      Generator.SetText(Value);
-      Generator.DrawBarcode(Canvas, QRect(QPoint(0, 0), Size), true);
+  Font font;
+  font.height = -11;
+  double oursMs = 0;
+  double oursCpuMs = 0;
+  for (auto _ : state) {
+    timer.restart();
+    const double cpuBefore = threadCpuMs();
+    for (const std::string& value : values) {
+      QImage image(size, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QtCanvas canvas(image);
+      Barcode generator;
+      generator.setTyp(BarcodeType::Code39);
+      generator.setFont(font);
+      generator.setText(value);
+      generator.drawBarcode(canvas, QRect(QPoint(0, 0), size), true);
     }
-    OursMs = Timer.nsecsElapsed() / 1e6;
-    OursCpuMs = ThreadCpuMs() - CpuBefore;
+    oursMs = timer.nsecsElapsed() / 1e6;
+    oursCpuMs = threadCpuMs() - cpuBefore;
   }
-  State.counters["zint_ms"] = ZintMs;
-  State.counters["ours_ms"] = OursMs;
-  State.counters["times_faster"] = ZintMs / OursMs;
-  State.counters["zint_cpu_ms"] = ZintCpuMs;
-  State.counters["ours_cpu_ms"] = OursCpuMs;
-  State.counters["times_faster_cpu"] = ZintCpuMs / OursCpuMs;
-  State.SetLabel(std::to_string(Size.width()) + "x" + std::to_string(Size.height()) + " px each");
+  state.counters["zint_ms"] = zintMs;
+  state.counters["ours_ms"] = oursMs;
+  state.counters["times_faster"] = zintMs / oursMs;
+  state.counters["zint_cpu_ms"] = zintCpuMs;
+  state.counters["ours_cpu_ms"] = oursCpuMs;
+  state.counters["times_faster_cpu"] = zintCpuMs / oursCpuMs;
+  state.SetLabel(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " px each");
 }
-BENCHMARK(BM_Code39VersusZint)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_Code39VersusZint)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication App(argc, argv);
-  TCanvasFont Arial;
-  if (TCanvasFontMetrics::ResolvedFamily(Arial) != QStringLiteral("Liberation Sans"))
+  QGuiApplication app(argc, argv);
+  CanvasFont arial;
+  if (CanvasFontMetrics::resolvedFamily(arial) != QStringLiteral("Liberation Sans"))
     std::fprintf(stderr, "warning: \"Arial\" does not resolve to Liberation Sans; figures are not comparable\n");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -14,204 +14,204 @@
 
 namespace {
 
-const QString ClassName = QStringLiteral("TfrxBarcode");
+const QString className = QStringLiteral("TfrxBarcode");
 
-int FindIdx(char C) {
-  for (int i = 0; i < Code39Count; ++i)
-    if (tabelle_39[i].c == C) return i;
+int findIdx(char c) {
+  for (int i = 0; i < code39Count; ++i)
+    if (tabelle_39[i].c == c) return i;
   return -1;
 }
 
 // Puts the transform back however the drawing ends.
-class TTransformGuard {
+class TransformGuard {
 public:
-  explicit TTransformGuard(TCanvas& Canvas) : FCanvas(Canvas) {}
-  ~TTransformGuard() { FCanvas.ResetTransform(); }
-  TTransformGuard(const TTransformGuard&) = delete;
-  TTransformGuard& operator=(const TTransformGuard&) = delete;
+  explicit TransformGuard(Canvas& canvas) : m_canvas(canvas) {}
+  ~TransformGuard() { m_canvas.resetTransform(); }
+  TransformGuard(const TransformGuard&) = delete;
+  TransformGuard& operator=(const TransformGuard&) = delete;
 
 private:
-  TCanvas& FCanvas;
+  Canvas& m_canvas;
 };
 
 // The symbol's own frame (u along the bars' row, v across it, L by T units)
 // turned counter-clockwise into the picture, y pointing down.
-class TSymbolFrame {
+class SymbolFrame {
 public:
-  TSymbolFrame(int Quarter, int Length, int Thickness) : FQ(Quarter), FL(Length), FT(Thickness) {}
+  SymbolFrame(int quarter, int length, int thickness) : m_q(quarter), m_l(length), m_t(thickness) {}
 
   // A picture cell (a one-unit square) for the cell (u, v).
-  QPoint Cell(int U, int V) const {
-    switch (FQ) {
-      case 90: return {V, FL - 1 - U};
-      case 180: return {FL - 1 - U, FT - 1 - V};
-      case 270: return {FT - 1 - V, U};
-      default: return {U, V};
+  QPoint cell(int u, int v) const {
+    switch (m_q) {
+      case 90: return {v, m_l - 1 - u};
+      case 180: return {m_l - 1 - u, m_t - 1 - v};
+      case 270: return {m_t - 1 - v, u};
+      default: return {u, v};
     }
   }
   // A corner point (u, v) of the frame.
-  QPointF Point(double U, double V) const {
-    switch (FQ) {
-      case 90: return {V, FL - U};
-      case 180: return {FL - U, FT - V};
-      case 270: return {FT - V, U};
-      default: return {U, V};
+  QPointF point(double u, double v) const {
+    switch (m_q) {
+      case 90: return {v, m_l - u};
+      case 180: return {m_l - u, m_t - v};
+      case 270: return {m_t - v, u};
+      default: return {u, v};
     }
   }
-  QRect Rect(double U, double V, double Width, double Height) const {
-    const QRectF R = QRectF(Point(U, V), Point(U + Width, V + Height)).normalized();
-    return QRect(qRound(R.left()), qRound(R.top()), qRound(R.width()), qRound(R.height()));
+  QRect rect(double u, double v, double width, double height) const {
+    const QRectF r = QRectF(point(u, v), point(u + width, v + height)).normalized();
+    return QRect(qRound(r.left()), qRound(r.top()), qRound(r.width()), qRound(r.height()));
   }
 
 private:
-  int FQ, FL, FT;
+  int m_q, m_l, m_t;
 };
 
 }  // namespace
 
-TfrxBarcode::TfrxBarcode() { FFont.SetSize(9); }
+Barcode::Barcode() { m_font.setSize(9); }
 
-void TfrxBarcode::MakeModules() {
-  if (FTyp == bcCode39) FRatio = std::clamp(FRatio, 2.0, 3.0);
-  modules[0] = static_cast<std::int8_t>(FModul);
-  modules[1] = static_cast<std::int8_t>(RoundHalfEven(FModul * FRatio));
-  modules[2] = static_cast<std::int8_t>(modules[1] * 3 / 2);
-  modules[3] = static_cast<std::int8_t>(2 * modules[1]);
+void Barcode::makeModules() {
+  if (m_typ == BarcodeType::Code39) m_ratio = std::clamp(m_ratio, 2.0, 3.0);
+  m_modules[0] = static_cast<std::int8_t>(m_modul);
+  m_modules[1] = static_cast<std::int8_t>(roundHalfEven(m_modul * m_ratio));
+  m_modules[2] = static_cast<std::int8_t>(m_modules[1] * 3 / 2);
+  m_modules[3] = static_cast<std::int8_t>(2 * m_modules[1]);
 }
 
-std::string TfrxBarcode::MakeData() {
-  MakeModules();
-  if (FTyp < 0 || FTyp >= BarcodeTypeCount)
-    throw EfrxError(QStringLiteral("%1: wrong BarcodeType").arg(ClassName));
-  if (FTyp != bcCode39)
-    throw EfrxError(QStringLiteral("%1: barcode type %2 is not supported")
-                        .arg(ClassName, QString::fromLatin1(BCdata[FTyp].Name)));
-  return Code_39();
+std::string Barcode::makeData() {
+  makeModules();
+  if (static_cast<int>(m_typ) < 0 || static_cast<int>(m_typ) >= barcodeTypeCount)
+    throw ReportError(QStringLiteral("%1: wrong BarcodeType").arg(className));
+  if (m_typ != BarcodeType::Code39)
+    throw ReportError(QStringLiteral("%1: barcode type %2 is not supported")
+                        .arg(className, QString::fromLatin1(barcodeTypes[static_cast<int>(m_typ)].name)));
+  return code39();
 }
 
-std::string TfrxBarcode::Code_39() {
-  const TCode39& Star = tabelle_39[FindIdx('*')];
-  std::string Result = Star.data;
-  Result += '0';
-  int Sum = 0;
-  for (const char C : FText) {
-    const int Idx = FindIdx(C);
-    if (Idx < 0) continue;  // not encodable: skipped without a word
-    Result += tabelle_39[Idx].data;
-    Result += '0';
-    Sum += tabelle_39[Idx].chk;
+std::string Barcode::code39() {
+  const Code39& star = tabelle_39[findIdx('*')];
+  std::string result = star.data;
+  result += '0';
+  int sum = 0;
+  for (const char c : m_text) {
+    const int idx = findIdx(c);
+    if (idx < 0) continue;  // not encodable: skipped without a word
+    result += tabelle_39[idx].data;
+    result += '0';
+    sum += tabelle_39[idx].chk;
   }
-  if (FCheckSum) {
-    const int Remainder = Sum % 43;
-    for (const TCode39& Entry : tabelle_39)
-      if (Entry.chk == Remainder) {
-        Result += Entry.data;
-        Result += '0';
+  if (m_checkSum) {
+    const int remainder = sum % 43;
+    for (const Code39& entry : tabelle_39)
+      if (entry.chk == remainder) {
+        result += entry.data;
+        result += '0';
         break;
       }
   }
-  Result += Star.data;
-  return Result;
+  result += star.data;
+  return result;
 }
 
-void TfrxBarcode::OneBarProps(char Code, int& Width, TfrxBarLineType& LineType) const {
-  if (Code >= '0' && Code <= '3') {
-    Width = modules[Code - '0'];
-    LineType = white;
-  } else if (Code >= '5' && Code <= '8') {
-    Width = modules[Code - '5'];
-    LineType = black;
-  } else if (Code >= 'A' && Code <= 'D') {
-    Width = modules[Code - 'A'];
-    LineType = black_half;
+void Barcode::oneBarProps(char code, int& width, BarLineType& lineType) const {
+  if (code >= '0' && code <= '3') {
+    width = m_modules[code - '0'];
+    lineType = BarLineType::White;
+  } else if (code >= '5' && code <= '8') {
+    width = m_modules[code - '5'];
+    lineType = BarLineType::Black;
+  } else if (code >= 'A' && code <= 'D') {
+    width = m_modules[code - 'A'];
+    lineType = BarLineType::BlackHalf;
   } else {
-    throw EfrxError(QStringLiteral("%1: internal Error").arg(ClassName));
+    throw ReportError(QStringLiteral("%1: internal Error").arg(className));
   }
 }
 
-int TfrxBarcode::GetWidth() {
-  int Result = 0;
-  for (const char Code : MakeData()) {
-    int Width;
-    TfrxBarLineType Kind;
-    OneBarProps(Code, Width, Kind);
-    Result += Width;
+int Barcode::getWidth() {
+  int result = 0;
+  for (const char code : makeData()) {
+    int width;
+    BarLineType kind;
+    oneBarProps(code, width, kind);
+    result += width;
   }
-  return Result;
+  return result;
 }
 
-int TfrxBarcode::QuarterAngle() const {
-  const long long Degrees = ((RoundHalfEven(FAngle) % 360) + 360) % 360;
-  return static_cast<int>(((Degrees + 45) / 90) % 4 * 90);
+int Barcode::quarterAngle() const {
+  const long long degrees = ((roundHalfEven(m_angle) % 360) + 360) % 360;
+  return static_cast<int>(((degrees + 45) / 90) % 4 * 90);
 }
 
-void TfrxBarcode::DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText) {
-  const std::string Data = MakeData();
-  const int BarWidth = GetWidth();
-  FLeft = 0;
-  FTop = 0;
-  const int TxtHeight = 2 - FFont.Height;
-  const int Quarter = QuarterAngle();
-  const bool Turned = Quarter == 90 || Quarter == 270;
-  const double Along = Turned ? ARect.height() : ARect.width();
-  const double Across = Turned ? ARect.width() : ARect.height();
-  if (BarWidth <= 0 || Along <= 0 || Across <= 0) return;
+void Barcode::drawBarcode(Canvas& canvas, const QRect& rect, bool showText) {
+  const std::string data = makeData();
+  const int barWidth = getWidth();
+  m_left = 0;
+  m_top = 0;
+  const int txtHeight = 2 - m_font.height;
+  const int quarter = quarterAngle();
+  const bool turned = quarter == 90 || quarter == 270;
+  const double along = turned ? rect.height() : rect.width();
+  const double across = turned ? rect.width() : rect.height();
+  if (barWidth <= 0 || along <= 0 || across <= 0) return;
 
   // Device pixels per picture unit, kept exact: the stretch below places every
   // element edge from its accumulated position.
-  const double Zoom = Along / BarWidth;
-  const int Thickness = static_cast<int>(RoundHalfEven(Across / Zoom));
-  FHeight = Thickness;
-  if (ShowText) {
-    FHeight = Thickness - TxtHeight - 2;
-    if (Quarter == 180) FTop = TxtHeight + 2;
-    if (Quarter == 270) FLeft = TxtHeight + 2;
+  const double zoom = along / barWidth;
+  const int thickness = static_cast<int>(roundHalfEven(across / zoom));
+  m_height = thickness;
+  if (showText) {
+    m_height = thickness - txtHeight - 2;
+    if (quarter == 180) m_top = txtHeight + 2;
+    if (quarter == 270) m_left = txtHeight + 2;
   }
-  const int PictureWidth = Turned ? Thickness : BarWidth;
-  const int PictureHeight = Turned ? BarWidth : Thickness;
-  if (PictureWidth <= 0 || PictureHeight <= 0) return;
+  const int pictureWidth = turned ? thickness : barWidth;
+  const int pictureHeight = turned ? barWidth : thickness;
+  if (pictureWidth <= 0 || pictureHeight <= 0) return;
 
-  TTransformGuard Guard(Canvas);
-  Canvas.SetTransform(static_cast<double>(ARect.width()) / PictureWidth,
-                      static_cast<double>(ARect.height()) / PictureHeight, ARect.left(), ARect.top());
-  DoLines(Canvas, Data, BarWidth, Thickness);
-  if (ShowText) OutText(Canvas, BarWidth, Thickness, TxtHeight);
+  TransformGuard guard(canvas);
+  canvas.setTransform(static_cast<double>(rect.width()) / pictureWidth,
+                      static_cast<double>(rect.height()) / pictureHeight, rect.left(), rect.top());
+  doLines(canvas, data, barWidth, thickness);
+  if (showText) outText(canvas, barWidth, thickness, txtHeight);
 }
 
-void TfrxBarcode::DoLines(TCanvas& Canvas, const std::string& Data, int Length, int Thickness) {
-  if (FHeight < 0) return;  // an object too low for its text band leaves no room for bars
-  const TSymbolFrame Frame(QuarterAngle(), Length, Thickness);
-  int X = 0;
-  for (const char Code : Data) {
-    int Width;
-    TfrxBarLineType Kind;
-    OneBarProps(Code, Width, Kind);
-    const TColor Color = Kind == white ? FColor : FColorBar;
-    int Top = 0;
-    if (Kind == black_half) Top = FHeight - FHeight * 2 / 5;
-    if (Color != clNone && Width > 0) {
+void Barcode::doLines(Canvas& canvas, const std::string& data, int length, int thickness) {
+  if (m_height < 0) return;  // an object too low for its text band leaves no room for bars
+  const SymbolFrame frame(quarterAngle(), length, thickness);
+  int x = 0;
+  for (const char code : data) {
+    int width;
+    BarLineType kind;
+    oneBarProps(code, width, kind);
+    const Color color = kind == BarLineType::White ? m_color : m_colorBar;
+    int top = 0;
+    if (kind == BarLineType::BlackHalf) top = m_height - m_height * 2 / 5;
+    if (color != clNone && width > 0) {
       // The one-unit outline makes the element cover columns X .. X + Width - 1.
-      const QPolygon Quad({Frame.Cell(X, Top), Frame.Cell(X, FHeight), Frame.Cell(X + Width - 1, FHeight),
-                           Frame.Cell(X + Width - 1, Top)});
-      Canvas.Polygon(Quad, ToQColor(Color));
+      const QPolygon quad({frame.cell(x, top), frame.cell(x, m_height), frame.cell(x + width - 1, m_height),
+                           frame.cell(x + width - 1, top)});
+      canvas.polygon(quad, toQColor(color));
     }
-    X += Width;
+    x += width;
   }
 }
 
-void TfrxBarcode::OutText(TCanvas& Canvas, int BarWidth, int Thickness, int TxtHeight) {
-  const int Quarter = QuarterAngle();
-  const TSymbolFrame Frame(Quarter, BarWidth, Thickness);
-  TCanvasFont Font = ToCanvasFont(FFont, CharacterHeight(FFont));
-  Font.Orientation = Quarter * 10;
-  Canvas.SetFont(Font);
-  const QString Shown = FromSystemCodePage(FText);
-  const int TxtWidth = Canvas.TextWidth(Shown);
+void Barcode::outText(Canvas& canvas, int barWidth, int thickness, int txtHeight) {
+  const int quarter = quarterAngle();
+  const SymbolFrame frame(quarter, barWidth, thickness);
+  CanvasFont font = toCanvasFont(m_font, characterHeight(m_font));
+  font.orientation = quarter * 10;
+  canvas.setFont(font);
+  const QString shown = fromSystemCodePage(m_text);
+  const int txtWidth = canvas.textWidth(shown);
   // The band at the foot of the bars; it also covers their last row. Upright
   // it reaches one unit past the symbol; turned, it stays inside the picture.
-  const int BandLength = Quarter == 0 ? BarWidth + 1 : BarWidth;
-  if (FColor != clNone)
-    Canvas.FillRect(Frame.Rect(0, Thickness - TxtHeight - 2, BandLength, TxtHeight + 2), ToQColor(FColor));
-  const QPointF At = Frame.Point((BarWidth - TxtWidth) / 2, Thickness - TxtHeight);
-  Canvas.TextOut(qRound(At.x()), qRound(At.y()), Shown, {});
+  const int bandLength = quarter == 0 ? barWidth + 1 : barWidth;
+  if (m_color != clNone)
+    canvas.fillRect(frame.rect(0, thickness - txtHeight - 2, bandLength, txtHeight + 2), toQColor(m_color));
+  const QPointF at = frame.point((barWidth - txtWidth) / 2, thickness - txtHeight);
+  canvas.textOut(qRound(at.x()), qRound(at.y()), shown, {});
 }

@@ -8,77 +8,77 @@
 #include <cstdint>
 #include <string>
 
-class TCanvas;
+class Canvas;
 
-enum TfrxBarLineType { white, black, black_half };
-enum TfrxCheckSumMethod { csmNone, csmModulo10 };
+enum class BarLineType { White, Black, BlackHalf };
+enum class CheckSumMethod { None, Modulo10 };
 
 // The symbol generator: encodes Text into an element string, measures it in
 // picture units (one narrow module each) and draws it stretched into a device
 // rectangle. Only Code 39 is built.
-class TfrxBarcode {
+class Barcode {
 public:
-  TfrxBarcode();
+  Barcode();
 
   // The element string for Typ and Text; sets the element widths first.
-  std::string MakeData();
+  std::string makeData();
   // The symbol width in picture units, from a freshly built element string.
-  int GetWidth();
+  int getWidth();
   // Width and kind of one element code; throws on a code outside the table.
-  void OneBarProps(char Code, int& Width, TfrxBarLineType& LineType) const;
-  // Draws the symbol (and, with ShowText, its text) filling ARect on Canvas.
-  void DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText);
+  void oneBarProps(char code, int& width, BarLineType& lineType) const;
+  // Draws the symbol (and, with showText, its text) filling ARect on Canvas.
+  void drawBarcode(Canvas& canvas, const QRect& rect, bool showText);
 
-  const std::string& Text() const { return FText; }
-  void SetText(const std::string& Text) { FText = Text; }
-  int Modul() const { return FModul; }
-  void SetModul(int Modul) { FModul = Modul; }
-  double Ratio() const { return FRatio; }
-  void SetRatio(double Ratio) { FRatio = Ratio; }
-  TfrxBarcodeType Typ() const { return FTyp; }
-  void SetTyp(TfrxBarcodeType Typ) { FTyp = Typ; }
-  bool Checksum() const { return FCheckSum; }
-  void SetChecksum(bool CheckSum) { FCheckSum = CheckSum; }
-  TfrxCheckSumMethod CheckSumMethod() const { return FCheckSumMethod; }
-  void SetCheckSumMethod(TfrxCheckSumMethod Method) { FCheckSumMethod = Method; }
-  double Angle() const { return FAngle; }
-  void SetAngle(double Angle) { FAngle = Angle; }
-  int Width() { return GetWidth(); }
-  int Height() const { return FHeight; }
-  void SetHeight(int Height) { FHeight = Height; }
-  TColor Color() const { return FColor; }
-  void SetColor(TColor Color) { FColor = Color; }
-  TColor ColorBar() const { return FColorBar; }
-  void SetColorBar(TColor Color) { FColorBar = Color; }
-  const TfrxFont& Font() const { return FFont; }
-  void SetFont(const TfrxFont& Font) { FFont = Font; }
+  const std::string& text() const { return m_text; }
+  void setText(const std::string& text) { m_text = text; }
+  int modul() const { return m_modul; }
+  void setModul(int modul) { m_modul = modul; }
+  double ratio() const { return m_ratio; }
+  void setRatio(double ratio) { m_ratio = ratio; }
+  BarcodeType typ() const { return m_typ; }
+  void setTyp(BarcodeType typ) { m_typ = typ; }
+  bool checksum() const { return m_checkSum; }
+  void setChecksum(bool checkSum) { m_checkSum = checkSum; }
+  CheckSumMethod checkSumMethod() const { return m_checkSumMethod; }
+  void setCheckSumMethod(CheckSumMethod method) { m_checkSumMethod = method; }
+  double angle() const { return m_angle; }
+  void setAngle(double angle) { m_angle = angle; }
+  int width() { return getWidth(); }
+  int height() const { return m_height; }
+  void setHeight(int height) { m_height = height; }
+  Color color() const { return m_color; }
+  void setColor(Color color) { m_color = color; }
+  Color colorBar() const { return m_colorBar; }
+  void setColorBar(Color color) { m_colorBar = color; }
+  const Font& font() const { return m_font; }
+  void setFont(const Font& font) { m_font = font; }
   // Offsets of the bars in the symbol picture and the element widths of the
   // last symbol built.
-  int Left() const { return FLeft; }
-  int Top() const { return FTop; }
-  const std::int8_t* Modules() const { return modules; }
+  int left() const { return m_left; }
+  int top() const { return m_top; }
+  const std::int8_t* modules() const { return m_modules; }
   // The turn of the symbol as a quarter turn: 0, 90, 180 or 270 (other angles
   // go to the nearest).
-  int QuarterAngle() const;
+  int quarterAngle() const;
 
 private:
-  void MakeModules();
-  std::string Code_39();
-  void DoLines(TCanvas& Canvas, const std::string& Data, int Length, int Thickness);
-  void OutText(TCanvas& Canvas, int BarWidth, int Thickness, int TxtHeight);
+  void makeModules();
+  std::string code39();
+  void doLines(Canvas& canvas, const std::string& data, int length, int thickness);
+  void outText(Canvas& canvas, int barWidth, int thickness, int txtHeight);
 
-  double FAngle = 0;
-  TColor FColor = clWhite;
-  TColor FColorBar = clBlack;
-  bool FCheckSum = false;
-  TfrxCheckSumMethod FCheckSumMethod = csmModulo10;
-  int FHeight = 0;
-  int FLeft = 0;
-  int FModul = 1;
-  double FRatio = 2.0;
-  std::string FText;
-  int FTop = 0;
-  TfrxBarcodeType FTyp = bcCodeEAN13;
-  TfrxFont FFont;
-  std::int8_t modules[4] = {0, 0, 0, 0};
+  double m_angle = 0;
+  Color m_color = clWhite;
+  Color m_colorBar = clBlack;
+  bool m_checkSum = false;
+  CheckSumMethod m_checkSumMethod = CheckSumMethod::Modulo10;
+  int m_height = 0;
+  int m_left = 0;
+  int m_modul = 1;
+  double m_ratio = 2.0;
+  std::string m_text;
+  int m_top = 0;
+  BarcodeType m_typ = BarcodeType::CodeEAN13;
+  Font m_font;
+  std::int8_t m_modules[4] = {0, 0, 0, 0};
 };

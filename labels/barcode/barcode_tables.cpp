@@ -1,7 +1,7 @@
 #include "labels/barcode/barcode_tables.h"
 
 // ISO/IEC 16388, Table 1: the Code 39 character set and its bar/space patterns.
-const TCode39 tabelle_39[Code39Count] = {
+const Code39 tabelle_39[code39Count] = {
     {'0', "505160605", 0},  {'1', "605150506", 1},  {'2', "506150506", 2},
     {'3', "606150505", 3},  {'4', "505160506", 4},  {'5', "605160505", 5},
     {'6', "506160505", 6},  {'7', "505150606", 7},  {'8', "605150605", 8},
@@ -19,7 +19,7 @@ const TCode39 tabelle_39[Code39Count] = {
     {'+', "515051515", 41}, {'%', "505151515", 42},
 };
 
-const TBCdata BCdata[BarcodeTypeCount] = {
+const BarcodeData barcodeTypes[barcodeTypeCount] = {
     {"2_5_interleaved", true},
     {"2_5_industrial", true},
     {"2_5_matrix", true},

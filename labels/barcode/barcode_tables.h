@@ -4,7 +4,7 @@
 
 // One Code 39 character: its 8-bit character, its nine element codes (bar,
 // space, ..., bar; "5"/"0" narrow, "6"/"1" wide) and its modulo-43 check value.
-struct TCode39 {
+struct Code39 {
   char c;
   char data[10];
   std::int8_t chk;
@@ -12,15 +12,15 @@ struct TCode39 {
 
 // The 43 data characters and the start/stop character "*", in the order the
 // encoder searches them: "0".."9", "A".."Z", "-", ".", " ", "*", "$", "/", "+", "%".
-inline constexpr int Code39Count = 44;
-extern const TCode39 tabelle_39[Code39Count];
+inline constexpr int code39Count = 44;
+extern const Code39 tabelle_39[code39Count];
 
 // A symbology's display name and whether it takes digits only.
-struct TBCdata {
-  const char* Name;
+struct BarcodeData {
+  const char* name;
   bool num;
 };
 
-// One entry per TfrxBarcodeType value, in its order.
-inline constexpr int BarcodeTypeCount = 23;
-extern const TBCdata BCdata[BarcodeTypeCount];
+// One entry per BarcodeType value, in its order.
+inline constexpr int barcodeTypeCount = 23;
+extern const BarcodeData barcodeTypes[barcodeTypeCount];

@@ -6,5 +6,5 @@
 // The barcode encodes 8-bit characters of the system's code page, which for
 // the ERP's Spanish Windows clients is Windows-1252. A character without an
 // 8-bit form becomes "?".
-std::string ToSystemCodePage(const QString& Text);
-QString FromSystemCodePage(const std::string& Text);
+std::string toSystemCodePage(const QString& text);
+QString fromSystemCodePage(const std::string& text);

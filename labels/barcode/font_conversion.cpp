@@ -2,17 +2,17 @@
 
 #include <cstdlib>
 
-TCanvasFont ToCanvasFont(const TfrxFont& Font, int CharacterHeight) {
-  TCanvasFont Result;
-  Result.Name = Font.Name;
-  Result.Height = CharacterHeight;
-  Result.Bold = Font.Style.testFlag(fsBold);
-  Result.Italic = Font.Style.testFlag(fsItalic);
-  Result.Underline = Font.Style.testFlag(fsUnderline);
-  Result.StrikeOut = Font.Style.testFlag(fsStrikeOut);
-  Result.Color = Font.Color == clNone ? QColor(Qt::black) : ToQColor(Font.Color);
-  Result.Charset = Font.Charset;
-  return Result;
+CanvasFont toCanvasFont(const Font& font, int characterHeight) {
+  CanvasFont result;
+  result.name = font.name;
+  result.height = characterHeight;
+  result.bold = font.style.testFlag(FontStyle::Bold);
+  result.italic = font.style.testFlag(FontStyle::Italic);
+  result.underline = font.style.testFlag(FontStyle::Underline);
+  result.strikeOut = font.style.testFlag(FontStyle::StrikeOut);
+  result.color = font.color == clNone ? QColor(Qt::black) : toQColor(font.color);
+  result.charset = font.charset;
+  return result;
 }
 
-int CharacterHeight(const TfrxFont& Font) { return std::abs(Font.Height); }
+int characterHeight(const Font& font) { return std::abs(font.height); }

@@ -15,201 +15,201 @@ namespace {
 
 // Text columns longer than the longest fixed-length text the server knows
 // (4000 wide characters) are long-text columns.
-constexpr int MaxShortTextLength = 4000;
+constexpr int maxShortTextLength = 4000;
 
-bool IsLongColumn(const TFieldDef& Def) {
-  return Def.Type == QMetaType::QByteArray || (Def.Type == QMetaType::QString && Def.Size > MaxShortTextLength);
+bool isLongColumn(const FieldDef& def) {
+  return def.type == QMetaType::QByteArray || (def.type == QMetaType::QString && def.size > maxShortTextLength);
 }
 
-bool LessIgnoringCase(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; }
+bool lessIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
 
 }  // namespace
 
-void TfrxDBDataset::Initialize() {
-  FDS = DataSet;
-  if (!FDS && DataSource && DataSource->DataSet()) FDS = DataSource->DataSet();
-  if (!FDS) throw EfrxError(QStringLiteral("DataSet %1 is not connected to data").arg(Name()));
+void DbDataSet::initialize() {
+  m_ds = dataSet;
+  if (!m_ds && dataSource && dataSource->dataSet()) m_ds = dataSource->dataSet();
+  if (!m_ds) throw ReportError(QStringLiteral("DataSet %1 is not connected to data").arg(name()));
   // The item dataset never closes while a fill runs, so the column list is
   // built once per run, at Open.
-  FEof = false;
-  FInitialized = false;
+  m_eof = false;
+  m_initialized = false;
 }
 
-void TfrxDBDataset::Finalize() {
-  if (FDS && FSavedRow >= 0) MoveToRow(FSavedRow);
-  FSavedRow = -1;
-  if (CloseDataSource) Close();
-  FInitialized = false;
+void DbDataSet::finalize() {
+  if (m_ds && m_savedRow >= 0) moveToRow(m_savedRow);
+  m_savedRow = -1;
+  if (closeDataSource) close();
+  m_initialized = false;
 }
 
-void TfrxDBDataset::Open() {
-  if (FInitialized) return;
-  if (!FDS) Initialize();
-  FInitialized = true;
-  if (!FDS->Active()) {
-    if (auto* Query = dynamic_cast<TItemQuery*>(FDS)) Query->Open();
+void DbDataSet::open() {
+  if (m_initialized) return;
+  if (!m_ds) initialize();
+  m_initialized = true;
+  if (!m_ds->active()) {
+    if (auto* query = dynamic_cast<ItemQuery*>(m_ds)) query->open();
   }
-  BuildColumnList();
-  FSavedRow = (RangeBegin == rbCurrent || RangeEnd == reCurrent) ? CurrentRow() : -1;
+  buildColumnList();
+  m_savedRow = (rangeBegin == RangeBegin::Current || rangeEnd == RangeEnd::Current) ? currentRow() : -1;
 }
 
-void TfrxDBDataset::Close() {
+void DbDataSet::close() {
   // The item dataset stays open for the window's life; there is nothing to close.
-  FInitialized = false;
+  m_initialized = false;
 }
 
-void TfrxDBDataset::EnsureOpen() {
-  if (!FInitialized) Open();
+void DbDataSet::ensureOpen() {
+  if (!m_initialized) open();
 }
 
-void TfrxDBDataset::BuildColumnList() {
-  FColumns.clear();
-  if (!FDS->Active()) return;
-  const auto Add = [this](const QString& Name, int Index) {
-    const auto At = std::lower_bound(FColumns.begin(), FColumns.end(), Name,
-                                     [](const TColumn& C, const QString& N) { return LessIgnoringCase(C.Name, N); });
-    if (At != FColumns.end() && At->Name.compare(Name, Qt::CaseInsensitive) == 0) return;
-    FColumns.insert(At, {Name, Index});
+void DbDataSet::buildColumnList() {
+  m_columns.clear();
+  if (!m_ds->active()) return;
+  const auto add = [this](const QString& name, int index) {
+    const auto at = std::lower_bound(m_columns.begin(), m_columns.end(), name,
+                                     [](const Column& c, const QString& n) { return lessIgnoringCase(c.name, n); });
+    if (at != m_columns.end() && at->name.compare(name, Qt::CaseInsensitive) == 0) return;
+    m_columns.insert(at, {name, index});
   };
-  if (FieldAliases.isEmpty()) {
-    for (int I = 0; I < FDS->FieldCount(); ++I) Add(FDS->FieldDef(I).Name, I);
+  if (fieldAliases.isEmpty()) {
+    for (int i = 0; i < m_ds->fieldCount(); ++i) add(m_ds->fieldDef(i).name, i);
     return;
   }
-  for (const QString& Line : FieldAliases) {
-    const qsizetype Equals = Line.indexOf(u'=');
-    const QString Alias = Equals < 0 ? Line : Line.left(Equals);
-    const QString Field = Equals < 0 ? Line : Line.mid(Equals + 1);
-    if (!Alias.startsWith(u'-')) Add(Alias, FDS->FindField(Field));
+  for (const QString& line : fieldAliases) {
+    const qsizetype equals = line.indexOf(u'=');
+    const QString alias = equals < 0 ? line : line.left(equals);
+    const QString field = equals < 0 ? line : line.mid(equals + 1);
+    if (!alias.startsWith(u'-')) add(alias, m_ds->findField(field));
   }
 }
 
-int TfrxDBDataset::FindColumn(const QString& Name) const {
-  const auto At = std::lower_bound(FColumns.begin(), FColumns.end(), Name,
-                                   [](const TColumn& C, const QString& N) { return LessIgnoringCase(C.Name, N); });
-  if (At == FColumns.end() || At->Name.compare(Name, Qt::CaseInsensitive) != 0) return -1;
-  return At->Index;
+int DbDataSet::findColumn(const QString& name) const {
+  const auto at = std::lower_bound(m_columns.begin(), m_columns.end(), name,
+                                   [](const Column& c, const QString& n) { return lessIgnoringCase(c.name, n); });
+  if (at == m_columns.end() || at->name.compare(name, Qt::CaseInsensitive) != 0) return -1;
+  return at->index;
 }
 
-QString TfrxDBDataset::QuotedName(const QString& Index) const {
-  return UserName() + QStringLiteral(".\"") + Index + u'"';
+QString DbDataSet::quotedName(const QString& index) const {
+  return userName() + QStringLiteral(".\"") + index + u'"';
 }
 
-void TfrxDBDataset::ReportError(const QString& Text) const {
-  if (!ReportRef) return;
-  const TfrxCustomEngine* Engine = ReportRef->Engine();
-  const QString Object = Engine ? Engine->CurObject : QString();
-  ReportRef->Errors().Add(Object.isEmpty() ? Text : Object + QStringLiteral(": ") + Text);
+void DbDataSet::reportError(const QString& text) const {
+  if (!reportRef) return;
+  const CustomEngine* engine = reportRef->engine();
+  const QString object = engine ? engine->curObject : QString();
+  reportRef->errors().add(object.isEmpty() ? text : object + QStringLiteral(": ") + text);
 }
 
-int TfrxDBDataset::CurrentRow() const {
-  const auto* Query = dynamic_cast<const TItemQuery*>(FDS);
-  return Query ? Query->RecNo() : -1;
+int DbDataSet::currentRow() const {
+  const auto* query = dynamic_cast<const ItemQuery*>(m_ds);
+  return query ? query->recNo() : -1;
 }
 
-void TfrxDBDataset::MoveToRow(int Row) {
-  if (auto* Query = dynamic_cast<TItemQuery*>(FDS)) Query->MoveTo(Row);
+void DbDataSet::moveToRow(int row) {
+  if (auto* query = dynamic_cast<ItemQuery*>(m_ds)) query->moveTo(row);
 }
 
-void TfrxDBDataset::First() {
-  EnsureOpen();
-  if (RangeBegin == rbCurrent && FSavedRow >= 0)
-    MoveToRow(FSavedRow);
+void DbDataSet::first() {
+  ensureOpen();
+  if (rangeBegin == RangeBegin::Current && m_savedRow >= 0)
+    moveToRow(m_savedRow);
   else
-    FDS->First();
-  FEof = false;
-  FCounter = 0;
+    m_ds->first();
+  m_eof = false;
+  m_counter = 0;
 }
 
-void TfrxDBDataset::Next() {
-  EnsureOpen();
-  FEof = false;
-  if (RangeEnd == reCurrent && FSavedRow >= 0 && CurrentRow() == FSavedRow) {
-    FEof = true;
+void DbDataSet::next() {
+  ensureOpen();
+  m_eof = false;
+  if (rangeEnd == RangeEnd::Current && m_savedRow >= 0 && currentRow() == m_savedRow) {
+    m_eof = true;
     return;
   }
-  FDS->Next();
-  ++FCounter;
-  if (RangeEnd == reCount && FCounter >= RangeEndCount) FEof = true;
+  m_ds->next();
+  ++m_counter;
+  if (rangeEnd == RangeEnd::Count && m_counter >= rangeEndCount) m_eof = true;
 }
 
-bool TfrxDBDataset::Eof() {
-  EnsureOpen();
-  return FDS->Eof() || FEof || (RangeEnd == reCount && FCounter >= RangeEndCount);
+bool DbDataSet::eof() {
+  ensureOpen();
+  return m_ds->eof() || m_eof || (rangeEnd == RangeEnd::Count && m_counter >= rangeEndCount);
 }
 
-QVariant TfrxDBDataset::GetValue(const QString& Index) {
-  EnsureOpen();
-  const int Column = FindColumn(Index);
-  if (Column < 0) {
-    ReportError(QStringLiteral("Field not found: ") + QuotedName(Index));
+QVariant DbDataSet::getValue(const QString& index) {
+  ensureOpen();
+  const int column = findColumn(index);
+  if (column < 0) {
+    reportError(QStringLiteral("Field not found: ") + quotedName(index));
     return QVariant();
   }
   // The rows hold text, numbers as the driver gave them, or null: the value
   // goes out as it is.
-  return FDS->FieldValue(Column);
+  return m_ds->fieldValue(column);
 }
 
-QString TfrxDBDataset::GetDisplayText(const QString& Index) {
-  EnsureOpen();
-  if (!FDS->Active()) return QuotedName(Index);
-  if (FColumns.empty()) {
-    const int Column = FDS->FindField(Index);
-    if (Column < 0) throw EfrxError(FDS->Name() + QStringLiteral(": Field '%1' not found").arg(Index));
-    return VarToStr(FDS->FieldValue(Column));
+QString DbDataSet::getDisplayText(const QString& index) {
+  ensureOpen();
+  if (!m_ds->active()) return quotedName(index);
+  if (m_columns.empty()) {
+    const int column = m_ds->findField(index);
+    if (column < 0) throw ReportError(m_ds->name() + QStringLiteral(": Field '%1' not found").arg(index));
+    return varToStr(m_ds->fieldValue(column));
   }
-  const int Column = FindColumn(Index);
-  if (Column < 0) {
-    const QString Text = QStringLiteral("Field not found: ") + QuotedName(Index);
-    ReportError(Text);
-    return Text;
+  const int column = findColumn(index);
+  if (column < 0) {
+    const QString text = QStringLiteral("Field not found: ") + quotedName(index);
+    reportError(text);
+    return text;
   }
-  return VarToStr(FDS->FieldValue(Column));
+  return varToStr(m_ds->fieldValue(column));
 }
 
-TfrxFieldType TfrxDBDataset::GetFieldType(const QString& Index) {
-  EnsureOpen();
-  const int Column = FindColumn(Index);
-  if (Column < 0) return fftNumeric;
-  switch (FDS->FieldDef(Column).Type) {
+FieldType DbDataSet::getFieldType(const QString& index) {
+  ensureOpen();
+  const int column = findColumn(index);
+  if (column < 0) return FieldType::Numeric;
+  switch (m_ds->fieldDef(column).type) {
     case QMetaType::QString:
     case QMetaType::QChar:
-      return fftString;
+      return FieldType::String;
     case QMetaType::Bool:
-      return fftBoolean;
+      return FieldType::Boolean;
     default:
-      return fftNumeric;
+      return FieldType::Numeric;
   }
 }
 
-bool TfrxDBDataset::IsBlobField(const QString& Index) {
-  EnsureOpen();
-  const int Column = FindColumn(Index);
-  return Column >= 0 && IsLongColumn(FDS->FieldDef(Column));
+bool DbDataSet::isBlobField(const QString& index) {
+  ensureOpen();
+  const int column = findColumn(index);
+  return column >= 0 && isLongColumn(m_ds->fieldDef(column));
 }
 
-void TfrxDBDataset::AssignBlobTo(const QString& Index, QStringList& Lines) {
-  EnsureOpen();
-  const int Column = FindColumn(Index);
-  if (Column < 0) return;
-  const QVariant Value = FDS->FieldValue(Column);
-  const QString Text = Value.typeId() == QMetaType::QByteArray ? QString::fromLocal8Bit(Value.toByteArray())
-                                                               : VarToStr(Value);
-  Lines = SplitLines(Text);
+void DbDataSet::assignBlobTo(const QString& index, QStringList& lines) {
+  ensureOpen();
+  const int column = findColumn(index);
+  if (column < 0) return;
+  const QVariant value = m_ds->fieldValue(column);
+  const QString text = value.typeId() == QMetaType::QByteArray ? QString::fromLocal8Bit(value.toByteArray())
+                                                               : varToStr(value);
+  lines = splitLines(text);
 }
 
-void TfrxDBDataset::GetFieldList(QStringList& List) {
-  EnsureOpen();
-  List.clear();
-  for (const TColumn& C : FColumns) List << C.Name;
+void DbDataSet::getFieldList(QStringList& list) {
+  ensureOpen();
+  list.clear();
+  for (const Column& c : m_columns) list << c.name;
 }
 
-int TfrxDBDataset::RecordCount() {
-  EnsureOpen();
-  const auto* Query = dynamic_cast<const TItemQuery*>(FDS);
-  return Query ? Query->RecordCount() : 0;
+int DbDataSet::recordCount() {
+  ensureOpen();
+  const auto* query = dynamic_cast<const ItemQuery*>(m_ds);
+  return query ? query->recordCount() : 0;
 }
 
-void NameAsLabelDataSet(TfrxDBDataset& DataSet) {
-  DataSet.SetName(QString::fromLatin1(LabelNames::DataSet));
-  DataSet.SetUserName(QString::fromLatin1(LabelNames::DataSet));
+void nameAsLabelDataSet(DbDataSet& dataSet) {
+  dataSet.setName(QString::fromLatin1(LabelNames::dataSet));
+  dataSet.setUserName(QString::fromLatin1(LabelNames::dataSet));
 }

@@ -4,65 +4,65 @@
 
 #include <vector>
 
-class TDataSource;
-class TRowSource;
+class DataSource;
+class RowSource;
 
 // The report dataset over the item dataset: walks its rows for the fill and
 // reads a named column of the current row, as a value or as display text.
-// The rows come from DataSet when set, otherwise from DataSource's dataset.
-class TfrxDBDataset final : public TfrxCustomDBDataSet {
-  FRX_COMPONENT_CLASS(TfrxDBDataset, "TfrxDBDataset")
-  TfrxDBDataset() = default;
+// The rows come from DataSet when set, otherwise from dataSource's dataset.
+class DbDataSet final : public CustomDbDataSet {
+  FRX_COMPONENT_CLASS(DbDataSet, "TfrxDBDataset")
+  DbDataSet() = default;
 
-  TDataSource* DataSource = nullptr;
-  TRowSource* DataSet = nullptr;
+  DataSource* dataSource = nullptr;
+  RowSource* dataSet = nullptr;
 
-  // Takes the item dataset; EfrxError "DataSet %s is not connected to data"
+  // Takes the item dataset; ReportError "DataSet %s is not connected to data"
   // when there is none.
-  void Initialize() override;
-  void Finalize() override;
+  void initialize() override;
+  void finalize() override;
   // Opens the item dataset when closed and builds the column list.
-  void Open() override;
-  void Close() override;
-  void First() override;
-  void Next() override;
-  bool Eof() override;
-  QVariant GetValue(const QString& Index) override;
-  QString GetDisplayText(const QString& Index) override;
-  TfrxFieldType GetFieldType(const QString& Index) override;
-  bool IsBlobField(const QString& Index) override;
-  void AssignBlobTo(const QString& Index, QStringList& Lines) override;
-  void GetFieldList(QStringList& List) override;
-  int RecordCount() override;
+  void open() override;
+  void close() override;
+  void first() override;
+  void next() override;
+  bool eof() override;
+  QVariant getValue(const QString& index) override;
+  QString getDisplayText(const QString& index) override;
+  FieldType getFieldType(const QString& index) override;
+  bool isBlobField(const QString& index) override;
+  void assignBlobTo(const QString& index, QStringList& lines) override;
+  void getFieldList(QStringList& list) override;
+  int recordCount() override;
 
   // The item dataset taken by Initialize; nullptr before.
-  TRowSource* ItemDataSet() const { return FDS; }
+  RowSource* itemDataSet() const { return m_ds; }
 
 private:
-  struct TColumn {
-    QString Name;
-    int Index;  // in the item dataset
+  struct Column {
+    QString name;
+    int index;  // in the item dataset
   };
 
-  void EnsureOpen();
-  void BuildColumnList();
+  void ensureOpen();
+  void buildColumnList();
   // The column's index in the item dataset, or -1 when it is not in the list.
-  int FindColumn(const QString& Name) const;
-  QString QuotedName(const QString& Index) const;
+  int findColumn(const QString& name) const;
+  QString quotedName(const QString& index) const;
   // Records Text in the error list of the report being filled, after the
   // name of the object being filled.
-  void ReportError(const QString& Text) const;
-  int CurrentRow() const;
-  void MoveToRow(int Row);
+  void reportError(const QString& text) const;
+  int currentRow() const;
+  void moveToRow(int row);
 
-  TRowSource* FDS = nullptr;
-  bool FInitialized = false;
-  bool FEof = false;
-  int FSavedRow = -1;
-  int FCounter = 0;
-  std::vector<TColumn> FColumns;  // sorted by name, ignoring case
+  RowSource* m_ds = nullptr;
+  bool m_initialized = false;
+  bool m_eof = false;
+  int m_savedRow = -1;
+  int m_counter = 0;
+  std::vector<Column> m_columns;  // sorted by name, ignoring case
 };
 
-// Names DataSet as the label's report dataset (frxDBDataset1), the name the
+// Names DataSet as the label's report dataset (labelDataset), the name the
 // label's objects read it by.
-void NameAsLabelDataSet(TfrxDBDataset& DataSet);
+void nameAsLabelDataSet(DbDataSet& dataSet);

@@ -12,311 +12,311 @@
 
 namespace {
 
-const QString ErrorsHeading = QStringLiteral("The following error(s) have occured:");
-const QString DivisionByZero = QStringLiteral("Floating point division by zero");
-const QStringList AggregateNames = {QStringLiteral("SUM"), QStringLiteral("MIN"), QStringLiteral("MAX"),
+const QString errorsHeading = QStringLiteral("The following error(s) have occured:");
+const QString divisionByZero = QStringLiteral("Floating point division by zero");
+const QStringList aggregateNames = {QStringLiteral("SUM"), QStringLiteral("MIN"), QStringLiteral("MAX"),
                                     QStringLiteral("AVG"), QStringLiteral("COUNT")};
 
-bool IsAggregate(const QString& Name) {
-  const qsizetype Bracket = Name.indexOf(u'(');
-  if (Bracket < 0) return false;
-  QString Head = Name.left(Bracket);
-  Head.remove(u' ');
-  return AggregateNames.contains(Head, Qt::CaseInsensitive);
+bool isAggregate(const QString& name) {
+  const qsizetype bracket = name.indexOf(u'(');
+  if (bracket < 0) return false;
+  QString head = name.left(bracket);
+  head.remove(u' ');
+  return aggregateNames.contains(head, Qt::CaseInsensitive);
 }
 
-QString MessageOf(const std::exception& E) { return QString::fromUtf8(E.what()); }
+QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 }  // namespace
 
-TfrxEngine& InstallEngine(TfrxReport& Report) {
-  auto Engine = std::make_unique<TfrxEngine>(Report);
-  TfrxEngine& Result = *Engine;
-  Report.SetEngine(std::move(Engine));
-  return Result;
+Engine& installEngine(Report& report) {
+  auto engine = std::make_unique<Engine>(report);
+  Engine& result = *engine;
+  report.setEngine(std::move(engine));
+  return result;
 }
 
-bool TfrxEngine::PrepareReport(bool ClearLastReport) {
-  if (Running) return false;
-  TfrxReport& R = Report();
-  if (ClearLastReport) R.PreviewPages().Clear();
-  R.Errors().Clear();
-  Terminated = false;
-  bool Result = false;
+bool Engine::prepareReport(bool clearLastReport) {
+  if (running) return false;
+  Report& r = report();
+  if (clearLastReport) r.previewPages().clear();
+  r.errors().clear();
+  terminated = false;
+  bool result = false;
 
-  R.BindDatasets();
-  for (const TfrxDataSetItem& Item : R.Datasets())
-    if (!Item.DataSet()) R.Errors().Add(QStringLiteral("Dataset \"%1\" does not exist").arg(Item.DataSetName));
+  r.bindDatasets();
+  for (const DataSetItem& item : r.datasets())
+    if (!item.dataSet()) r.errors().add(QStringLiteral("Dataset \"%1\" does not exist").arg(item.dataSetName));
 
-  if (R.Errors().IsEmpty()) {
-    const std::unique_ptr<TfrxReport> Snapshot = R.EngineOptions.DestroyForms ? R.Snapshot() : nullptr;
+  if (r.errors().isEmpty()) {
+    const std::unique_ptr<Report> snapshot = r.engineOptions.destroyForms ? r.snapshot() : nullptr;
     try {
-      FExpressions.clear();
-      FCompileCount = 0;
-      CurObject.clear();
-      if (!Terminated) Result = Run();
-    } catch (const std::exception& E) {
-      R.Errors().Add(MessageOf(E));
-      Result = false;
+      m_expressions.clear();
+      m_compileCount = 0;
+      curObject.clear();
+      if (!terminated) result = run();
+    } catch (const std::exception& e) {
+      r.errors().add(messageOf(e));
+      result = false;
     }
-    if (Snapshot) {
-      const TfrxErrorList Errors = R.Errors();
-      R.Restore(*Snapshot);
-      R.Errors() = Errors;
+    if (snapshot) {
+      const ErrorList errors = r.errors();
+      r.restore(*snapshot);
+      r.errors() = errors;
     }
   }
 
-  if (!R.Errors().IsEmpty()) {
-    Result = false;
-    ShowErrors();
+  if (!r.errors().isEmpty()) {
+    result = false;
+    showErrors();
   }
-  return Result;
+  return result;
 }
 
-void TfrxEngine::ShowErrors() {
-  const TfrxReport& R = Report();
-  const QString Text = ErrorsHeading + QStringLiteral("\r\n") + R.Errors().Text();
-  switch (R.EngineOptions.SilentMode) {
-    case simMessageBoxes:
-      MessageBox().Show(QStringLiteral("Error"), Text, TMsgIcon::miError);
+void Engine::showErrors() {
+  const Report& r = report();
+  const QString text = errorsHeading + QStringLiteral("\r\n") + r.errors().text();
+  switch (r.engineOptions.silentMode) {
+    case SilentMode::MessageBoxes:
+      messageBox().show(QStringLiteral("Error"), text, MessageIcon::Error);
       break;
-    case simReThrow:
-      throw EfrxError(Text);
-    case simSilent:
+    case SilentMode::ReThrow:
+      throw ReportError(text);
+    case SilentMode::Silent:
       break;
   }
 }
 
-void TfrxEngine::Pump() {
-  if (!Report().EngineOptions.EnableThreadSafe) ProcessMessages();
+void Engine::pump() {
+  if (!report().engineOptions.enableThreadSafe) processMessages();
 }
 
-bool TfrxEngine::Run() {
-  TfrxReport& R = Report();
-  TfrxPreviewPages& Pages = R.PreviewPages();
-  Pages.SetPagesInCache(R.PreviewOptions.PagesInCache);
-  Pages.Initialize();
-  StartDate = QDate::currentDate();
-  StartTime = QTime::currentTime();
-  Running = true;
-  FinalPass = true;
-  Pump();
+bool Engine::run() {
+  Report& r = report();
+  PreviewPages& pages = r.previewPages();
+  pages.setPagesInCache(r.previewOptions.pagesInCache);
+  pages.initialize();
+  startDate = QDate::currentDate();
+  startTime = QTime::currentTime();
+  running = true;
+  finalPass = true;
+  pump();
 
-  std::vector<TfrxDataSet*> Prepared;
-  const auto Finish = [&] {
-    for (TfrxDataSet* DataSet : Prepared) {
-      DataSet->Finalize();
-      DataSet->ReportRef = nullptr;
+  std::vector<DataSet*> prepared;
+  const auto finish = [&] {
+    for (DataSet* dataSet : prepared) {
+      dataSet->finalize();
+      dataSet->reportRef = nullptr;
     }
-    Pages.Finish();
-    Running = false;
-    Pump();
+    pages.finish();
+    running = false;
+    pump();
   };
   try {
-    for (const TfrxDataSetItem& Item : R.Datasets()) {
-      TfrxDataSet* DataSet = Item.DataSet();
-      DataSet->ReportRef = &R;
-      Prepared.push_back(DataSet);
-      DataSet->Initialize();
+    for (const DataSetItem& item : r.datasets()) {
+      DataSet* dataSet = item.dataSet();
+      dataSet->reportRef = &r;
+      prepared.push_back(dataSet);
+      dataSet->initialize();
     }
-    const std::vector<TfrxReportPage*> ReportPages = R.ReportPages();
-    for (TfrxReportPage* Page : ReportPages) Pages.AddSourcePage(*Page);
-    for (TfrxReportPage* Page : ReportPages) {
-      if (Terminated) break;
-      if (Page->Visible()) RunPage(*Page);
+    const std::vector<ReportPage*> reportPages = r.reportPages();
+    for (ReportPage* page : reportPages) pages.addSourcePage(*page);
+    for (ReportPage* page : reportPages) {
+      if (terminated) break;
+      if (page->visible()) runPage(*page);
     }
   } catch (...) {
     // The datasets are released and the store closed on the way out too; a
     // failure while doing so must not hide the error that ended the run.
     try {
-      Finish();
+      finish();
     } catch (const std::exception&) {
     }
     throw;
   }
-  Finish();
+  finish();
   return true;
 }
 
-bool TfrxEngine::HasRows(TfrxReportPage& Page) {
-  for (TfrxComponent* Object : Page.Objects()) {
-    auto* Band = dynamic_cast<TfrxMasterData*>(Object);
-    TfrxDataSet* DataSet = Band ? Band->DataSet() : nullptr;
-    if (!DataSet) continue;
-    DataSet->First();
-    if (!DataSet->Eof()) return true;
+bool Engine::hasRows(ReportPage& page) {
+  for (Component* object : page.objects()) {
+    auto* band = dynamic_cast<MasterData*>(object);
+    DataSet* dataSet = band ? band->dataSet() : nullptr;
+    if (!dataSet) continue;
+    dataSet->first();
+    if (!dataSet->eof()) return true;
   }
   return false;
 }
 
-void TfrxEngine::RunPage(TfrxReportPage& Page) {
-  if (!Report().EngineOptions.PrintIfEmpty && !HasRows(Page)) return;
-  PageWidth = Page.LayoutWidth();
-  PageHeight = Page.LayoutHeight();
-  CurX = 0;
-  CurY = 0;
-  CurColumn = 1;
-  FirstPage = true;
-  LastPage = false;
-  NewPage(Page);
+void Engine::runPage(ReportPage& page) {
+  if (!report().engineOptions.printIfEmpty && !hasRows(page)) return;
+  pageWidth = page.layoutWidth();
+  pageHeight = page.layoutHeight();
+  curX = 0;
+  curY = 0;
+  curColumn = 1;
+  firstPage = true;
+  lastPage = false;
+  newPage(page);
 
-  std::vector<TfrxMasterData*> Masters;
-  for (TfrxComponent* Object : Page.Objects()) {
-    if (auto* Band = dynamic_cast<TfrxMasterData*>(Object)) {
-      if (Band->DataSet()) Masters.push_back(Band);
-    } else if (!dynamic_cast<TfrxBand*>(Object)) {
-      PlaceLooseObject(*Object);
+  std::vector<MasterData*> masters;
+  for (Component* object : page.objects()) {
+    if (auto* band = dynamic_cast<MasterData*>(object)) {
+      if (band->dataSet()) masters.push_back(band);
+    } else if (!dynamic_cast<Band*>(object)) {
+      placeLooseObject(*object);
     }
   }
-  std::stable_sort(Masters.begin(), Masters.end(),
-                   [](const TfrxMasterData* A, const TfrxMasterData* B) { return A->Top() < B->Top(); });
+  std::stable_sort(masters.begin(), masters.end(),
+                   [](const MasterData* a, const MasterData* b) { return a->top() < b->top(); });
 
-  Pump();
-  for (TfrxMasterData* Band : Masters) {
-    if (Terminated) break;
-    RunBand(Page, *Band);
+  pump();
+  for (MasterData* band : masters) {
+    if (terminated) break;
+    runBand(page, *band);
   }
-  LastPage = true;
-  LastPage = false;
+  lastPage = true;
+  lastPage = false;
 }
 
-void TfrxEngine::NewPage(TfrxReportPage& Page) {
-  Report().PreviewPages().AddPage(Page);
-  CurY = 0;
-  Pump();
+void Engine::newPage(ReportPage& page) {
+  report().previewPages().addPage(page);
+  curY = 0;
+  pump();
 }
 
-void TfrxEngine::PlaceLooseObject(TfrxComponent& Object) {
-  auto* View = dynamic_cast<TfrxReportComponent*>(&Object);
-  if (!View || !View->Visible()) return;
-  CurObject = View->Name();
-  View->BeforePrint();
-  View->GetData();
-  Report().PreviewPages().AddObject(*View);
-  View->AfterPrint();
+void Engine::placeLooseObject(Component& object) {
+  auto* view = dynamic_cast<ReportComponent*>(&object);
+  if (!view || !view->visible()) return;
+  curObject = view->name();
+  view->beforePrint();
+  view->getData();
+  report().previewPages().addObject(*view);
+  view->afterPrint();
 }
 
-void TfrxEngine::RunBand(TfrxReportPage& Page, TfrxMasterData& Band) {
-  std::vector<TfrxReportComponent*> Objects;
-  for (TfrxComponent* Object : Band.Objects())
-    if (auto* Component = dynamic_cast<TfrxReportComponent*>(Object)) Objects.push_back(Component);
-  TfrxDataSet* DataSet = Band.DataSet();
-  DataSet->First();
-  int Row = 1;
-  while (!DataSet->Eof()) {
-    CurLine = Row;
-    CurLineThrough = Row;
-    PlaceBand(Page, Band, Objects);
-    ++Row;
-    DataSet->Next();
-    Pump();
-    if ((Band.RowCount > 0 && Row > Band.RowCount) || Terminated) break;
+void Engine::runBand(ReportPage& page, MasterData& band) {
+  std::vector<ReportComponent*> objects;
+  for (Component* object : band.objects())
+    if (auto* component = dynamic_cast<ReportComponent*>(object)) objects.push_back(component);
+  DataSet* dataSet = band.dataSet();
+  dataSet->first();
+  int row = 1;
+  while (!dataSet->eof()) {
+    curLine = row;
+    curLineThrough = row;
+    placeBand(page, band, objects);
+    ++row;
+    dataSet->next();
+    pump();
+    if ((band.rowCount > 0 && row > band.rowCount) || terminated) break;
   }
 }
 
-void TfrxEngine::PlaceBand(TfrxReportPage& Page, TfrxMasterData& Band,
-                           const std::vector<TfrxReportComponent*>& Objects) {
-  CurObject = Band.Name();
-  Band.BeforePrint();
-  for (TfrxReportComponent* Object : Objects) {
-    CurObject = Object->Name();
-    Object->BeforePrint();
-    if (Object->Visible()) Object->GetData();
+void Engine::placeBand(ReportPage& page, MasterData& band,
+                           const std::vector<ReportComponent*>& objects) {
+  curObject = band.name();
+  band.beforePrint();
+  for (ReportComponent* object : objects) {
+    curObject = object->name();
+    object->beforePrint();
+    if (object->visible()) object->getData();
   }
 
   // A band that fits exactly stays; one that does not goes to a new page,
   // unless the page is still empty (a band taller than the page would
   // otherwise leave a blank page before it).
-  const double Free = PageHeight - CurY;
-  if (Free < Band.Height() && CurY > 0) NewPage(Page);
-  Band.SetLeft(CurX);
-  Band.SetTop(CurY);
-  Report().PreviewPages().AddObject(Band);
-  CurY += Band.Height();
+  const double free = pageHeight - curY;
+  if (free < band.height() && curY > 0) newPage(page);
+  band.setLeft(curX);
+  band.setTop(curY);
+  report().previewPages().addObject(band);
+  curY += band.height();
 
-  for (TfrxReportComponent* Object : Objects) Object->AfterPrint();
-  Band.AfterPrint();
+  for (ReportComponent* object : objects) object->afterPrint();
+  band.afterPrint();
 }
 
-QVariant TfrxEngine::Calc(const QString& Expression) {
-  if (std::optional<QVariant> Direct = ResolveName(Expression)) return *Direct;
+QVariant Engine::calc(const QString& expression) {
+  if (std::optional<QVariant> direct = resolveName(expression)) return *direct;
 
-  QString Error;
-  QVariant Value;
-  TfrxExpression* Compiled = nullptr;
-  if (const auto Found = FExpressions.find(Expression); Found != FExpressions.end()) {
-    Compiled = Found->second.get();
+  QString error;
+  QVariant value;
+  Expression* compiled = nullptr;
+  if (const auto found = m_expressions.find(expression); found != m_expressions.end()) {
+    compiled = found->second.get();
   } else {
     try {
-      auto Made = TfrxExpression::Compile(Expression, *this);
-      ++FCompileCount;
-      Compiled = Made.get();
-      FExpressions.emplace(Expression, std::move(Made));
-    } catch (const EfrxCompileError& E) {
-      Error = QStringLiteral("Error in expression '%1': %2").arg(Expression, MessageOf(E));
+      auto made = Expression::compile(expression, *this);
+      ++m_compileCount;
+      compiled = made.get();
+      m_expressions.emplace(expression, std::move(made));
+    } catch (const CompileError& e) {
+      error = QStringLiteral("Error in expression '%1': %2").arg(expression, messageOf(e));
     }
   }
-  if (Compiled) {
+  if (compiled) {
     try {
-      Value = Compiled->Evaluate(*this);
-    } catch (const std::exception& E) {
-      Error = MessageOf(E);
+      value = compiled->evaluate(*this);
+    } catch (const std::exception& e) {
+      error = messageOf(e);
     }
   }
-  if (Error.isEmpty() || (Error == DivisionByZero && Report().EngineOptions.IgnoreDevByZero)) return Value;
-  if (!CurObject.isEmpty()) Error = CurObject + QStringLiteral(": ") + Error;
-  Report().Errors().Add(Error);
-  throw EfrxError(Error);
+  if (error.isEmpty() || (error == divisionByZero && report().engineOptions.ignoreDevByZero)) return value;
+  if (!curObject.isEmpty()) error = curObject + QStringLiteral(": ") + error;
+  report().errors().add(error);
+  throw ReportError(error);
 }
 
-QVariant TfrxEngine::Get(const QString& Name) {
-  if (IsAggregate(Name)) return Calc(Name);
-  if (std::optional<QVariant> Value = ResolveName(Name)) return *Value;
-  Report().Errors().Add(QStringLiteral("Unknown variable or datafield: ") + Name);
+QVariant Engine::get(const QString& name) {
+  if (isAggregate(name)) return calc(name);
+  if (std::optional<QVariant> value = resolveName(name)) return *value;
+  report().errors().add(QStringLiteral("Unknown variable or datafield: ") + name);
   return QVariant();
 }
 
-std::optional<QVariant> TfrxEngine::Identifier(const QString& Name) {
-  if (std::optional<QVariant> Value = SystemValue(Name)) return Value;
-  if (std::optional<QVariant> Value = Report().Variables.Find(Name)) return Value;
-  return frxGlobalVariables().Find(Name);
+std::optional<QVariant> Engine::identifier(const QString& name) {
+  if (std::optional<QVariant> value = systemValue(name)) return value;
+  if (std::optional<QVariant> value = report().variables.find(name)) return value;
+  return frxGlobalVariables().find(name);
 }
 
-std::optional<QVariant> TfrxEngine::ResolveName(const QString& Name) {
-  TfrxReport& R = Report();
-  const qsizetype Split = Name.indexOf(QStringLiteral(".\""));
-  if (Split >= 0) {
-    TfrxDataSet* DataSet = R.GetDataset(QStringView(Name).left(Split));
-    QString Field = Name.mid(Split + 2);
-    Field.chop(1);  // the closing quotation mark
-    if (DataSet && !Field.isEmpty()) {
-      QVariant Value = DataSet->GetValue(Field);
-      if (Value.isNull() && R.EngineOptions.ConvertNulls) {
-        switch (DataSet->GetFieldType(Field)) {
-          case fftString:
+std::optional<QVariant> Engine::resolveName(const QString& name) {
+  Report& r = report();
+  const qsizetype split = name.indexOf(QStringLiteral(".\""));
+  if (split >= 0) {
+    DataSet* dataSet = r.getDataset(QStringView(name).left(split));
+    QString field = name.mid(split + 2);
+    field.chop(1);  // the closing quotation mark
+    if (dataSet && !field.isEmpty()) {
+      QVariant value = dataSet->getValue(field);
+      if (value.isNull() && r.engineOptions.convertNulls) {
+        switch (dataSet->getFieldType(field)) {
+          case FieldType::String:
             return QVariant(QStringLiteral(""));
-          case fftBoolean:
+          case FieldType::Boolean:
             return QVariant(false);
-          case fftNumeric:
+          case FieldType::Numeric:
             return QVariant(0);
         }
       }
-      return Value;
+      return value;
     }
   }
-  return Identifier(Name);
+  return identifier(name);
 }
 
-std::optional<QVariant> TfrxEngine::SystemValue(const QString& Name) const {
-  const auto Is = [&Name](const char* System) { return Name.compare(QLatin1String(System), Qt::CaseInsensitive) == 0; };
-  const TfrxPreviewPages& Pages = Report().PreviewPages();
-  if (Is("Date")) return QVariant(StartDate);
-  if (Is("Time")) return QVariant(StartTime);
-  if (Is("Page") || Is("Page#")) return QVariant(Pages.CurPage() + 1);
-  if (Is("TotalPages")) return QVariant(Pages.GetCount());
-  if (Is("TotalPages#")) return QVariant(0);
-  if (Is("Line")) return QVariant(CurLine);
-  if (Is("Line#")) return QVariant(CurLineThrough);
-  if (Is("CopyName#")) return frxGlobalVariables().Find(Name).value_or(QVariant(QString()));
+std::optional<QVariant> Engine::systemValue(const QString& name) const {
+  const auto is = [&name](const char* system) { return name.compare(QLatin1String(system), Qt::CaseInsensitive) == 0; };
+  const PreviewPages& pages = report().previewPages();
+  if (is("Date")) return QVariant(startDate);
+  if (is("Time")) return QVariant(startTime);
+  if (is("Page") || is("Page#")) return QVariant(pages.curPage() + 1);
+  if (is("TotalPages")) return QVariant(pages.getCount());
+  if (is("TotalPages#")) return QVariant(0);
+  if (is("Line")) return QVariant(curLine);
+  if (is("Line#")) return QVariant(curLineThrough);
+  if (is("CopyName#")) return frxGlobalVariables().find(name).value_or(QVariant(QString()));
   return std::nullopt;
 }

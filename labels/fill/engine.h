@@ -8,55 +8,55 @@
 #include <optional>
 #include <vector>
 
-class TfrxComponent;
-class TfrxMasterData;
-class TfrxReportComponent;
-class TfrxReportPage;
+class Component;
+class MasterData;
+class ReportComponent;
+class ReportPage;
 
 // The fill: turns a report's pages and the rows of its datasets into
 // prepared pages, evaluates data references and expressions, and reports the
 // errors of a fill in one message box.
-class TfrxEngine final : public TfrxCustomEngine, private TfrxExpressionContext {
+class Engine final : public CustomEngine, private ExpressionContext {
 public:
-  explicit TfrxEngine(TfrxReport& Report) : TfrxCustomEngine(Report) {}
+  explicit Engine(Report& report) : CustomEngine(report) {}
 
   // Runs a fill; True when it made its pages without any error. A call made
   // while a fill runs (from a message processed during it) does nothing and
   // gives False.
-  bool PrepareReport(bool ClearLastReport) override;
+  bool prepareReport(bool clearLastReport) override;
   // The value of an expression: a data reference or system name directly,
   // anything else compiled once per fill and evaluated.
-  QVariant Calc(const QString& Expression) override;
+  QVariant calc(const QString& expression) override;
   // The value of a name; an unknown name is recorded and gives Null.
-  QVariant Get(const QString& Name) override;
+  QVariant get(const QString& name) override;
 
   // Expressions compiled since the current (or last) fill started.
-  int CompileCount() const { return FCompileCount; }
+  int compileCount() const { return m_compileCount; }
 
 private:
-  struct TLessIgnoringCase {
-    bool operator()(const QString& A, const QString& B) const { return A.compare(B, Qt::CaseInsensitive) < 0; }
+  struct LessIgnoringCase {
+    bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
   };
 
-  std::optional<QVariant> Identifier(const QString& Name) override;
+  std::optional<QVariant> identifier(const QString& name) override;
   // A data reference, a system name or a variable; nothing when unresolved.
-  std::optional<QVariant> ResolveName(const QString& Name);
-  std::optional<QVariant> SystemValue(const QString& Name) const;
+  std::optional<QVariant> resolveName(const QString& name);
+  std::optional<QVariant> systemValue(const QString& name) const;
 
-  bool Run();
-  void RunPage(TfrxReportPage& Page);
-  void RunBand(TfrxReportPage& Page, TfrxMasterData& Band);
+  bool run();
+  void runPage(ReportPage& page);
+  void runBand(ReportPage& page, MasterData& band);
   // Objects: the band's objects that take part in a fill, in order.
-  void PlaceBand(TfrxReportPage& Page, TfrxMasterData& Band, const std::vector<TfrxReportComponent*>& Objects);
-  void PlaceLooseObject(TfrxComponent& Object);
-  void NewPage(TfrxReportPage& Page);
-  bool HasRows(TfrxReportPage& Page);
-  void ShowErrors();
-  void Pump();
+  void placeBand(ReportPage& page, MasterData& band, const std::vector<ReportComponent*>& objects);
+  void placeLooseObject(Component& object);
+  void newPage(ReportPage& page);
+  bool hasRows(ReportPage& page);
+  void showErrors();
+  void pump();
 
-  std::map<QString, std::unique_ptr<TfrxExpression>, TLessIgnoringCase> FExpressions;
-  int FCompileCount = 0;
+  std::map<QString, std::unique_ptr<Expression>, LessIgnoringCase> m_expressions;
+  int m_compileCount = 0;
 };
 
 // Gives Report a fill engine and returns it.
-TfrxEngine& InstallEngine(TfrxReport& Report);
+Engine& installEngine(Report& report);

@@ -7,198 +7,198 @@
 #include <limits>
 #include <vector>
 
-struct TfrxExpression::TNode {
-  enum TKind { nkLiteral, nkGet, nkIdentifier, nkNegate, nkBinary } Kind = nkLiteral;
-  QVariant Literal;
-  QString Name;  // identifier
-  QChar Op;      // + - * /
-  std::unique_ptr<TNode> Left;
-  std::unique_ptr<TNode> Right;
+struct Expression::Node {
+  enum class Kind { Literal, Get, Identifier, Negate, Binary } kind = Kind::Literal;
+  QVariant literal;
+  QString name;  // identifier
+  QChar op;      // + - * /
+  std::unique_ptr<Node> left;
+  std::unique_ptr<Node> right;
 };
 
 namespace {
 
-using TNode = TfrxExpression::TNode;
+using Node = Expression::Node;
 
 // Recursive descent over the expression text:
 //   Expr   := Term (('+' | '-') Term)*
 //   Term   := Unary (('*' | '/') Unary)*
 //   Unary  := '-' Unary | Primary
 //   Primary:= literal | number | '<' reference '>' | name ['(' Expr ')'] | '(' Expr ')'
-class TParser {
+class Parser {
 public:
-  TParser(const QString& Text, TfrxExpressionContext& Context) : FText(Text), FContext(Context) {}
+  Parser(const QString& text, ExpressionContext& context) : m_text(text), m_context(context) {}
 
-  std::unique_ptr<TNode> Parse() {
-    auto Root = Expr();
-    SkipBlanks();
-    if (FPos < FText.size()) Fail(QStringLiteral("Syntax error at position %1").arg(FPos + 1));
-    return Root;
+  std::unique_ptr<Node> parse() {
+    auto root = expr();
+    skipBlanks();
+    if (m_pos < m_text.size()) fail(QStringLiteral("Syntax error at position %1").arg(m_pos + 1));
+    return root;
   }
 
 private:
-  [[noreturn]] void Fail(const QString& Message) const { throw EfrxCompileError(Message); }
+  [[noreturn]] void fail(const QString& message) const { throw CompileError(message); }
 
-  void SkipBlanks() {
-    while (FPos < FText.size() && FText[FPos].isSpace()) ++FPos;
+  void skipBlanks() {
+    while (m_pos < m_text.size() && m_text[m_pos].isSpace()) ++m_pos;
   }
 
-  bool Accept(QChar C) {
-    SkipBlanks();
-    if (FPos < FText.size() && FText[FPos] == C) {
-      ++FPos;
+  bool accept(QChar c) {
+    skipBlanks();
+    if (m_pos < m_text.size() && m_text[m_pos] == c) {
+      ++m_pos;
       return true;
     }
     return false;
   }
 
-  void Expect(QChar C) {
-    if (!Accept(C)) Fail(QStringLiteral("'%1' expected").arg(C));
+  void expect(QChar c) {
+    if (!accept(c)) fail(QStringLiteral("'%1' expected").arg(c));
   }
 
-  static std::unique_ptr<TNode> Binary(QChar Op, std::unique_ptr<TNode> Left, std::unique_ptr<TNode> Right) {
-    auto Node = std::make_unique<TNode>();
-    Node->Kind = TNode::nkBinary;
-    Node->Op = Op;
-    Node->Left = std::move(Left);
-    Node->Right = std::move(Right);
-    return Node;
+  static std::unique_ptr<Node> binary(QChar op, std::unique_ptr<Node> left, std::unique_ptr<Node> right) {
+    auto node = std::make_unique<Node>();
+    node->kind = Node::Kind::Binary;
+    node->op = op;
+    node->left = std::move(left);
+    node->right = std::move(right);
+    return node;
   }
 
-  std::unique_ptr<TNode> Expr() {
-    auto Left = Term();
+  std::unique_ptr<Node> expr() {
+    auto left = term();
     for (;;) {
-      if (Accept(u'+'))
-        Left = Binary(u'+', std::move(Left), Term());
-      else if (Accept(u'-'))
-        Left = Binary(u'-', std::move(Left), Term());
+      if (accept(u'+'))
+        left = binary(u'+', std::move(left), term());
+      else if (accept(u'-'))
+        left = binary(u'-', std::move(left), term());
       else
-        return Left;
+        return left;
     }
   }
 
-  std::unique_ptr<TNode> Term() {
-    auto Left = Unary();
+  std::unique_ptr<Node> term() {
+    auto left = unary();
     for (;;) {
-      if (Accept(u'*'))
-        Left = Binary(u'*', std::move(Left), Unary());
-      else if (Accept(u'/'))
-        Left = Binary(u'/', std::move(Left), Unary());
+      if (accept(u'*'))
+        left = binary(u'*', std::move(left), unary());
+      else if (accept(u'/'))
+        left = binary(u'/', std::move(left), unary());
       else
-        return Left;
+        return left;
     }
   }
 
-  std::unique_ptr<TNode> Unary() {
-    if (Accept(u'-')) {
-      auto Node = std::make_unique<TNode>();
-      Node->Kind = TNode::nkNegate;
-      Node->Left = Unary();
-      return Node;
+  std::unique_ptr<Node> unary() {
+    if (accept(u'-')) {
+      auto node = std::make_unique<Node>();
+      node->kind = Node::Kind::Negate;
+      node->left = unary();
+      return node;
     }
-    return Primary();
+    return primary();
   }
 
-  static std::unique_ptr<TNode> Literal(QVariant Value) {
-    auto Node = std::make_unique<TNode>();
-    Node->Literal = std::move(Value);
-    return Node;
+  static std::unique_ptr<Node> literal(QVariant value) {
+    auto node = std::make_unique<Node>();
+    node->literal = std::move(value);
+    return node;
   }
 
-  static std::unique_ptr<TNode> GetCall(std::unique_ptr<TNode> Argument) {
-    auto Node = std::make_unique<TNode>();
-    Node->Kind = TNode::nkGet;
-    Node->Left = std::move(Argument);
-    return Node;
+  static std::unique_ptr<Node> getCall(std::unique_ptr<Node> argument) {
+    auto node = std::make_unique<Node>();
+    node->kind = Node::Kind::Get;
+    node->left = std::move(argument);
+    return node;
   }
 
-  std::unique_ptr<TNode> Primary() {
-    SkipBlanks();
-    if (FPos >= FText.size()) Fail(QStringLiteral("Unexpected end of expression"));
-    const QChar C = FText[FPos];
-    if (C == u'\'') return Literal(StringLiteral());
-    if (C.isDigit()) return Literal(Number());
-    if (C == u'<') return GetCall(Literal(Reference()));
-    if (C == u'(') {
-      ++FPos;
-      auto Inner = Expr();
-      Expect(u')');
-      return Inner;
+  std::unique_ptr<Node> primary() {
+    skipBlanks();
+    if (m_pos >= m_text.size()) fail(QStringLiteral("Unexpected end of expression"));
+    const QChar c = m_text[m_pos];
+    if (c == u'\'') return literal(stringLiteral());
+    if (c.isDigit()) return literal(number());
+    if (c == u'<') return getCall(literal(reference()));
+    if (c == u'(') {
+      ++m_pos;
+      auto inner = expr();
+      expect(u')');
+      return inner;
     }
-    if (C.isLetter() || C == u'_') return Name();
-    Fail(QStringLiteral("Syntax error at position %1").arg(FPos + 1));
+    if (c.isLetter() || c == u'_') return name();
+    fail(QStringLiteral("Syntax error at position %1").arg(m_pos + 1));
   }
 
-  QString StringLiteral() {
-    QString Value;
-    for (++FPos; FPos < FText.size(); ++FPos) {
-      if (FText[FPos] != u'\'') {
-        Value += FText[FPos];
-      } else if (FPos + 1 < FText.size() && FText[FPos + 1] == u'\'') {
-        Value += u'\'';
-        ++FPos;
+  QString stringLiteral() {
+    QString value;
+    for (++m_pos; m_pos < m_text.size(); ++m_pos) {
+      if (m_text[m_pos] != u'\'') {
+        value += m_text[m_pos];
+      } else if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'\'') {
+        value += u'\'';
+        ++m_pos;
       } else {
-        ++FPos;
-        return Value;
+        ++m_pos;
+        return value;
       }
     }
-    Fail(QStringLiteral("Unterminated string"));
+    fail(QStringLiteral("Unterminated string"));
   }
 
-  QVariant Number() {
-    const qsizetype Start = FPos;
-    while (FPos < FText.size() && FText[FPos].isDigit()) ++FPos;
-    bool IsReal = false;
-    if (FPos + 1 < FText.size() && FText[FPos] == u'.' && FText[FPos + 1].isDigit()) {
-      IsReal = true;
-      for (++FPos; FPos < FText.size() && FText[FPos].isDigit();) ++FPos;
+  QVariant number() {
+    const qsizetype start = m_pos;
+    while (m_pos < m_text.size() && m_text[m_pos].isDigit()) ++m_pos;
+    bool isReal = false;
+    if (m_pos + 1 < m_text.size() && m_text[m_pos] == u'.' && m_text[m_pos + 1].isDigit()) {
+      isReal = true;
+      for (++m_pos; m_pos < m_text.size() && m_text[m_pos].isDigit();) ++m_pos;
     }
-    const QString Digits = FText.mid(Start, FPos - Start);
-    if (IsReal) return Digits.toDouble();
-    bool Ok = false;
-    const qlonglong Value = Digits.toLongLong(&Ok);
-    if (!Ok) Fail(QStringLiteral("Number out of range: %1").arg(Digits));
-    return Value;
+    const QString digits = m_text.mid(start, m_pos - start);
+    if (isReal) return digits.toDouble();
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok);
+    if (!ok) fail(QStringLiteral("Number out of range: %1").arg(digits));
+    return value;
   }
 
   // The text between '<' and its matching '>' ('<' and '[' open a level,
   // '>' and ']' close one; quoted text does not count).
-  QString Reference() {
-    const qsizetype End = FindClosing(FText, FPos, u"<[", u">]");
-    if (End < 0) Fail(QStringLiteral("'>' expected"));
-    const QString Text = FText.mid(FPos + 1, End - FPos - 1);
-    FPos = End + 1;
-    return Text;
+  QString reference() {
+    const qsizetype end = findClosing(m_text, m_pos, u"<[", u">]");
+    if (end < 0) fail(QStringLiteral("'>' expected"));
+    const QString text = m_text.mid(m_pos + 1, end - m_pos - 1);
+    m_pos = end + 1;
+    return text;
   }
 
-  std::unique_ptr<TNode> Name() {
-    const qsizetype Start = FPos;
-    while (FPos < FText.size() && (FText[FPos].isLetterOrNumber() || FText[FPos] == u'_')) ++FPos;
-    const QString Word = FText.mid(Start, FPos - Start);
-    if (Word.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return Literal(true);
-    if (Word.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return Literal(false);
-    if (Word.compare(QStringLiteral("Get"), Qt::CaseInsensitive) == 0) {
-      Expect(u'(');
-      auto Argument = Expr();
-      Expect(u')');
-      return GetCall(std::move(Argument));
+  std::unique_ptr<Node> name() {
+    const qsizetype start = m_pos;
+    while (m_pos < m_text.size() && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == u'_')) ++m_pos;
+    const QString word = m_text.mid(start, m_pos - start);
+    if (word.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return literal(true);
+    if (word.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return literal(false);
+    if (word.compare(QStringLiteral("Get"), Qt::CaseInsensitive) == 0) {
+      expect(u'(');
+      auto argument = expr();
+      expect(u')');
+      return getCall(std::move(argument));
     }
-    if (!FContext.Identifier(Word)) Fail(QStringLiteral("Unknown identifier '%1'").arg(Word));
-    auto Node = std::make_unique<TNode>();
-    Node->Kind = TNode::nkIdentifier;
-    Node->Name = Word;
-    return Node;
+    if (!m_context.identifier(word)) fail(QStringLiteral("Unknown identifier '%1'").arg(word));
+    auto node = std::make_unique<Node>();
+    node->kind = Node::Kind::Identifier;
+    node->name = word;
+    return node;
   }
 
-  const QString& FText;
-  TfrxExpressionContext& FContext;
-  qsizetype FPos = 0;
+  const QString& m_text;
+  ExpressionContext& m_context;
+  qsizetype m_pos = 0;
 };
 
-bool IsText(const QVariant& V) { return V.typeId() == QMetaType::QString || V.typeId() == QMetaType::QChar; }
+bool isText(const QVariant& v) { return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar; }
 
-bool IsInteger(const QVariant& V) {
-  switch (V.typeId()) {
+bool isInteger(const QVariant& v) {
+  switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -210,66 +210,66 @@ bool IsInteger(const QVariant& V) {
   }
 }
 
-double ToNumber(const QVariant& V) {
-  if (IsInteger(V) || V.typeId() == QMetaType::Double || V.typeId() == QMetaType::Float) return V.toDouble();
-  bool Ok = false;
-  const double Value = V.toString().toDouble(&Ok);
-  if (!Ok)
-    throw EfrxError(QStringLiteral("Could not convert variant of type (%1) into type (Double)")
-                        .arg(QString::fromLatin1(V.typeName())));
-  return Value;
+double toNumber(const QVariant& v) {
+  if (isInteger(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return v.toDouble();
+  bool ok = false;
+  const double value = v.toString().toDouble(&ok);
+  if (!ok)
+    throw ReportError(QStringLiteral("Could not convert variant of type (%1) into type (Double)")
+                        .arg(QString::fromLatin1(v.typeName())));
+  return value;
 }
 
-QVariant Apply(QChar Op, const QVariant& A, const QVariant& B) {
-  if (A.isNull() || B.isNull()) return QVariant();
-  if (Op == u'+' && (IsText(A) || IsText(B))) return VarToStr(A) + VarToStr(B);
-  if (Op == u'/') {
-    const double Divisor = ToNumber(B);
-    if (Divisor == 0) throw EfrxError(QStringLiteral("Floating point division by zero"));
-    return ToNumber(A) / Divisor;
+QVariant apply(QChar op, const QVariant& a, const QVariant& b) {
+  if (a.isNull() || b.isNull()) return QVariant();
+  if (op == u'+' && (isText(a) || isText(b))) return varToStr(a) + varToStr(b);
+  if (op == u'/') {
+    const double divisor = toNumber(b);
+    if (divisor == 0) throw ReportError(QStringLiteral("Floating point division by zero"));
+    return toNumber(a) / divisor;
   }
-  if (IsInteger(A) && IsInteger(B)) {
-    const qlonglong X = A.toLongLong(), Y = B.toLongLong();
-    qlonglong R = 0;
-    const bool Overflow = Op == u'+'   ? __builtin_add_overflow(X, Y, &R)
-                          : Op == u'-' ? __builtin_sub_overflow(X, Y, &R)
-                                       : __builtin_mul_overflow(X, Y, &R);
+  if (isInteger(a) && isInteger(b)) {
+    const qlonglong x = a.toLongLong(), y = b.toLongLong();
+    qlonglong r = 0;
+    const bool overflow = op == u'+'   ? __builtin_add_overflow(x, y, &r)
+                          : op == u'-' ? __builtin_sub_overflow(x, y, &r)
+                                       : __builtin_mul_overflow(x, y, &r);
     // Beyond 64 bits the result goes on as a floating-point number.
-    if (!Overflow) return R;
+    if (!overflow) return r;
   }
-  const double X = ToNumber(A), Y = ToNumber(B);
-  return Op == u'+' ? X + Y : Op == u'-' ? X - Y : X * Y;
+  const double x = toNumber(a), y = toNumber(b);
+  return op == u'+' ? x + y : op == u'-' ? x - y : x * y;
 }
 
-QVariant Eval(const TNode& Node, TfrxExpressionContext& Context) {
-  switch (Node.Kind) {
-    case TNode::nkLiteral:
-      return Node.Literal;
-    case TNode::nkGet:
-      return Context.Get(VarToStr(Eval(*Node.Left, Context)));
-    case TNode::nkIdentifier:
-      return Context.Identifier(Node.Name).value_or(QVariant());
-    case TNode::nkNegate: {
-      const QVariant V = Eval(*Node.Left, Context);
-      if (V.isNull()) return V;
-      if (IsInteger(V) && V.toLongLong() != std::numeric_limits<qlonglong>::min()) return -V.toLongLong();
-      return -ToNumber(V);
+QVariant eval(const Node& node, ExpressionContext& context) {
+  switch (node.kind) {
+    case Node::Kind::Literal:
+      return node.literal;
+    case Node::Kind::Get:
+      return context.get(varToStr(eval(*node.left, context)));
+    case Node::Kind::Identifier:
+      return context.identifier(node.name).value_or(QVariant());
+    case Node::Kind::Negate: {
+      const QVariant v = eval(*node.left, context);
+      if (v.isNull()) return v;
+      if (isInteger(v) && v.toLongLong() != std::numeric_limits<qlonglong>::min()) return -v.toLongLong();
+      return -toNumber(v);
     }
-    case TNode::nkBinary:
-      return Apply(Node.Op, Eval(*Node.Left, Context), Eval(*Node.Right, Context));
+    case Node::Kind::Binary:
+      return apply(node.op, eval(*node.left, context), eval(*node.right, context));
   }
   return QVariant();
 }
 
 }  // namespace
 
-TfrxExpression::TfrxExpression(std::unique_ptr<TNode> Root) : FRoot(std::move(Root)) {}
+Expression::Expression(std::unique_ptr<Node> root) : m_root(std::move(root)) {}
 
-TfrxExpression::~TfrxExpression() = default;
+Expression::~Expression() = default;
 
-std::unique_ptr<TfrxExpression> TfrxExpression::Compile(const QString& Text, TfrxExpressionContext& Context) {
-  if (Text.trimmed().isEmpty()) throw EfrxCompileError(QStringLiteral("Expression expected"));
-  return std::unique_ptr<TfrxExpression>(new TfrxExpression(TParser(Text, Context).Parse()));
+std::unique_ptr<Expression> Expression::compile(const QString& text, ExpressionContext& context) {
+  if (text.trimmed().isEmpty()) throw CompileError(QStringLiteral("Expression expected"));
+  return std::unique_ptr<Expression>(new Expression(Parser(text, context).parse()));
 }
 
-QVariant TfrxExpression::Evaluate(TfrxExpressionContext& Context) const { return Eval(*FRoot, Context); }
+QVariant Expression::evaluate(ExpressionContext& context) const { return eval(*m_root, context); }

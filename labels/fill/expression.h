@@ -7,37 +7,37 @@
 #include <stdexcept>
 
 // What a compiled expression asks of the fill while it is evaluated.
-class TfrxExpressionContext {
+class ExpressionContext {
 public:
-  virtual ~TfrxExpressionContext() = default;
+  virtual ~ExpressionContext() = default;
   // The value of a name given to Get (the text of an angle-bracket reference).
-  virtual QVariant Get(const QString& Name) = 0;
+  virtual QVariant get(const QString& name) = 0;
   // The value of a bare identifier, or nothing when the name is unknown.
-  virtual std::optional<QVariant> Identifier(const QString& Name) = 0;
+  virtual std::optional<QVariant> identifier(const QString& name) = 0;
 };
 
 // A compile error; what() holds the compiler's message.
-class EfrxCompileError : public std::runtime_error {
+class CompileError : public std::runtime_error {
 public:
-  explicit EfrxCompileError(const QString& Message) : std::runtime_error(Message.toStdString()) {}
+  explicit CompileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 // A small expression language, enough for labels: text literals in single
 // quotes ('' for a quote), numbers, True and False, + - * / and brackets,
 // Get(...), bare names, and <reference>, which stands for Get('reference').
 // + joins texts when either side is text and adds numbers otherwise.
-class TfrxExpression {
+class Expression {
 public:
-  // Throws EfrxCompileError.
-  static std::unique_ptr<TfrxExpression> Compile(const QString& Text, TfrxExpressionContext& Context);
-  ~TfrxExpression();
+  // Throws CompileError.
+  static std::unique_ptr<Expression> compile(const QString& text, ExpressionContext& context);
+  ~Expression();
 
-  // Throws EfrxError with the evaluation's message ("Floating point division by zero", ...).
-  QVariant Evaluate(TfrxExpressionContext& Context) const;
+  // Throws ReportError with the evaluation's message ("Floating point division by zero", ...).
+  QVariant evaluate(ExpressionContext& context) const;
 
-  struct TNode;
+  struct Node;
 
 private:
-  explicit TfrxExpression(std::unique_ptr<TNode> Root);
-  std::unique_ptr<TNode> FRoot;
+  explicit Expression(std::unique_ptr<Node> root);
+  std::unique_ptr<Node> m_root;
 };

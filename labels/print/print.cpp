@@ -16,225 +16,225 @@ namespace {
 
 // Print options that the template does not carry: the label prints with the
 // driver's duplex mode and to the printer itself.
-constexpr TfrxDuplexMode OptionsDuplex = dmNone;
-const QString OptionsFileName;
+constexpr DuplexMode optionsDuplex = DuplexMode::None;
+const QString optionsFileName;
 
 // The progress window of the print under way; a new print closes an old one first.
-std::unique_ptr<TProgressWindow>& CurrentProgress() {
-  static std::unique_ptr<TProgressWindow> Window;
-  return Window;
+std::unique_ptr<ProgressWindow>& currentProgress() {
+  static std::unique_ptr<ProgressWindow> window;
+  return window;
 }
 
 // What decides whether a page needs its settings sent again.
-struct TPageSettings {
-  int PaperSize = 0;
-  long long Width = 0;
-  long long Height = 0;
-  int Bin = 0;
-  TPrinterOrientation Orientation = poPortrait;
-  TfrxDuplexMode Duplex = dmNone;
-  bool operator==(const TPageSettings&) const = default;
+struct PageSettings {
+  int paperSize = 0;
+  long long width = 0;
+  long long height = 0;
+  int bin = 0;
+  PrinterOrientation orientation = PrinterOrientation::Portrait;
+  DuplexMode duplex = DuplexMode::None;
+  bool operator==(const PageSettings&) const = default;
 };
 
 // One call of Print: the state that lives from choosing the printer to the end of the job.
-class TfrxPrintLoop {
+class PrintLoop {
 public:
-  TfrxPrintLoop(TfrxPreviewPages& Pages, TfrxReport& Report, TfrxCustomPrinter& Printer)
-      : FPages(Pages), FReport(Report), FPrinter(Printer),
-        FPageNumbers(ParsePageNumbers(Report.PrintOptions.PageNumbers)),
-        FTerminated(Report.Engine() ? Report.Engine()->Terminated : FOwnTerminated) {}
+  PrintLoop(PreviewPages& pages, Report& report, CustomPrinter& printer)
+      : m_pages(pages), m_report(report), m_printer(printer),
+        m_pageNumbers(parsePageNumbers(report.printOptions.pageNumbers)),
+        m_terminated(report.engine() ? report.engine()->terminated : m_ownTerminated) {}
 
-  void DoPrint();
+  void doPrint();
 
 private:
-  bool PrintPages();
-  bool PrintPage(int Entry);
-  void OpenProgress();
-  void ReportProgress(int PageNo);
-  void CloseProgress();
+  bool printPages();
+  bool printPage(int entry);
+  void openProgress();
+  void reportProgress(int pageNo);
+  void closeProgress();
 
-  TfrxPreviewPages& FPages;
-  TfrxReport& FReport;
-  TfrxCustomPrinter& FPrinter;
-  std::vector<int> FPageNumbers;
-  std::vector<int> FUsedBins;
-  bool FOwnTerminated = false;
-  bool& FTerminated;  // the report's cancelled flag: its fill's, when it has one
-  bool FPrinted = false;
-  int FPrintedPages = 0;
-  int FCopy = 1;
-  int FEntries = 0;
-  TPageSettings FLast;
-  TProgressWindow* FProgress = nullptr;
+  PreviewPages& m_pages;
+  Report& m_report;
+  CustomPrinter& m_printer;
+  std::vector<int> m_pageNumbers;
+  std::vector<int> m_usedBins;
+  bool m_ownTerminated = false;
+  bool& m_terminated;  // the report's cancelled flag: its fill's, when it has one
+  bool m_printed = false;
+  int m_printedPages = 0;
+  int m_copy = 1;
+  int m_entries = 0;
+  PageSettings m_last;
+  ProgressWindow* m_progress = nullptr;
 };
 
-void TfrxPrintLoop::DoPrint() {
-  FTerminated = false;
-  OpenProgress();
-  FPrinter.SetTitle(FReport.ReportOptions.Name);
-  TfrxPrintOptions& Options = FReport.PrintOptions;
-  if (Options.Copies < 1) Options.Copies = 1;
-  FEntries = FPageNumbers.empty() ? FPages.GetCount() : static_cast<int>(FPageNumbers.size());
+void PrintLoop::doPrint() {
+  m_terminated = false;
+  openProgress();
+  m_printer.setTitle(m_report.reportOptions.name);
+  PrintOptions& options = m_report.printOptions;
+  if (options.copies < 1) options.copies = 1;
+  m_entries = m_pageNumbers.empty() ? m_pages.getCount() : static_cast<int>(m_pageNumbers.size());
 
   try {
-    if (Options.Collate) {
+    if (options.collate) {
       // Counted so that the largest number of copies ends too, without a wrap.
-      for (int Copy = 1;; ++Copy) {
-        FCopy = Copy;
-        PrintPages();
-        if (FTerminated || Copy >= Options.Copies) break;
+      for (int copy = 1;; ++copy) {
+        m_copy = copy;
+        printPages();
+        if (m_terminated || copy >= options.copies) break;
       }
     } else {
-      PrintPages();
+      printPages();
     }
   } catch (...) {
     // A page that could not be drawn ends the print: nothing half-made is sent,
     // and the window it disabled comes back.
-    if (FPrinter.Printing()) FPrinter.Abort();
-    CloseProgress();
+    if (m_printer.printing()) m_printer.abort();
+    closeProgress();
     throw;
   }
-  if (FPrinted) FPrinter.EndDoc();
-  CloseProgress();
+  if (m_printed) m_printer.endDoc();
+  closeProgress();
   // Labels that never reach the printer are a failure the user must hear of.
-  if (FPrinted && !FPrinter.DeliveryError().isEmpty())
-    throw EPrintServiceError(SJobRefused.arg(FPrinter.Name(), FPrinter.DeliveryError()));
+  if (m_printed && !m_printer.deliveryError().isEmpty())
+    throw PrintServiceError(jobRefusedText.arg(m_printer.name(), m_printer.deliveryError()));
 }
 
-bool TfrxPrintLoop::PrintPages() {
-  FPrintedPages = 0;
-  const bool Reverse = FReport.PrintOptions.Reverse;
-  for (int I = 0; I < FEntries; ++I)
-    if (!PrintPage(Reverse ? FEntries - 1 - I : I)) return false;
+bool PrintLoop::printPages() {
+  m_printedPages = 0;
+  const bool reverse = m_report.printOptions.reverse;
+  for (int i = 0; i < m_entries; ++i)
+    if (!printPage(reverse ? m_entries - 1 - i : i)) return false;
   return true;
 }
 
-bool TfrxPrintLoop::PrintPage(int Entry) {
-  const TfrxPrintOptions& Options = FReport.PrintOptions;
-  const int Index = FPageNumbers.empty() ? Entry : FPageNumbers[static_cast<size_t>(Entry)] - 1;
-  if (Index < 0 || Index >= FPages.GetCount()) return true;
-  if (Options.PrintPages == ppOdd && (Index + 1) % 2 == 0) return true;
-  if (Options.PrintPages == ppEven && (Index + 1) % 2 != 0) return true;
+bool PrintLoop::printPage(int entry) {
+  const PrintOptions& options = m_report.printOptions;
+  const int index = m_pageNumbers.empty() ? entry : m_pageNumbers[static_cast<size_t>(entry)] - 1;
+  if (index < 0 || index >= m_pages.getCount()) return true;
+  if (options.printPages == PrintPages::Odd && (index + 1) % 2 == 0) return true;
+  if (options.printPages == PrintPages::Even && (index + 1) % 2 != 0) return true;
 
-  if (FTerminated) {
-    FPrinter.Abort();
+  if (m_terminated) {
+    m_printer.abort();
     return false;
   }
 
-  const std::unique_ptr<TfrxReportPage> Page = FPages.GetPage(Index);
-  if (!Page) return true;
-  int Copies = 1;
-  if (Options.Collate) {
-    FPages.CopyNo = FCopy;
+  const std::unique_ptr<ReportPage> page = m_pages.getPage(index);
+  if (!page) return true;
+  int copies = 1;
+  if (options.collate) {
+    m_pages.copyNo = m_copy;
   } else {
-    Copies = Options.Copies;
-    FPages.CopyNo = 1;
+    copies = options.copies;
+    m_pages.copyNo = 1;
   }
 
-  int Bin = Page->Bin;
-  if (std::find(FUsedBins.begin(), FUsedBins.end(), Page->Bin) == FUsedBins.end())
-    FUsedBins.push_back(Page->Bin);
+  int bin = page->bin;
+  if (std::find(m_usedBins.begin(), m_usedBins.end(), page->bin) == m_usedBins.end())
+    m_usedBins.push_back(page->bin);
   else
-    Bin = Page->BinOtherPages;
-  const TfrxDuplexMode Duplex = OptionsDuplex != dmNone ? OptionsDuplex : Page->Duplex;
+    bin = page->binOtherPages;
+  const DuplexMode duplex = optionsDuplex != DuplexMode::None ? optionsDuplex : page->duplex;
 
-  if (!FPrinted) FPrinter.BeginDoc();
-  const TPageSettings Settings{Page->PaperSize(), RoundHalfEven(Page->PaperWidth()),
-                               RoundHalfEven(Page->PaperHeight()), Bin, Page->Orientation, Duplex};
-  if (Options.PrintMode == pmDefault && (!FPrinted || Settings != FLast))
-    FPrinter.SetPrintParams(Page->PaperSize(), Page->PaperWidth(), Page->PaperHeight(), Page->Orientation, Bin,
-                            Duplex, Copies);
+  if (!m_printed) m_printer.beginDoc();
+  const PageSettings settings{page->paperSize(), roundHalfEven(page->paperWidth()),
+                               roundHalfEven(page->paperHeight()), bin, page->orientation, duplex};
+  if (options.printMode == PrintMode::Default && (!m_printed || settings != m_last))
+    m_printer.setPrintParams(page->paperSize(), page->paperWidth(), page->paperHeight(), page->orientation, bin,
+                            duplex, copies);
 
-  FPrinter.BeginPage();
+  m_printer.beginPage();
   // The device's origin is the printable area's corner; the margins, in whole
   // millimetres, put the page's origin back on the paper's corner.
-  const QPoint Dpi = FPrinter.DPI();
-  if (TCanvas* Canvas = FPrinter.Canvas())
-    DrawPage(FPages, Index, *Canvas, Dpi.x() / 96.0, Dpi.y() / 96.0, -FPrinter.LeftMargin() * Dpi.x() / 25.4,
-             -FPrinter.TopMargin() * Dpi.y() / 25.4);
-  ReportProgress(Index + 1);
-  FPrinter.EndPage();
-  ProcessMessages();
+  const QPoint dpi = m_printer.dpi();
+  if (Canvas* canvas = m_printer.canvas())
+    drawPage(m_pages, index, *canvas, dpi.x() / 96.0, dpi.y() / 96.0, -m_printer.leftMargin() * dpi.x() / 25.4,
+             -m_printer.topMargin() * dpi.y() / 25.4);
+  reportProgress(index + 1);
+  m_printer.endPage();
+  processMessages();
 
-  FPrinted = true;
-  ++FPrintedPages;
-  FLast = Settings;
-  FPages.ClearPageCache();
+  m_printed = true;
+  ++m_printedPages;
+  m_last = settings;
+  m_pages.clearPageCache();
   return true;
 }
 
-void TfrxPrintLoop::OpenProgress() {
-  if (!FReport.ShowProgress || FReport.EngineOptions.EnableThreadSafe) return;
-  std::unique_ptr<TProgressWindow>& Window = CurrentProgress();
-  Window.reset();
-  Window = ProgressWindows().Create();
-  FProgress = Window.get();
-  FProgress->Start(QString());
+void PrintLoop::openProgress() {
+  if (!m_report.showProgress || m_report.engineOptions.enableThreadSafe) return;
+  std::unique_ptr<ProgressWindow>& window = currentProgress();
+  window.reset();
+  window = progressWindows().create();
+  m_progress = window.get();
+  m_progress->start(QString());
 }
 
-void TfrxPrintLoop::ReportProgress(int PageNo) {
-  if (!FProgress) return;
+void PrintLoop::reportProgress(int pageNo) {
+  if (!m_progress) return;
   // A Cancel pressed since the last page becomes the report's flag.
-  if (FProgress->Terminated()) FTerminated = true;
-  FProgress->SetMessage(QStringLiteral("Printing page %1").arg(PageNo));
-  ProcessMessages();
+  if (m_progress->terminated()) m_terminated = true;
+  m_progress->setMessage(QStringLiteral("Printing page %1").arg(pageNo));
+  processMessages();
 }
 
-void TfrxPrintLoop::CloseProgress() {
-  if (!FProgress) return;
-  FProgress = nullptr;
-  CurrentProgress().reset();
+void PrintLoop::closeProgress() {
+  if (!m_progress) return;
+  m_progress = nullptr;
+  currentProgress().reset();
 }
 
 }  // namespace
 
-std::vector<int> ParsePageNumbers(const QString& Text) {
-  std::vector<int> Numbers;
-  static const QRegularExpression Range(QStringLiteral("^\\s*(\\d+)\\s*(?:-\\s*(\\d+)\\s*)?$"));
-  for (const QString& Part : Text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-    const QRegularExpressionMatch Match = Range.match(Part);
-    if (!Match.hasMatch()) continue;
-    const int First = Match.captured(1).toInt();
-    const int Last = Match.captured(2).isEmpty() ? First : Match.captured(2).toInt();
-    for (int N = First; N <= Last; ++N) Numbers.push_back(N);
+std::vector<int> parsePageNumbers(const QString& text) {
+  std::vector<int> numbers;
+  static const QRegularExpression range(QStringLiteral("^\\s*(\\d+)\\s*(?:-\\s*(\\d+)\\s*)?$"));
+  for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QRegularExpressionMatch match = range.match(part);
+    if (!match.hasMatch()) continue;
+    const int first = match.captured(1).toInt();
+    const int last = match.captured(2).isEmpty() ? first : match.captured(2).toInt();
+    for (int n = first; n <= last; ++n) numbers.push_back(n);
   }
-  return Numbers;
+  return numbers;
 }
 
-void SelectPrinter(const TfrxReport& Report) { frxPrinters().SelectPrinter(Report.PrintOptions.Printer); }
+void selectPrinter(const Report& report) { frxPrinters().selectPrinter(report.printOptions.printer); }
 
-bool Print(TfrxReport& Report) { return Print(Report.PreviewPages(), Report); }
+bool print(Report& report) { return print(report.previewPages(), report); }
 
-bool Print(TfrxPreviewPages& Pages, TfrxReport& Report) {
+bool print(PreviewPages& pages, Report& report) {
   // A print service that had no printers at the last look may have some now
   // (its scheduler was down at the first print): look again.
-  if (!frxPrinters().HasPhysicalPrinters()) frxResetPrinters();
-  TfrxPrinters& Printers = frxPrinters();
-  if (!Printers.HasPhysicalPrinters()) {
-    MessageBox().Show(SErrorCaption, SNoPrinters, TMsgIcon::miError);
+  if (!frxPrinters().hasPhysicalPrinters()) frxResetPrinters();
+  Printers& printers = frxPrinters();
+  if (!printers.hasPhysicalPrinters()) {
+    messageBox().show(errorCaption, noPrintersText, MessageIcon::Error);
     return false;
   }
-  Pages.PrintScale = 1.0;
-  const TfrxPrintOptions Saved = Report.PrintOptions;
+  pages.printScale = 1.0;
+  const PrintOptions saved = report.printOptions;
   // Whatever happens below, the options and the copy number come back.
-  struct TRestore {
-    TfrxPreviewPages& Pages;
-    TfrxReport& Report;
-    const TfrxPrintOptions& Saved;
-    ~TRestore() {
-      Pages.CopyNo = 0;
-      Report.PrintOptions = Saved;
+  struct Restore {
+    PreviewPages& pages;
+    Report& report;
+    const PrintOptions& saved;
+    ~Restore() {
+      pages.copyNo = 0;
+      report.printOptions = saved;
     }
-  } Restore{Pages, Report, Saved};
+  } restore{pages, report, saved};
 
-  SelectPrinter(Report);
-  TfrxCustomPrinter& Printer = *Printers.Printer();
-  Printer.SetFileName(OptionsFileName);
-  if (Printer.Initialized()) {
-    Pages.ClearPageCache();
-    TfrxPrintLoop(Pages, Report, Printer).DoPrint();
+  selectPrinter(report);
+  CustomPrinter& printer = *printers.printer();
+  printer.setFileName(optionsFileName);
+  if (printer.initialized()) {
+    pages.clearPageCache();
+    PrintLoop(pages, report, printer).doPrint();
   } else {
-    MessageBox().Show(SErrorCaption, SInvalidPrinter, TMsgIcon::miError);
+    messageBox().show(errorCaption, invalidPrinterText, MessageIcon::Error);
   }
   return true;
 }

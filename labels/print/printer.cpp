@@ -11,200 +11,200 @@
 namespace {
 
 // Device pixels to whole millimetres.
-int PixelsToMm(int Pixels, int Dpi) {
-  return static_cast<int>(RoundHalfEven(static_cast<double>(Pixels) / Dpi * 25.4));
+int pixelsToMm(int pixels, int dpi) {
+  return static_cast<int>(roundHalfEven(static_cast<double>(pixels) / dpi * 25.4));
 }
 
-int TenthsOfMm(double Mm) { return static_cast<int>(RoundHalfEven(Mm * 10.0)); }
+int tenthsOfMm(double mm) { return static_cast<int>(roundHalfEven(mm * 10.0)); }
 
-int DuplexCode(TfrxDuplexMode Mode, int DriverDefault) {
-  switch (Mode) {
-    case dmVertical: return DMDUP_VERTICAL;
-    case dmHorizontal: return DMDUP_HORIZONTAL;
-    case dmSimplex: return DMDUP_SIMPLEX;
-    case dmNone: break;
+int duplexCode(DuplexMode mode, int driverDefault) {
+  switch (mode) {
+    case DuplexMode::Vertical: return dmdupVertical;
+    case DuplexMode::Horizontal: return dmdupHorizontal;
+    case DuplexMode::Simplex: return dmdupSimplex;
+    case DuplexMode::None: break;
   }
-  return DriverDefault;
+  return driverDefault;
 }
 
 }  // namespace
 
-TfrxCustomPrinter::TfrxCustomPrinter(const QString& AName, const QString& APort)
-    : FName(AName), FPort(APort) {}
+CustomPrinter::CustomPrinter(const QString& name, const QString& port)
+    : m_name(name), m_port(port) {}
 
 // ---------------------------------------------------------------------------
 
-TfrxPrinter::TfrxPrinter(TPrintService& Service, const QString& AName, const QString& APort)
-    : TfrxCustomPrinter(AName, APort), FService(Service) {}
+Printer::Printer(PrintService& service, const QString& name, const QString& port)
+    : CustomPrinter(name, port), m_service(service) {}
 
-void TfrxPrinter::Init() {
-  if (FInitialized || FInitTried) return;
-  FInitTried = true;
-  std::unique_ptr<TPrintDevice> Handle = FService.OpenPrinter(FName);
-  if (!Handle) return;
-  const std::optional<TDeviceMode> Driver = Handle->DriverSettings();
-  if (!Driver) return;
-  FHandle = std::move(Handle);
-  FMode = *Driver;
-  FHandle->ApplySettings(FMode);
-  if (!UpdateDeviceCaps()) {
-    FHandle.reset();
+void Printer::init() {
+  if (m_initialized || m_initTried) return;
+  m_initTried = true;
+  std::unique_ptr<PrintDevice> handle = m_service.openPrinter(m_name);
+  if (!handle) return;
+  const std::optional<DeviceMode> driver = handle->driverSettings();
+  if (!driver) return;
+  m_handle = std::move(handle);
+  m_mode = *driver;
+  m_handle->applySettings(m_mode);
+  if (!updateDeviceCaps()) {
+    m_handle.reset();
     return;
   }
-  FDefPaper = FMode.dmPaperSize;
-  FDefBin = FMode.dmDefaultSource;
-  FDefDuplex = FMode.dmDuplex;
-  FDefPaperWidth = FPaperWidth;
-  FDefPaperHeight = FPaperHeight;
-  FDefOrientation = FMode.dmOrientation == DMORIENT_PORTRAIT ? poPortrait : poLandscape;
-  FPaper = FDefPaper;
-  FOrientation = FDefOrientation;
-  FPapers = FHandle->Papers();
-  FBins = FHandle->Bins();
-  FBin = -1;
-  FDuplex = -1;
-  FInitialized = true;
+  m_defPaper = m_mode.paperSize;
+  m_defBin = m_mode.defaultSource;
+  m_defDuplex = m_mode.duplex;
+  m_defPaperWidth = m_paperWidth;
+  m_defPaperHeight = m_paperHeight;
+  m_defOrientation = m_mode.orientation == dmorientPortrait ? PrinterOrientation::Portrait : PrinterOrientation::Landscape;
+  m_paper = m_defPaper;
+  m_orientation = m_defOrientation;
+  m_papers = m_handle->papers();
+  m_bins = m_handle->bins();
+  m_bin = -1;
+  m_duplex = -1;
+  m_initialized = true;
 }
 
-bool TfrxPrinter::UpdateDeviceCaps() {
-  const TDeviceCaps Caps = FHandle ? FHandle->DeviceCaps() : TDeviceCaps{};
-  FDPI = QPoint(Caps.PixelsPerInchX, Caps.PixelsPerInchY);
-  if (FDPI.x() == 0 || FDPI.y() == 0) {
-    MessageBox().Show(SErrorCaption, SInvalidPrinter, TMsgIcon::miError);
+bool Printer::updateDeviceCaps() {
+  const DeviceCaps caps = m_handle ? m_handle->deviceCaps() : DeviceCaps{};
+  m_dpi = QPoint(caps.pixelsPerInchX, caps.pixelsPerInchY);
+  if (m_dpi.x() == 0 || m_dpi.y() == 0) {
+    messageBox().show(errorCaption, invalidPrinterText, MessageIcon::Error);
     return false;
   }
-  FPaperHeight = PixelsToMm(Caps.PhysicalHeight, FDPI.y());
-  FPaperWidth = PixelsToMm(Caps.PhysicalWidth, FDPI.x());
-  FLeftMargin = PixelsToMm(Caps.PhysicalOffsetX, FDPI.x());
-  FTopMargin = PixelsToMm(Caps.PhysicalOffsetY, FDPI.y());
-  FRightMargin = FPaperWidth - PixelsToMm(Caps.PrintableWidth, FDPI.x()) - FLeftMargin;
-  FBottomMargin = FPaperHeight - PixelsToMm(Caps.PrintableHeight, FDPI.y()) - FTopMargin;
+  m_paperHeight = pixelsToMm(caps.physicalHeight, m_dpi.y());
+  m_paperWidth = pixelsToMm(caps.physicalWidth, m_dpi.x());
+  m_leftMargin = pixelsToMm(caps.physicalOffsetX, m_dpi.x());
+  m_topMargin = pixelsToMm(caps.physicalOffsetY, m_dpi.y());
+  m_rightMargin = m_paperWidth - pixelsToMm(caps.printableWidth, m_dpi.x()) - m_leftMargin;
+  m_bottomMargin = m_paperHeight - pixelsToMm(caps.printableHeight, m_dpi.y()) - m_topMargin;
   return true;
 }
 
-void TfrxPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
-                                 TPrinterOrientation AOrientation, int ABin, TfrxDuplexMode ADuplex,
-                                 int ACopies) {
-  if (!FHandle) return;
-  FMode.dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE;
-  if (APaperSize == CustomPaperSize) {
+void Printer::setPrintParams(int paperSize, double paperWidth, double paperHeight,
+                                 PrinterOrientation orientation, int bin, DuplexMode duplex,
+                                 int copies) {
+  if (!m_handle) return;
+  m_mode.fields |= dmOrientation | dmPapersize | dmCopies | dmDefaultsource;
+  if (paperSize == customPaperSize) {
     // The block describes the paper upright; a landscape page is that paper turned.
-    FMode.dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
-    const bool Portrait = AOrientation == poPortrait;
-    FMode.dmPaperLength = TenthsOfMm(Portrait ? APaperHeight : APaperWidth);
-    FMode.dmPaperWidth = TenthsOfMm(Portrait ? APaperWidth : APaperHeight);
+    m_mode.fields |= dmPaperlength | dmPaperwidth;
+    const bool portrait = orientation == PrinterOrientation::Portrait;
+    m_mode.paperLength = tenthsOfMm(portrait ? paperHeight : paperWidth);
+    m_mode.paperWidth = tenthsOfMm(portrait ? paperWidth : paperHeight);
   } else {
-    FMode.dmPaperLength = 0;
-    FMode.dmPaperWidth = 0;
+    m_mode.paperLength = 0;
+    m_mode.paperWidth = 0;
   }
-  FMode.dmPaperSize = APaperSize;
-  FMode.dmOrientation = AOrientation == poPortrait ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
-  FMode.dmCopies = ACopies;
+  m_mode.paperSize = paperSize;
+  m_mode.orientation = orientation == PrinterOrientation::Portrait ? dmorientPortrait : dmorientLandscape;
+  m_mode.copies = copies;
 
-  if (ABin == DefaultBin)
-    FMode.dmDefaultSource = FBin != -1 ? FBin : FDefBin;
+  if (bin == defaultBin)
+    m_mode.defaultSource = m_bin != -1 ? m_bin : m_defBin;
   else
-    FMode.dmDefaultSource = ABin;
+    m_mode.defaultSource = bin;
 
-  int Duplex = DuplexCode(ADuplex, FDefDuplex);
-  if (FDuplex != -1) Duplex = FDuplex;
-  if (Duplex != DMDUP_SIMPLEX) FMode.dmFields |= DM_DUPLEX;
-  FMode.dmDuplex = Duplex;
+  int code = duplexCode(duplex, m_defDuplex);
+  if (m_duplex != -1) code = m_duplex;
+  if (code != dmdupSimplex) m_mode.fields |= dmDuplex;
+  m_mode.duplex = code;
 
-  FHandle->ApplySettings(FMode);
-  if (UpdateDeviceCaps()) {
-    FPaper = APaperSize;
-    FOrientation = AOrientation;
+  m_handle->applySettings(m_mode);
+  if (updateDeviceCaps()) {
+    m_paper = paperSize;
+    m_orientation = orientation;
   }
 }
 
-void TfrxPrinter::BeginDoc() {
-  if (!FHandle) return;
-  FPrinting = true;
-  FDeliveryError.clear();
-  FHandle->StartDoc(FTitle.isEmpty() ? SDefaultDocumentName : FTitle, FFileName);
+void Printer::beginDoc() {
+  if (!m_handle) return;
+  m_printing = true;
+  m_deliveryError.clear();
+  m_handle->startDoc(m_title.isEmpty() ? defaultDocumentName : m_title, m_fileName);
 }
 
-void TfrxPrinter::BeginPage() {
-  if (FHandle) FHandle->StartPage();
+void Printer::beginPage() {
+  if (m_handle) m_handle->startPage();
 }
 
-void TfrxPrinter::EndPage() {
-  if (FHandle) FHandle->EndPage();
+void Printer::endPage() {
+  if (m_handle) m_handle->endPage();
 }
 
-void TfrxPrinter::EndDoc() {
-  if (!FHandle) return;
+void Printer::endDoc() {
+  if (!m_handle) return;
   // Whatever the device raises while the document closes does not escape;
   // a job the service refused is remembered for the print loop to report.
-  std::fenv_t Saved;
-  std::feholdexcept(&Saved);
+  std::fenv_t saved;
+  std::feholdexcept(&saved);
   try {
-    FHandle->EndDoc();
-  } catch (const std::exception& Error) {
-    FDeliveryError = QString::fromUtf8(Error.what());
+    m_handle->endDoc();
+  } catch (const std::exception& error) {
+    m_deliveryError = QString::fromUtf8(error.what());
   } catch (...) {
   }
-  std::fesetenv(&Saved);
-  FPrinting = false;
-  FBin = -1;
-  FDuplex = -1;
+  std::fesetenv(&saved);
+  m_printing = false;
+  m_bin = -1;
+  m_duplex = -1;
   // Source and duplex go back to the driver's; the paper size stays.
-  FMode.dmFields |= DM_DEFAULTSOURCE | DM_DUPLEX;
-  FMode.dmDefaultSource = FDefBin;
-  FMode.dmDuplex = FDefDuplex;
-  FHandle->ApplySettings(FMode);
+  m_mode.fields |= dmDefaultsource | dmDuplex;
+  m_mode.defaultSource = m_defBin;
+  m_mode.duplex = m_defDuplex;
+  m_handle->applySettings(m_mode);
 }
 
-void TfrxPrinter::Abort() {
-  if (!FHandle) return;
-  FHandle->AbortDoc();
-  EndDoc();
+void Printer::abort() {
+  if (!m_handle) return;
+  m_handle->abortDoc();
+  endDoc();
 }
 
-TCanvas* TfrxPrinter::Canvas() { return FHandle ? FHandle->PageCanvas() : nullptr; }
+Canvas* Printer::canvas() { return m_handle ? m_handle->pageCanvas() : nullptr; }
 
 // ---------------------------------------------------------------------------
 
-TfrxVirtualPrinter::TfrxVirtualPrinter(const QString& AName, const QString& APort)
-    : TfrxCustomPrinter(AName, APort) {}
+VirtualPrinter::VirtualPrinter(const QString& name, const QString& port)
+    : CustomPrinter(name, port) {}
 
-void TfrxVirtualPrinter::Init() {
-  if (FInitialized) return;
-  FDPI = QPoint(600, 600);
-  FDefPaper = DMPAPER_A4;
-  FDefOrientation = poPortrait;
-  FDefPaperWidth = 210;
-  FDefPaperHeight = 297;
-  FDefBin = DMBIN_AUTO;
-  FDefDuplex = DMDUP_SIMPLEX;
-  FPaper = FDefPaper;
-  FOrientation = FDefOrientation;
-  FPaperWidth = FDefPaperWidth;
-  FPaperHeight = FDefPaperHeight;
-  FBin = -1;
-  FDuplex = -1;
-  FInitialized = true;
+void VirtualPrinter::init() {
+  if (m_initialized) return;
+  m_dpi = QPoint(600, 600);
+  m_defPaper = dmpaperA4;
+  m_defOrientation = PrinterOrientation::Portrait;
+  m_defPaperWidth = 210;
+  m_defPaperHeight = 297;
+  m_defBin = dmbinAuto;
+  m_defDuplex = dmdupSimplex;
+  m_paper = m_defPaper;
+  m_orientation = m_defOrientation;
+  m_paperWidth = m_defPaperWidth;
+  m_paperHeight = m_defPaperHeight;
+  m_bin = -1;
+  m_duplex = -1;
+  m_initialized = true;
 }
 
-void TfrxVirtualPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
-                                        TPrinterOrientation AOrientation, int, TfrxDuplexMode, int) {
-  QSizeF Size(APaperWidth, APaperHeight);
-  if (APaperSize != CustomPaperSize) {
-    const QPageSize::PageSizeId Id = QPageSize::id(APaperSize);
-    if (Id != QPageSize::Custom) {
-      Size = QPageSize::size(Id, QPageSize::Millimeter);
-      if (AOrientation == poLandscape) Size.transpose();
+void VirtualPrinter::setPrintParams(int paperSize, double paperWidth, double paperHeight,
+                                        PrinterOrientation orientation, int, DuplexMode, int) {
+  QSizeF size(paperWidth, paperHeight);
+  if (paperSize != customPaperSize) {
+    const QPageSize::PageSizeId id = QPageSize::id(paperSize);
+    if (id != QPageSize::Custom) {
+      size = QPageSize::size(id, QPageSize::Millimeter);
+      if (orientation == PrinterOrientation::Landscape) size.transpose();
     }
   }
-  FPaper = APaperSize;
-  FOrientation = AOrientation;
-  FPaperWidth = static_cast<int>(RoundHalfEven(Size.width()));
-  FPaperHeight = static_cast<int>(RoundHalfEven(Size.height()));
+  m_paper = paperSize;
+  m_orientation = orientation;
+  m_paperWidth = static_cast<int>(roundHalfEven(size.width()));
+  m_paperHeight = static_cast<int>(roundHalfEven(size.height()));
 }
 
-void TfrxVirtualPrinter::BeginDoc() { FPrinting = true; }
-void TfrxVirtualPrinter::BeginPage() {}
-void TfrxVirtualPrinter::EndPage() {}
-void TfrxVirtualPrinter::EndDoc() { FPrinting = false; }
-void TfrxVirtualPrinter::Abort() { EndDoc(); }
+void VirtualPrinter::beginDoc() { m_printing = true; }
+void VirtualPrinter::beginPage() {}
+void VirtualPrinter::endPage() {}
+void VirtualPrinter::endDoc() { m_printing = false; }
+void VirtualPrinter::abort() { endDoc(); }

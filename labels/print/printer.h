@@ -8,144 +8,144 @@
 #include <memory>
 #include <vector>
 
-class TCanvas;
+class Canvas;
 
 // A printer as the print loop sees it: its name, the device geometry read
 // back in whole millimetres, the settings of the page last set, and jobs of
 // pages drawn on its canvas.
-class TfrxCustomPrinter {
+class CustomPrinter {
 public:
-  TfrxCustomPrinter(const QString& AName, const QString& APort);
-  virtual ~TfrxCustomPrinter() = default;
-  TfrxCustomPrinter(const TfrxCustomPrinter&) = delete;
-  TfrxCustomPrinter& operator=(const TfrxCustomPrinter&) = delete;
+  CustomPrinter(const QString& name, const QString& port);
+  virtual ~CustomPrinter() = default;
+  CustomPrinter(const CustomPrinter&) = delete;
+  CustomPrinter& operator=(const CustomPrinter&) = delete;
 
   // Opens the printer and reads the driver's defaults and the device geometry;
   // once per printer object: a printer that failed is not tried again.
-  virtual void Init() = 0;
-  virtual void Abort() = 0;
-  virtual void BeginDoc() = 0;
-  virtual void BeginPage() = 0;
-  virtual void EndDoc() = 0;
-  virtual void EndPage() = 0;
+  virtual void init() = 0;
+  virtual void abort() = 0;
+  virtual void beginDoc() = 0;
+  virtual void beginPage() = 0;
+  virtual void endDoc() = 0;
+  virtual void endPage() = 0;
   // Sends a page's settings: paper size code, width and height in millimetres,
   // orientation, paper source, duplex mode and the driver's copy count.
-  virtual void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
-                              TPrinterOrientation AOrientation, int ABin, TfrxDuplexMode ADuplex,
-                              int ACopies) = 0;
+  virtual void setPrintParams(int paperSize, double paperWidth, double paperHeight,
+                              PrinterOrientation orientation, int bin, DuplexMode duplex,
+                              int copies) = 0;
 
   // The canvas of the page being printed; null outside a page.
-  virtual TCanvas* Canvas() { return nullptr; }
+  virtual Canvas* canvas() { return nullptr; }
 
-  const QString& Name() const { return FName; }
-  const QString& Port() const { return FPort; }
-  const QString& Title() const { return FTitle; }
-  void SetTitle(const QString& Value) { FTitle = Value; }
-  const QString& FileName() const { return FFileName; }
-  void SetFileName(const QString& Value) { FFileName = Value; }
+  const QString& name() const { return m_name; }
+  const QString& port() const { return m_port; }
+  const QString& title() const { return m_title; }
+  void setTitle(const QString& value) { m_title = value; }
+  const QString& fileName() const { return m_fileName; }
+  void setFileName(const QString& value) { m_fileName = value; }
 
-  QPoint DPI() const { return FDPI; }
-  int PaperWidth() const { return FPaperWidth; }
-  int PaperHeight() const { return FPaperHeight; }
-  int LeftMargin() const { return FLeftMargin; }
-  int TopMargin() const { return FTopMargin; }
-  int RightMargin() const { return FRightMargin; }
-  int BottomMargin() const { return FBottomMargin; }
-  int Paper() const { return FPaper; }
-  TPrinterOrientation Orientation() const { return FOrientation; }
+  QPoint dpi() const { return m_dpi; }
+  int paperWidth() const { return m_paperWidth; }
+  int paperHeight() const { return m_paperHeight; }
+  int leftMargin() const { return m_leftMargin; }
+  int topMargin() const { return m_topMargin; }
+  int rightMargin() const { return m_rightMargin; }
+  int bottomMargin() const { return m_bottomMargin; }
+  int paper() const { return m_paper; }
+  PrinterOrientation orientation() const { return m_orientation; }
 
   // Paper source and duplex mode chosen by hand (a print dialog's), −1 for none.
-  int Bin() const { return FBin; }
-  void SetBin(int Value) { FBin = Value; }
-  int Duplex() const { return FDuplex; }
-  void SetDuplex(int Value) { FDuplex = Value; }
+  int bin() const { return m_bin; }
+  void setBin(int value) { m_bin = value; }
+  int duplex() const { return m_duplex; }
+  void setDuplex(int value) { m_duplex = value; }
 
-  int DefPaper() const { return FDefPaper; }
-  int DefBin() const { return FDefBin; }
-  int DefDuplex() const { return FDefDuplex; }
-  TPrinterOrientation DefOrientation() const { return FDefOrientation; }
-  int DefPaperWidth() const { return FDefPaperWidth; }
-  int DefPaperHeight() const { return FDefPaperHeight; }
-  const std::vector<TPrinterChoice>& Papers() const { return FPapers; }
-  const std::vector<TPrinterChoice>& Bins() const { return FBins; }
+  int defPaper() const { return m_defPaper; }
+  int defBin() const { return m_defBin; }
+  int defDuplex() const { return m_defDuplex; }
+  PrinterOrientation defOrientation() const { return m_defOrientation; }
+  int defPaperWidth() const { return m_defPaperWidth; }
+  int defPaperHeight() const { return m_defPaperHeight; }
+  const std::vector<PrinterChoice>& papers() const { return m_papers; }
+  const std::vector<PrinterChoice>& bins() const { return m_bins; }
 
-  bool Initialized() const { return FInitialized; }
-  bool Printing() const { return FPrinting; }
+  bool initialized() const { return m_initialized; }
+  bool printing() const { return m_printing; }
   // Why the print service did not take the last job ended; empty when it did.
-  const QString& DeliveryError() const { return FDeliveryError; }
+  const QString& deliveryError() const { return m_deliveryError; }
 
 protected:
-  QString FName;
-  QString FPort;
-  QString FTitle;
-  QString FFileName;
-  QPoint FDPI;
-  int FPaperWidth = 0;
-  int FPaperHeight = 0;
-  int FLeftMargin = 0;
-  int FTopMargin = 0;
-  int FRightMargin = 0;
-  int FBottomMargin = 0;
-  int FPaper = 0;
-  TPrinterOrientation FOrientation = poPortrait;
-  int FBin = -1;
-  int FDuplex = -1;
-  int FDefPaper = 0;
-  int FDefBin = 0;
-  int FDefDuplex = 0;
-  TPrinterOrientation FDefOrientation = poPortrait;
-  int FDefPaperWidth = 0;
-  int FDefPaperHeight = 0;
-  std::vector<TPrinterChoice> FPapers;
-  std::vector<TPrinterChoice> FBins;
-  bool FInitialized = false;
-  bool FInitTried = false;
-  bool FPrinting = false;
-  QString FDeliveryError;
+  QString m_name;
+  QString m_port;
+  QString m_title;
+  QString m_fileName;
+  QPoint m_dpi;
+  int m_paperWidth = 0;
+  int m_paperHeight = 0;
+  int m_leftMargin = 0;
+  int m_topMargin = 0;
+  int m_rightMargin = 0;
+  int m_bottomMargin = 0;
+  int m_paper = 0;
+  PrinterOrientation m_orientation = PrinterOrientation::Portrait;
+  int m_bin = -1;
+  int m_duplex = -1;
+  int m_defPaper = 0;
+  int m_defBin = 0;
+  int m_defDuplex = 0;
+  PrinterOrientation m_defOrientation = PrinterOrientation::Portrait;
+  int m_defPaperWidth = 0;
+  int m_defPaperHeight = 0;
+  std::vector<PrinterChoice> m_papers;
+  std::vector<PrinterChoice> m_bins;
+  bool m_initialized = false;
+  bool m_initTried = false;
+  bool m_printing = false;
+  QString m_deliveryError;
 };
 
 // An installed printer, reached through the print service. Its driver's
 // settings block lives as long as the object and is changed in place.
-class TfrxPrinter final : public TfrxCustomPrinter {
+class Printer final : public CustomPrinter {
 public:
-  TfrxPrinter(TPrintService& Service, const QString& AName, const QString& APort);
+  Printer(PrintService& service, const QString& name, const QString& port);
 
-  void Init() override;
-  void Abort() override;
-  void BeginDoc() override;
-  void BeginPage() override;
-  void EndDoc() override;
-  void EndPage() override;
-  void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
-                      TPrinterOrientation AOrientation, int ABin, TfrxDuplexMode ADuplex,
-                      int ACopies) override;
-  TCanvas* Canvas() override;
+  void init() override;
+  void abort() override;
+  void beginDoc() override;
+  void beginPage() override;
+  void endDoc() override;
+  void endPage() override;
+  void setPrintParams(int paperSize, double paperWidth, double paperHeight,
+                      PrinterOrientation orientation, int bin, DuplexMode duplex,
+                      int copies) override;
+  Canvas* canvas() override;
 
   // Reads resolution, paper size and margins from the device; shows "Printer
   // selected is not valid" and answers false when the resolution is 0.
-  bool UpdateDeviceCaps();
+  bool updateDeviceCaps();
   // The driver's settings block as last written.
-  const TDeviceMode& Mode() const { return FMode; }
+  const DeviceMode& mode() const { return m_mode; }
 
 private:
-  TPrintService& FService;
-  std::unique_ptr<TPrintDevice> FHandle;
-  TDeviceMode FMode;
+  PrintService& m_service;
+  std::unique_ptr<PrintDevice> m_handle;
+  DeviceMode m_mode;
 };
 
 // Stands in for printers when none is installed: 600 × 600 dpi, A4 portrait,
 // always initialised, and it prints nothing.
-class TfrxVirtualPrinter final : public TfrxCustomPrinter {
+class VirtualPrinter final : public CustomPrinter {
 public:
-  TfrxVirtualPrinter(const QString& AName, const QString& APort);
+  VirtualPrinter(const QString& name, const QString& port);
 
-  void Init() override;
-  void Abort() override;
-  void BeginDoc() override;
-  void BeginPage() override;
-  void EndDoc() override;
-  void EndPage() override;
-  void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
-                      TPrinterOrientation AOrientation, int ABin, TfrxDuplexMode ADuplex,
-                      int ACopies) override;
+  void init() override;
+  void abort() override;
+  void beginDoc() override;
+  void beginPage() override;
+  void endDoc() override;
+  void endPage() override;
+  void setPrintParams(int paperSize, double paperWidth, double paperHeight,
+                      PrinterOrientation orientation, int bin, DuplexMode duplex,
+                      int copies) override;
 };

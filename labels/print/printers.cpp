@@ -8,63 +8,63 @@
 namespace {
 
 // Printer names compare as the user's locale folds letter case.
-bool SameName(const QString& A, const QString& B) {
-  const QLocale Locale;
-  return Locale.toLower(A) == Locale.toLower(B);
+bool sameName(const QString& a, const QString& b) {
+  const QLocale locale;
+  return locale.toLower(a) == locale.toLower(b);
 }
 
-std::unique_ptr<TfrxPrinters>& ProcessPrinters() {
-  static std::unique_ptr<TfrxPrinters> Printers;
-  return Printers;
+std::unique_ptr<Printers>& processPrinters() {
+  static std::unique_ptr<Printers> printers;
+  return printers;
 }
 
 }  // namespace
 
-TfrxPrinters::TfrxPrinters(TPrintService& Service) { FillPrinters(Service); }
+Printers::Printers(PrintService& service) { fillPrinters(service); }
 
-void TfrxPrinters::FillPrinters(TPrintService& Service) {
-  for (const QString& Name : Service.PrinterNames()) {
-    FPrinters.push_back(std::make_unique<TfrxPrinter>(Service, Name, QString()));
-    FNames << Name;
+void Printers::fillPrinters(PrintService& service) {
+  for (const QString& name : service.printerNames()) {
+    m_printers.push_back(std::make_unique<Printer>(service, name, QString()));
+    m_names << name;
   }
-  if (FPrinters.empty()) {
-    FPrinters.push_back(std::make_unique<TfrxVirtualPrinter>(SVirtualPrinterName, QString()));
-    FNames << SVirtualPrinterName;
-    FHasPhysicalPrinters = false;
-    SetPrinterIndex(0);
+  if (m_printers.empty()) {
+    m_printers.push_back(std::make_unique<VirtualPrinter>(virtualPrinterName, QString()));
+    m_names << virtualPrinterName;
+    m_hasPhysicalPrinters = false;
+    setPrinterIndex(0);
     return;
   }
-  FHasPhysicalPrinters = true;
-  const int Default = IndexOf(Service.DefaultPrinterName());
-  SetPrinterIndex(Default >= 0 ? Default : 0);
+  m_hasPhysicalPrinters = true;
+  const int fallback = indexOf(service.defaultPrinterName());
+  setPrinterIndex(fallback >= 0 ? fallback : 0);
 }
 
-int TfrxPrinters::IndexOf(const QString& Name) const {
-  if (Name.isEmpty()) return -1;
-  for (int I = 0; I < FNames.size(); ++I)
-    if (SameName(FNames[I], Name)) return I;
+int Printers::indexOf(const QString& name) const {
+  if (name.isEmpty()) return -1;
+  for (int i = 0; i < m_names.size(); ++i)
+    if (sameName(m_names[i], name)) return i;
   return -1;
 }
 
-void TfrxPrinters::SetPrinterIndex(int Index) {
-  if (Index < 0 || Index >= Count()) return;
-  FPrinterIndex = Index;
-  Items(Index)->Init();
+void Printers::setPrinterIndex(int index) {
+  if (index < 0 || index >= count()) return;
+  m_printerIndex = index;
+  items(index)->init();
 }
 
-TfrxCustomPrinter* TfrxPrinters::Printer() const {
-  return FPrinterIndex >= 0 ? Items(FPrinterIndex) : nullptr;
+CustomPrinter* Printers::printer() const {
+  return m_printerIndex >= 0 ? items(m_printerIndex) : nullptr;
 }
 
-void TfrxPrinters::SelectPrinter(const QString& Name) {
-  const int Index = IndexOf(Name);
-  if (Index >= 0) SetPrinterIndex(Index);
+void Printers::selectPrinter(const QString& name) {
+  const int index = indexOf(name);
+  if (index >= 0) setPrinterIndex(index);
 }
 
-TfrxPrinters& frxPrinters() {
-  std::unique_ptr<TfrxPrinters>& Printers = ProcessPrinters();
-  if (!Printers) Printers = std::make_unique<TfrxPrinters>(PrintService());
-  return *Printers;
+Printers& frxPrinters() {
+  std::unique_ptr<Printers>& printers = processPrinters();
+  if (!printers) printers = std::make_unique<Printers>(printService());
+  return *printers;
 }
 
-void frxResetPrinters() { ProcessPrinters().reset(); }
+void frxResetPrinters() { processPrinters().reset(); }

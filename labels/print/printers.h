@@ -7,41 +7,41 @@
 #include <memory>
 #include <vector>
 
-class TPrintService;
+class PrintService;
 
 // The printers of the print service, in its order, and the current one. Built
 // once: the default printer of that moment becomes current (and is
 // initialised); with no printers the list holds the virtual printer.
-class TfrxPrinters {
+class Printers {
 public:
-  explicit TfrxPrinters(TPrintService& Service);
+  explicit Printers(PrintService& service);
 
-  int Count() const { return static_cast<int>(FPrinters.size()); }
-  TfrxCustomPrinter* Items(int Index) const { return FPrinters.at(static_cast<size_t>(Index)).get(); }
-  const QStringList& Printers() const { return FNames; }
+  int count() const { return static_cast<int>(m_printers.size()); }
+  CustomPrinter* items(int index) const { return m_printers.at(static_cast<size_t>(index)).get(); }
+  const QStringList& printers() const { return m_names; }
   // The index of the printer of that name, letter case aside; −1 when none.
-  int IndexOf(const QString& Name) const;
+  int indexOf(const QString& name) const;
 
-  int PrinterIndex() const { return FPrinterIndex; }
+  int printerIndex() const { return m_printerIndex; }
   // Makes the printer at Index current and initialises it; other indexes are ignored.
-  void SetPrinterIndex(int Index);
-  TfrxCustomPrinter* Printer() const;
+  void setPrinterIndex(int index);
+  CustomPrinter* printer() const;
 
   // Makes the printer called Name current when there is one; otherwise the
   // current printer stays.
-  void SelectPrinter(const QString& Name);
-  bool HasPhysicalPrinters() const { return FHasPhysicalPrinters; }
+  void selectPrinter(const QString& name);
+  bool hasPhysicalPrinters() const { return m_hasPhysicalPrinters; }
 
 private:
-  void FillPrinters(TPrintService& Service);
+  void fillPrinters(PrintService& service);
 
-  std::vector<std::unique_ptr<TfrxCustomPrinter>> FPrinters;
-  QStringList FNames;
-  int FPrinterIndex = -1;
-  bool FHasPhysicalPrinters = false;
+  std::vector<std::unique_ptr<CustomPrinter>> m_printers;
+  QStringList m_names;
+  int m_printerIndex = -1;
+  bool m_hasPhysicalPrinters = false;
 };
 
-// The process-wide printer list over PrintService(), built at its first use.
-TfrxPrinters& frxPrinters();
+// The process-wide printer list over printService(), built at its first use.
+Printers& frxPrinters();
 // Forgets the list; the next use builds it again (a new print service, a test).
 void frxResetPrinters();

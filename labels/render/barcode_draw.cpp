@@ -12,107 +12,107 @@
 
 namespace {
 
-int Round(double X) { return static_cast<int>(RoundHalfEven(X)); }
+int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 // The generator set up from the object, as every drawing does afresh.
-void Configure(TfrxBarcode& Generator, const TfrxBarCodeView& View) {
-  Generator.SetAngle(View.Rotation);
-  Generator.SetFont(View.Font());
-  Generator.SetChecksum(View.CalcCheckSum);
-  Generator.SetTyp(View.BarType);
-  Generator.SetRatio(View.WideBarRatio);
-  Generator.SetColor(View.Color == clNone ? clWhite : View.Color);
-  Generator.SetText(ToSystemCodePage(View.Text));
+void configure(Barcode& generator, const BarcodeView& view) {
+  generator.setAngle(view.rotation);
+  generator.setFont(view.font());
+  generator.setChecksum(view.calcCheckSum);
+  generator.setTyp(view.barType);
+  generator.setRatio(view.wideBarRatio);
+  generator.setColor(view.color == clNone ? clWhite : view.color);
+  generator.setText(toSystemCodePage(view.text));
 }
 
-bool Turned(const TfrxBarcode& Generator) {
-  return Generator.QuarterAngle() == 90 || Generator.QuarterAngle() == 270;
+bool turned(const Barcode& generator) {
+  return generator.quarterAngle() == 90 || generator.quarterAngle() == 270;
 }
 
 // Writes Text word-wrapped inside R, line under line.
-void DrawWrapped(TCanvas& Canvas, const QString& Text, const QRect& R) {
-  const int LineHeight = Canvas.Font().Height + Canvas.Font().Height / 6 + 1;
-  const QStringList Words = Text.split(QLatin1Char(' '));
-  QString Line;
-  int Y = R.top();
-  auto Flush = [&] {
-    if (!Line.isEmpty()) Canvas.TextOut(R.left(), Y, Line, {}, &R);
-    Y += LineHeight;
-    Line.clear();
+void drawWrapped(Canvas& canvas, const QString& text, const QRect& r) {
+  const int lineHeight = canvas.font().height + canvas.font().height / 6 + 1;
+  const QStringList words = text.split(QLatin1Char(' '));
+  QString line;
+  int y = r.top();
+  auto flush = [&] {
+    if (!line.isEmpty()) canvas.textOut(r.left(), y, line, {}, &r);
+    y += lineHeight;
+    line.clear();
   };
-  for (const QString& Word : Words) {
-    const QString Longer = Line.isEmpty() ? Word : Line + QLatin1Char(' ') + Word;
-    if (!Line.isEmpty() && Canvas.TextWidth(Longer) > R.width()) {
-      Flush();
-      Line = Word;
+  for (const QString& word : words) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && canvas.textWidth(longer) > r.width()) {
+      flush();
+      line = word;
     } else {
-      Line = Longer;
+      line = longer;
     }
   }
-  Flush();
+  flush();
 }
 
-QString SizeWith(TfrxBarcode& Generator, TfrxBarCodeView& View) {
-  Configure(Generator, View);
-  const double OldWidth = View.Width();
-  if (View.Zoom < 0.0001) View.Zoom = 1.0;
+QString sizeWith(Barcode& generator, BarcodeView& view) {
+  configure(generator, view);
+  const double oldWidth = view.width();
+  if (view.zoom < 0.0001) view.zoom = 1.0;
   try {
-    const int Symbol = Generator.GetWidth();
-    if (Turned(Generator))
-      View.SetHeight(Symbol * View.Zoom);
+    const int symbol = generator.getWidth();
+    if (turned(generator))
+      view.setHeight(symbol * view.zoom);
     else
-      View.SetWidth(Symbol * View.Zoom);
-  } catch (const std::exception& Error) {
-    return QString::fromUtf8(Error.what());
+      view.setWidth(symbol * view.zoom);
+  } catch (const std::exception& error) {
+    return QString::fromUtf8(error.what());
   }
-  if (!Turned(Generator)) {
-    if (View.HAlign == haRight) View.SetLeft(View.Left() + OldWidth - View.Width());
-    if (View.HAlign == haCenter) View.SetLeft(View.Left() + (OldWidth - View.Width()) / 2);
+  if (!turned(generator)) {
+    if (view.hAlign == HAlign::Right) view.setLeft(view.left() + oldWidth - view.width());
+    if (view.hAlign == HAlign::Center) view.setLeft(view.left() + (oldWidth - view.width()) / 2);
   }
   return {};
 }
 
 }  // namespace
 
-QString SizeBarCodeView(TfrxBarCodeView& View) {
-  TfrxBarcode Generator;
-  return SizeWith(Generator, View);
+QString sizeBarCodeView(BarcodeView& view) {
+  Barcode generator;
+  return sizeWith(generator, view);
 }
 
-void DrawBarCodeView(TfrxBarCodeView& View, TCanvas& Canvas, double ScaleX, double ScaleY,
-                     double OffsetX, double OffsetY, bool IsPrinting) {
-  TfrxBarcode Generator;
-  const QString ErrorText = SizeWith(Generator, View);
-  TViewDrawState State = BeginDraw(View, Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-  State.FIsPrinting = IsPrinting;
-  DrawBackground(View.Color, State);
-  if (ErrorText.isEmpty()) {
-    Generator.DrawBarcode(Canvas, State.Rect().ToQRect(), View.ShowText);
+void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double scaleY,
+                     double offsetX, double offsetY, bool isPrinting) {
+  Barcode generator;
+  const QString errorText = sizeWith(generator, view);
+  ViewDrawState state = beginDraw(view, canvas, scaleX, scaleY, offsetX, offsetY);
+  state.m_isPrinting = isPrinting;
+  drawBackground(view.color, state);
+  if (errorText.isEmpty()) {
+    generator.drawBarcode(canvas, state.rect().toQRect(), view.showText);
   } else {
-    // "Arial" of Round(8 * ScaleY) points on this canvas.
-    const int Points = Round(8 * ScaleY);
-    const int PixelsPerInch = Canvas.IsPrinter() ? Canvas.PixelsPerInchY() : 96;
-    TfrxFont Font;
-    Font.Color = clRed;
-    Canvas.SetFont(ToCanvasFont(Font, Round(Points * PixelsPerInch / 72.0)));
-    DrawWrapped(Canvas, ErrorText, QRect(QPoint(State.FX + 2, State.FY + 2), QPoint(State.FX1 - 1, State.FY1 - 1)));
+    // "Arial" of Round(8 * scaleY) points on this canvas.
+    const int points = roundToInt(8 * scaleY);
+    const int pixelsPerInch = canvas.isPrinter() ? canvas.pixelsPerInchY() : 96;
+    Font font;
+    font.color = clRed;
+    canvas.setFont(toCanvasFont(font, roundToInt(points * pixelsPerInch / 72.0)));
+    drawWrapped(canvas, errorText, QRect(QPoint(state.m_x + 2, state.m_y + 2), QPoint(state.m_x1 - 1, state.m_y1 - 1)));
   }
-  DrawFrame(View.Frame, State);
+  drawFrame(view.frame, state);
 }
 
-QRectF BarCodeRealBounds(TfrxBarCodeView& View) {
-  SizeBarCodeView(View);
-  QRectF Bounds(View.AbsLeft(), View.AbsTop(), View.Width(), View.Height());
-  TfrxBarcode Generator;
-  Configure(Generator, View);
-  if (!Turned(Generator)) {
-    const TCanvasFontMetrics Metrics(ToCanvasFont(View.Font(), CharacterHeight(View.Font())));
-    const std::vector<int> Cumulative = Metrics.CumulativeAdvances(FromSystemCodePage(Generator.Text()));
-    const int TextWidth = Cumulative.empty() ? 0 : Cumulative.back();
-    if (TextWidth > View.Width()) {
-      const double Overhang = Round((TextWidth - View.Width()) / 2) + 2;
-      Bounds.adjust(-Overhang, 0, Overhang, 0);
+QRectF barCodeRealBounds(BarcodeView& view) {
+  sizeBarCodeView(view);
+  QRectF bounds(view.absLeft(), view.absTop(), view.width(), view.height());
+  Barcode generator;
+  configure(generator, view);
+  if (!turned(generator)) {
+    const CanvasFontMetrics metrics(toCanvasFont(view.font(), characterHeight(view.font())));
+    const std::vector<int> cumulative = metrics.cumulativeAdvances(fromSystemCodePage(generator.text()));
+    const int textWidth = cumulative.empty() ? 0 : cumulative.back();
+    if (textWidth > view.width()) {
+      const double overhang = roundToInt((textWidth - view.width()) / 2) + 2;
+      bounds.adjust(-overhang, 0, overhang, 0);
     }
   }
-  return Bounds;
+  return bounds;
 }

@@ -5,19 +5,19 @@
 #include <QRectF>
 #include <QString>
 
-class TCanvas;
+class Canvas;
 
 // Sizes the barcode object to its symbol (Width, or Height when turned a
 // quarter, is the symbol width times Zoom; HAlign keeps its edge in place;
 // a Zoom below 0.0001 becomes 1). Returns the error text: the message of a
 // symbol that could not be built, else empty.
-QString SizeBarCodeView(TfrxBarCodeView& View);
+QString sizeBarCodeView(BarcodeView& view);
 
 // Sizes the object, then draws its background, the symbol (or the error text
 // in red) and its frame.
-void DrawBarCodeView(TfrxBarCodeView& View, TCanvas& Canvas, double ScaleX, double ScaleY,
-                     double OffsetX, double OffsetY, bool IsPrinting);
+void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double scaleY,
+                     double offsetX, double offsetY, bool isPrinting);
 
 // The object's bounds in report units after sizing, widened on both sides by
 // any overhang of its text.
-QRectF BarCodeRealBounds(TfrxBarCodeView& View);
+QRectF barCodeRealBounds(BarcodeView& view);

@@ -10,253 +10,253 @@
 namespace {
 
 // Where a 16-bit measuring device saturates.
-constexpr int SaturatedWidth = 32767;
+constexpr int saturatedWidth = 32767;
 
-int Round(double X) { return static_cast<int>(RoundHalfEven(X)); }
+int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 // Adds Amount (of either sign) to the entries 1..Count: by the spreading rule
 // below Threshold units, else evenly with the remainder spread.
-void Spread(std::vector<int>& Array, int Count, int Amount, int Threshold) {
-  if (Count <= 0 || Amount == 0) return;
-  const int Sign = Amount < 0 ? -1 : 1;
-  const int Units = std::abs(Amount);
-  if (Units < Threshold) {
-    TfrxDrawText::IncArray(Array, 1, Count, Units, Sign);
+void spread(std::vector<int>& array, int count, int amount, int threshold) {
+  if (count <= 0 || amount == 0) return;
+  const int sign = amount < 0 ? -1 : 1;
+  const int units = std::abs(amount);
+  if (units < threshold) {
+    TextDrawer::incArray(array, 1, count, units, sign);
     return;
   }
-  const int Each = Units / Count;
-  for (int i = 0; i < Count; ++i) Array[i] += Sign * Each;
-  TfrxDrawText::IncArray(Array, 1, Count, Units - Count * Each, Sign);
+  const int each = units / count;
+  for (int i = 0; i < count; ++i) array[i] += sign * each;
+  TextDrawer::incArray(array, 1, count, units - count * each, sign);
 }
 
 }  // namespace
 
-std::vector<int> MeasureCumulative(TCanvas& Canvas, const QString& Text, int Add) {
-  const size_t N = static_cast<size_t>(Text.size());
-  std::vector<int> Result(N);
-  size_t From = 0;
-  int Base = 0;
-  while (From < N) {
-    const std::vector<int> Again = Canvas.CumulativeAdvances(Text.mid(static_cast<qsizetype>(From)));
-    size_t J = 0;
-    for (; J < Again.size() && From + J < N; ++J) {
-      if (Again[J] == SaturatedWidth && J > 0) break;
-      Result[From + J] = Base + Again[J];
+std::vector<int> measureCumulative(Canvas& canvas, const QString& text, int add) {
+  const size_t n = static_cast<size_t>(text.size());
+  std::vector<int> result(n);
+  size_t from = 0;
+  int base = 0;
+  while (from < n) {
+    const std::vector<int> again = canvas.cumulativeAdvances(text.mid(static_cast<qsizetype>(from)));
+    size_t j = 0;
+    for (; j < again.size() && from + j < n; ++j) {
+      if (again[j] == saturatedWidth && j > 0) break;
+      result[from + j] = base + again[j];
     }
-    if (J == Again.size() || From + J >= N) break;
-    Base = Result[From + J - 1];
-    From += J;
+    if (j == again.size() || from + j >= n) break;
+    base = result[from + j - 1];
+    from += j;
   }
-  for (size_t i = 0; i < N; ++i) Result[i] += static_cast<int>(i + 1) * Add;
-  return Result;
+  for (size_t i = 0; i < n; ++i) result[i] += static_cast<int>(i + 1) * add;
+  return result;
 }
 
-TfrxDrawText::TfrxDrawText() = default;
-TfrxDrawText::~TfrxDrawText() = default;
+TextDrawer::TextDrawer() = default;
+TextDrawer::~TextDrawer() = default;
 
-TfrxDrawText& frxDrawText() {
-  static TfrxDrawText Drawer;
-  return Drawer;
+TextDrawer& frxDrawText() {
+  static TextDrawer drawer;
+  return drawer;
 }
 
-void TfrxDrawText::UseMeasuringCanvasOf(const TCanvas& Canvas) {
-  if (!FMeasuring) FMeasuring = Canvas.CreateMeasuringCanvas();
+void TextDrawer::useMeasuringCanvasOf(const Canvas& canvas) {
+  if (!m_measuring) m_measuring = canvas.createMeasuringCanvas();
 }
 
-TCanvas& TfrxDrawText::Measuring() const {
-  if (!FMeasuring) throw std::logic_error("TfrxDrawText: no measuring canvas");
-  return *FMeasuring;
+Canvas& TextDrawer::measuring() const {
+  if (!m_measuring) throw std::logic_error("TfrxDrawText: no measuring canvas");
+  return *m_measuring;
 }
 
-void TfrxDrawText::SetFont(const TfrxFont& Font) {
-  FFont = Font;
-  FFontSize = Font.Size();
-  Measuring().SetFont(ToCanvasFont(Font, MeasuringFontHeight()));
+void TextDrawer::setFont(const Font& font) {
+  m_font = font;
+  m_fontSize = font.size();
+  measuring().setFont(toCanvasFont(font, measuringFontHeight()));
 }
 
-int TfrxDrawText::MeasuringFontHeight() const {
-  return Round(FFontSize * static_cast<double>(FDefPPI) / 72);
+int TextDrawer::measuringFontHeight() const {
+  return roundToInt(m_fontSize * static_cast<double>(referenceDpi) / 72);
 }
 
-int TfrxDrawText::DeviceFontHeight(const TCanvas& Canvas) const {
-  if (Canvas.IsPrinter()) return Round(Canvas.PixelsPerInchY() * FFontSize * FPrintScale / 72);
-  return Round(FFontSize * FScaleY * FScrPPI / 72);
+int TextDrawer::deviceFontHeight(const Canvas& canvas) const {
+  if (canvas.isPrinter()) return roundToInt(canvas.pixelsPerInchY() * m_fontSize * m_printScale / 72);
+  return roundToInt(m_fontSize * m_scaleY * screenDpi / 72);
 }
 
-void TfrxDrawText::SetOptions(bool WordWrap, bool, bool RTLReading, bool WordBreak, bool Clipped,
-                              bool Wysiwyg, int Rotation) {
-  FWordWrap = WordWrap;
-  FRTLReading = RTLReading;
-  FWordBreak = WordBreak;
-  FClipped = Clipped;
-  FWysiwyg = Wysiwyg;
-  FRotation = ((Rotation % 360) + 360) % 360;
+void TextDrawer::setOptions(bool wordWrap, bool, bool rtlReading, bool wordBreak, bool clipped,
+                              bool wysiwyg, int rotation) {
+  m_wordWrap = wordWrap;
+  m_rtlReading = rtlReading;
+  m_wordBreak = wordBreak;
+  m_clipped = clipped;
+  m_wysiwyg = wysiwyg;
+  m_rotation = ((rotation % 360) + 360) % 360;
 }
 
-void TfrxDrawText::SetGaps(double ParagraphGap, double CharSpacing, double LineSpacing) {
-  FParagraphGap = ParagraphGap;
-  FCharSpacing = CharSpacing;
-  FLineSpacing = LineSpacing;
+void TextDrawer::setGaps(double paragraphGap, double charSpacing, double lineSpacing) {
+  m_paragraphGap = paragraphGap;
+  m_charSpacing = charSpacing;
+  m_lineSpacing = lineSpacing;
 }
 
-void TfrxDrawText::SetDimensions(double ScaleX, double ScaleY, double PrintScale,
-                                 const TDeviceRect& OriginalRect, const TDeviceRect& ScaledRect) {
-  FScaleX = ScaleX;
-  FScaleY = ScaleY;
-  FPrintScale = PrintScale;
-  FOriginalRect = OriginalRect;
-  FScaledRect = ScaledRect;
+void TextDrawer::setDimensions(double scaleX, double scaleY, double printScale,
+                                 const DeviceRect& originalRect, const DeviceRect& scaledRect) {
+  m_scaleX = scaleX;
+  m_scaleY = scaleY;
+  m_printScale = printScale;
+  m_originalRect = originalRect;
+  m_scaledRect = scaledRect;
 }
 
-double TfrxDrawText::LineHeight() const {
-  return MeasuringFontHeight() / (static_cast<double>(FDefPPI) / FScrPPI) + FLineSpacing;
+double TextDrawer::lineHeight() const {
+  return measuringFontHeight() / (static_cast<double>(referenceDpi) / screenDpi) + m_lineSpacing;
 }
 
-void TfrxDrawText::SetText(const QStringList& Text) {
-  FText.clear();
-  for (const QString& Paragraph : Text) WrapTextLine(Paragraph.isEmpty() ? QStringLiteral(" ") : Paragraph);
+void TextDrawer::setText(const QStringList& text) {
+  m_text.clear();
+  for (const QString& paragraph : text) wrapTextLine(paragraph.isEmpty() ? QStringLiteral(" ") : paragraph);
 }
 
-void TfrxDrawText::SetParaBreaks(bool FirstParaBreak, bool LastParaBreak) {
-  if (FText.empty()) return;
-  if (FirstParaBreak) FText.front().Flags &= ~FirstLine;
-  if (LastParaBreak) FText.back().Flags &= ~LastLine;
+void TextDrawer::setParaBreaks(bool firstParaBreak, bool lastParaBreak) {
+  if (m_text.empty()) return;
+  if (firstParaBreak) m_text.front().flags &= ~FirstLine;
+  if (lastParaBreak) m_text.back().flags &= ~LastLine;
 }
 
-void TfrxDrawText::WrapTextLine(const QString& S) {
-  const double Ratio = static_cast<double>(FDefPPI) / FScrPPI;
-  const int W = FOriginalRect.Width();
-  int Avail = Round(Ratio * (W - FParagraphGap));
-  const int Width = Round(Ratio * W);
-  const int Add = Round(Ratio * FCharSpacing);
-  const size_t First = FText.size();
-  auto Emit = [&](qsizetype From, qsizetype Count) { FText.push_back({S.mid(From, Count), 0}); };
+void TextDrawer::wrapTextLine(const QString& s) {
+  const double ratio = static_cast<double>(referenceDpi) / screenDpi;
+  const int w = m_originalRect.width();
+  int avail = roundToInt(ratio * (w - m_paragraphGap));
+  const int width = roundToInt(ratio * w);
+  const int add = roundToInt(ratio * m_charSpacing);
+  const size_t first = m_text.size();
+  auto emitLine = [&](qsizetype from, qsizetype count) { m_text.push_back({s.mid(from, count), 0}); };
 
-  const qsizetype N = S.size();
-  std::vector<int> Cum;
-  if (N >= 2 && FWordWrap) Cum = MeasureCumulative(Measuring(), S, Add);
-  if (Cum.empty() || Cum.back() < Avail) {
-    Emit(0, N);
+  const qsizetype n = s.size();
+  std::vector<int> advances;
+  if (n >= 2 && m_wordWrap) advances = measureCumulative(measuring(), s, add);
+  if (advances.empty() || advances.back() < avail) {
+    emitLine(0, n);
   } else {
     // 1-based positions as the units of the paragraph; cum(i) is Cum[i - 1].
-    auto cum = [&](qsizetype I) { return I == 0 ? 0 : Cum[I - 1]; };
-    qsizetype Start = 1, Space = 1, I = 1;
-    int Base = 0;
-    while (I <= N) {
-      if (S[I - 1] == QLatin1Char(' ')) Space = I;
-      if (cum(I) - Base > Avail) {
-        qsizetype Next;
-        if (Space != Start) {  // break at the last space, dropping it
-          Emit(Start - 1, Space - Start);
-          Next = Space + 1;
-          Base = cum(Space);
-        } else if (I == Start) {  // one unit wider than the line stands alone
-          Emit(I - 1, 1);
-          Next = I + 1;
-          Base = cum(I);
+    auto cum = [&](qsizetype i) { return i == 0 ? 0 : advances[i - 1]; };
+    qsizetype start = 1, space = 1, i = 1;
+    int base = 0;
+    while (i <= n) {
+      if (s[i - 1] == QLatin1Char(' ')) space = i;
+      if (cum(i) - base > avail) {
+        qsizetype next;
+        if (space != start) {  // break at the last space, dropping it
+          emitLine(start - 1, space - start);
+          next = space + 1;
+          base = cum(space);
+        } else if (i == start) {  // one unit wider than the line stands alone
+          emitLine(i - 1, 1);
+          next = i + 1;
+          base = cum(i);
         } else {  // a word wider than the line is cut where it overflows
-          Emit(Start - 1, I - Start);
-          Next = I;
-          Base = cum(I - 1);
+          emitLine(start - 1, i - start);
+          next = i;
+          base = cum(i - 1);
         }
-        Avail = Width;
-        Start = Space = I = Next;
+        avail = width;
+        start = space = i = next;
         continue;
       }
-      ++I;
+      ++i;
     }
-    if (Start <= N) Emit(Start - 1, N - Start + 1);
+    if (start <= n) emitLine(start - 1, n - start + 1);
   }
-  if (FText.size() > First) {
-    FText[First].Flags |= FirstLine;
-    FText.back().Flags |= LastLine;
+  if (m_text.size() > first) {
+    m_text[first].flags |= FirstLine;
+    m_text.back().flags |= LastLine;
   }
 }
 
-void TfrxDrawText::IncArray(std::vector<int>& Array, int A, int B, int K, int Sign) {
-  if (K <= 0) return;
-  int M = (B - A + 1) / 2;
-  if (M == 0) M = 1;
-  if (K == 1) {
-    const int Index = A + M - 1;
-    if (Index >= 1 && Index <= static_cast<int>(Array.size())) Array[Index - 1] += Sign;
+void TextDrawer::incArray(std::vector<int>& array, int a, int b, int k, int sign) {
+  if (k <= 0) return;
+  int m = (b - a + 1) / 2;
+  if (m == 0) m = 1;
+  if (k == 1) {
+    const int index = a + m - 1;
+    if (index >= 1 && index <= static_cast<int>(array.size())) array[index - 1] += sign;
     return;
   }
-  IncArray(Array, A, A + M - 1, K / 2, Sign);
-  IncArray(Array, A + M, B, K - K / 2, Sign);
+  incArray(array, a, a + m - 1, k / 2, sign);
+  incArray(array, a + m, b, k - k / 2, sign);
 }
 
-void TfrxDrawText::DrawText(TCanvas& Canvas, TfrxHAlign HAlign, TfrxVAlign VAlign) {
-  const int N = static_cast<int>(FText.size());
-  if (N == 0) return;
-  const int YRes = Canvas.PixelsPerInchY();
-  const int H = DeviceFontHeight(Canvas);
-  TCanvasFont DeviceFont = ToCanvasFont(FFont, H);
-  Canvas.SetFont(DeviceFont);
+void TextDrawer::drawText(Canvas& canvas, HAlign hAlign, VAlign vAlign) {
+  const int n = static_cast<int>(m_text.size());
+  if (n == 0) return;
+  const int yRes = canvas.pixelsPerInchY();
+  const int h = deviceFontHeight(canvas);
+  CanvasFont deviceFont = toCanvasFont(m_font, h);
+  canvas.setFont(deviceFont);
 
-  const int Prn = MeasuringFontHeight();
-  const int Ls = Round(FLineSpacing * FScaleY);
-  int Needed;
-  if (Canvas.IsPrinter() && YRes > 0) {
-    const double R = static_cast<double>(FDefPPI) / YRes / FPrintScale;
-    Needed = Round((FLineSpacing * FScaleY * R * N + Prn * N) / R);
+  const int prn = measuringFontHeight();
+  const int ls = roundToInt(m_lineSpacing * m_scaleY);
+  int needed;
+  if (canvas.isPrinter() && yRes > 0) {
+    const double r = static_cast<double>(referenceDpi) / yRes / m_printScale;
+    needed = roundToInt((m_lineSpacing * m_scaleY * r * n + prn * n) / r);
   } else {
-    const double R = static_cast<double>(FDefPPI) / FScrPPI;
-    Needed = Round((FLineSpacing * R * N + Prn * N) / R * FScaleY);
+    const double r = static_cast<double>(referenceDpi) / screenDpi;
+    needed = roundToInt((m_lineSpacing * r * n + prn * n) / r * m_scaleY);
   }
 
   // Gaps between lines: the device's own line height, corrected to the block
   // height the reference gives.
-  std::vector<int> Adv(N - 1, Ls + H);
-  const int Extra = FWysiwyg ? Needed - N * (Ls + H) : 0;
-  Spread(Adv, N - 1, Extra, N);
+  std::vector<int> adv(n - 1, ls + h);
+  const int extra = m_wysiwyg ? needed - n * (ls + h) : 0;
+  spread(adv, n - 1, extra, n);
 
-  const int X = FScaledRect.Left;
-  int Y = FScaledRect.Top;
-  const int DX = FScaledRect.Width();
-  const int DY = FScaledRect.Height();
-  if (VAlign == vaBottom) Y += DY - Needed;
-  if (VAlign == vaCenter) Y += Round((DY - Needed) / 2.0);
+  const int x = m_scaledRect.left;
+  int y = m_scaledRect.top;
+  const int dx = m_scaledRect.width();
+  const int dy = m_scaledRect.height();
+  if (vAlign == VAlign::Bottom) y += dy - needed;
+  if (vAlign == VAlign::Center) y += roundToInt((dy - needed) / 2.0);
 
-  for (int i = 0; i < N; ++i) {
-    const bool Indented = (FText[i].Flags & FirstLine) && (HAlign == haLeft || HAlign == haBlock);
-    const int Indent = Indented ? Round(FParagraphGap * FScaleX) : 0;
-    DrawTextLine(Canvas, FText[i].Text, X + Indent, Y, DX - Indent, HAlign);
-    if (i < N - 1) Y += Adv[i];
+  for (int i = 0; i < n; ++i) {
+    const bool indented = (m_text[i].flags & FirstLine) && (hAlign == HAlign::Left || hAlign == HAlign::Block);
+    const int indent = indented ? roundToInt(m_paragraphGap * m_scaleX) : 0;
+    drawTextLine(canvas, m_text[i].text, x + indent, y, dx - indent, hAlign);
+    if (i < n - 1) y += adv[i];
   }
 }
 
-void TfrxDrawText::DrawTextLine(TCanvas& Canvas, const QString& Line, int X, int Y, int DX,
-                                TfrxHAlign HAlign) {
-  const int N = static_cast<int>(Line.size());
-  if (N == 0) return;
-  const int AddRef = Round(static_cast<double>(FDefPPI) / FScrPPI * FCharSpacing);
-  const int AddDev = Round(FCharSpacing * FScaleX);
-  const int W600 = MeasureCumulative(Measuring(), Line, AddRef).back() - AddRef;
-  std::vector<int> Adv = AdvancesFromCumulative(MeasureCumulative(Canvas, Line, AddDev));
-  const int Wdev = [&] {
-    int Sum = 0;
-    for (const int A : Adv) Sum += A;
-    return Sum - AddDev;
+void TextDrawer::drawTextLine(Canvas& canvas, const QString& line, int x, int y, int dx,
+                                HAlign hAlign) {
+  const int n = static_cast<int>(line.size());
+  if (n == 0) return;
+  const int addRef = roundToInt(static_cast<double>(referenceDpi) / screenDpi * m_charSpacing);
+  const int addDev = roundToInt(m_charSpacing * m_scaleX);
+  const int w600 = measureCumulative(measuring(), line, addRef).back() - addRef;
+  std::vector<int> adv = advancesFromCumulative(measureCumulative(canvas, line, addDev));
+  const int wdev = [&] {
+    int sum = 0;
+    for (const int a : adv) sum += a;
+    return sum - addDev;
   }();
 
-  int Needed;
-  if (Canvas.IsPrinter()) {
-    const int XRes = Canvas.PixelsPerInchX() == 0 ? FScrPPI : Canvas.PixelsPerInchX();
-    Needed = Round(W600 * FPrintScale * XRes / FDefPPI);
+  int needed;
+  if (canvas.isPrinter()) {
+    const int xRes = canvas.pixelsPerInchX() == 0 ? screenDpi : canvas.pixelsPerInchX();
+    needed = roundToInt(w600 * m_printScale * xRes / referenceDpi);
   } else {
-    Needed = Round(W600 / (static_cast<double>(FDefPPI) / FScrPPI) * FScaleX);
+    needed = roundToInt(w600 / (static_cast<double>(referenceDpi) / screenDpi) * m_scaleX);
   }
-  if (!FWysiwyg) Needed = Wdev;
+  if (!m_wysiwyg) needed = wdev;
 
-  if (HAlign == haRight) {
-    X += DX - Needed;
-    if (FFont.Style & (fsBold | fsItalic)) X -= 1;
-  } else if (HAlign == haCenter) {
-    X += Round((DX - Needed) / 2.0);
+  if (hAlign == HAlign::Right) {
+    x += dx - needed;
+    if (m_font.style & (FontStyle::Bold | FontStyle::Italic)) x -= 1;
+  } else if (hAlign == HAlign::Center) {
+    x += roundToInt((dx - needed) / 2.0);
   }
 
-  Spread(Adv, N, Needed - Wdev, N);
-  const QRect Clip = FScaledRect.ToQRect();
-  Canvas.TextOut(X, Y, Line, Adv, FClipped ? &Clip : nullptr);
+  spread(adv, n, needed - wdev, n);
+  const QRect clip = m_scaledRect.toQRect();
+  canvas.textOut(x, y, line, adv, m_clipped ? &clip : nullptr);
 }

@@ -9,91 +9,91 @@
 #include <mutex>
 #include <vector>
 
-class TCanvas;
+class Canvas;
 
 // Lays out and draws a memo's text. Line breaks and widths are worked out at a
 // reference resolution of 600 pixels per inch, whatever the device; the device
 // glyphs are then placed with explicit advances so that each line, and the
 // block of lines, is exactly as wide and tall as at the reference scaled to the
 // device. A label thus breaks into the same lines on every printer.
-class TfrxDrawText {
+class TextDrawer {
 public:
   // Paragraph flags of a laid-out line.
   enum { FirstLine = 1, LastLine = 2 };
-  struct TLine {
-    QString Text;
-    int Flags = 0;
-    bool operator==(const TLine&) const = default;
+  struct Line {
+    QString text;
+    int flags = 0;
+    bool operator==(const Line&) const = default;
   };
 
-  static constexpr int FDefPPI = 600;
-  static constexpr int FScrPPI = 96;
+  static constexpr int referenceDpi = 600;
+  static constexpr int screenDpi = 96;
 
-  TfrxDrawText();
-  ~TfrxDrawText();
+  TextDrawer();
+  ~TextDrawer();
 
   // The process-wide lock held from a memo's text preparation to its output.
-  void Lock() { FLock.lock(); }
-  void Unlock() { FLock.unlock(); }
+  void lock() { m_lock.lock(); }
+  void unlock() { m_lock.unlock(); }
 
   // Measures on an off-screen canvas of the same kind as Canvas (made once).
-  void UseMeasuringCanvasOf(const TCanvas& Canvas);
+  void useMeasuringCanvasOf(const Canvas& canvas);
 
-  void SetFont(const TfrxFont& Font);
-  void SetOptions(bool WordWrap, bool HTMLTags, bool RTLReading, bool WordBreak, bool Clipped,
-                  bool Wysiwyg, int Rotation);
-  void SetGaps(double ParagraphGap, double CharSpacing, double LineSpacing);
-  // OriginalRect is the text rectangle at scale 1 (report units), ScaledRect on the device.
-  void SetDimensions(double ScaleX, double ScaleY, double PrintScale, const TDeviceRect& OriginalRect,
-                     const TDeviceRect& ScaledRect);
+  void setFont(const Font& font);
+  void setOptions(bool wordWrap, bool htmlTags, bool rtlReading, bool wordBreak, bool clipped,
+                  bool wysiwyg, int rotation);
+  void setGaps(double paragraphGap, double charSpacing, double lineSpacing);
+  // originalRect is the text rectangle at scale 1 (report units), scaledRect on the device.
+  void setDimensions(double scaleX, double scaleY, double printScale, const DeviceRect& originalRect,
+                     const DeviceRect& scaledRect);
   // Lays the text out; every line of Text is a paragraph.
-  void SetText(const QStringList& Text);
-  void SetParaBreaks(bool FirstParaBreak, bool LastParaBreak);
-  void DrawText(TCanvas& Canvas, TfrxHAlign HAlign, TfrxVAlign VAlign);
+  void setText(const QStringList& text);
+  void setParaBreaks(bool firstParaBreak, bool lastParaBreak);
+  void drawText(Canvas& canvas, HAlign hAlign, VAlign vAlign);
 
   // Height of one line in report units.
-  double LineHeight() const;
-  const std::vector<TLine>& Lines() const { return FText; }
-  int FontSize() const { return FFontSize; }
+  double lineHeight() const;
+  const std::vector<Line>& lines() const { return m_text; }
+  int fontSize() const { return m_fontSize; }
   // Character height of the measuring font in reference pixels: Round(size * 600 / 72).
-  int MeasuringFontHeight() const;
+  int measuringFontHeight() const;
   // Character height of the device font on Canvas.
-  int DeviceFontHeight(const TCanvas& Canvas) const;
+  int deviceFontHeight(const Canvas& canvas) const;
 
   // Adds K units of sign Sign to the entries A..B (1-based) of Array, spread
   // by halving: 3 units over 8 entries fall on the 2nd, 5th and 7th.
-  static void IncArray(std::vector<int>& Array, int A, int B, int K, int Sign);
+  static void incArray(std::vector<int>& array, int a, int b, int k, int sign);
 
 private:
-  TCanvas& Measuring() const;
-  void WrapTextLine(const QString& Paragraph);
-  void DrawTextLine(TCanvas& Canvas, const QString& Line, int X, int Y, int DX, TfrxHAlign HAlign);
+  Canvas& measuring() const;
+  void wrapTextLine(const QString& paragraph);
+  void drawTextLine(Canvas& canvas, const QString& line, int x, int y, int dx, HAlign hAlign);
 
-  std::mutex FLock;
-  std::unique_ptr<TCanvas> FMeasuring;
-  TfrxFont FFont;
-  int FFontSize = 10;
-  std::vector<TLine> FText;
-  TDeviceRect FOriginalRect;
-  TDeviceRect FScaledRect;
-  double FScaleX = 1;
-  double FScaleY = 1;
-  double FPrintScale = 1;
-  double FLineSpacing = 2;
-  double FCharSpacing = 0;
-  double FParagraphGap = 0;
-  bool FWordWrap = true;
-  bool FWordBreak = false;
-  bool FWysiwyg = true;
-  bool FClipped = true;
-  bool FRTLReading = false;
-  int FRotation = 0;
+  std::mutex m_lock;
+  std::unique_ptr<Canvas> m_measuring;
+  Font m_font;
+  int m_fontSize = 10;
+  std::vector<Line> m_text;
+  DeviceRect m_originalRect;
+  DeviceRect m_scaledRect;
+  double m_scaleX = 1;
+  double m_scaleY = 1;
+  double m_printScale = 1;
+  double m_lineSpacing = 2;
+  double m_charSpacing = 0;
+  double m_paragraphGap = 0;
+  bool m_wordWrap = true;
+  bool m_wordBreak = false;
+  bool m_wysiwyg = true;
+  bool m_clipped = true;
+  bool m_rtlReading = false;
+  int m_rotation = 0;
 };
 
 // The drawer every memo shares.
-TfrxDrawText& frxDrawText();
+TextDrawer& frxDrawText();
 
 // Cumulative widths of Text on Canvas in its current font, each code unit
 // widened by Add. A reading of exactly 32,767 (where a 16-bit measuring device
 // saturates) is measured again from that unit on.
-std::vector<int> MeasureCumulative(TCanvas& Canvas, const QString& Text, int Add);
+std::vector<int> measureCumulative(Canvas& canvas, const QString& text, int add);

@@ -8,85 +8,85 @@
 
 namespace {
 
-int Round(double X) { return static_cast<int>(RoundHalfEven(X)); }
+int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 // Replaces every Macro in Line, ignoring case, with Value; the search goes on
 // behind the inserted text.
-bool ReplaceAll(QString& Line, const QString& Macro, const QString& Value) {
-  bool Replaced = false;
-  qsizetype From = 0;
+bool replaceAll(QString& line, const QString& macro, const QString& value) {
+  bool replaced = false;
+  qsizetype from = 0;
   for (;;) {
-    const qsizetype At = Line.indexOf(Macro, From, Qt::CaseInsensitive);
-    if (At < 0) return Replaced;
-    Line.replace(At, Macro.size(), Value);
-    From = At + Value.size();
-    Replaced = true;
+    const qsizetype at = line.indexOf(macro, from, Qt::CaseInsensitive);
+    if (at < 0) return replaced;
+    line.replace(at, macro.size(), value);
+    from = at + value.size();
+    replaced = true;
   }
 }
 
 // The drawer's lock, released however the drawing ends.
-class TDrawTextLock {
+class DrawTextLock {
 public:
-  explicit TDrawTextLock(TfrxDrawText& Drawer) : FDrawer(Drawer) { FDrawer.Lock(); }
-  ~TDrawTextLock() { FDrawer.Unlock(); }
-  TDrawTextLock(const TDrawTextLock&) = delete;
-  TDrawTextLock& operator=(const TDrawTextLock&) = delete;
+  explicit DrawTextLock(TextDrawer& drawer) : m_drawer(drawer) { m_drawer.lock(); }
+  ~DrawTextLock() { m_drawer.unlock(); }
+  DrawTextLock(const DrawTextLock&) = delete;
+  DrawTextLock& operator=(const DrawTextLock&) = delete;
 
 private:
-  TfrxDrawText& FDrawer;
+  TextDrawer& m_drawer;
 };
 
 }  // namespace
 
-TDeviceRect MemoTextRect(const TfrxCustomMemoView& Memo, const TViewDrawState& S) {
-  const double W = Memo.Frame.Width;
-  const TfrxFrameTypes Typ = Memo.Frame.Typ;
-  TDeviceRect R;
-  R.Left = S.FX + Round(Memo.GapX * S.FScaleX);
-  if (Typ & ftLeft) R.Left += Round((S.FScaleX * W - 1) / 2);
-  R.Top = S.FY + Round(Memo.GapY * S.FScaleY);
-  if (Typ & ftTop) R.Top += Round((S.FScaleY * W - 1) / 2);
-  R.Right = S.FX1 - Round(Memo.GapX * S.FScaleX) + 1;
-  if (Typ & ftRight) R.Right -= Round(S.FScaleX * W / 2);
-  R.Bottom = S.FY1 - Round(Memo.GapY * S.FScaleY) + 1;
-  if (Typ & ftBottom) R.Bottom -= Round(S.FScaleY * W / 2);
-  return R;
+DeviceRect memoTextRect(const CustomMemoView& memo, const ViewDrawState& s) {
+  const double w = memo.frame.width;
+  const FrameTypes typ = memo.frame.typ;
+  DeviceRect r;
+  r.left = s.m_x + roundToInt(memo.gapX * s.m_scaleX);
+  if (typ & FrameType::Left) r.left += roundToInt((s.m_scaleX * w - 1) / 2);
+  r.top = s.m_y + roundToInt(memo.gapY * s.m_scaleY);
+  if (typ & FrameType::Top) r.top += roundToInt((s.m_scaleY * w - 1) / 2);
+  r.right = s.m_x1 - roundToInt(memo.gapX * s.m_scaleX) + 1;
+  if (typ & FrameType::Right) r.right -= roundToInt(s.m_scaleX * w / 2);
+  r.bottom = s.m_y1 - roundToInt(memo.gapY * s.m_scaleY) + 1;
+  if (typ & FrameType::Bottom) r.bottom -= roundToInt(s.m_scaleY * w / 2);
+  return r;
 }
 
-void ExtractMacros(TfrxCustomMemoView& Memo, int TotalPages, int CopyNo) {
-  QStringList Lines = Memo.Memo;
-  bool Changed = false;
-  const std::optional<QVariant> CopyName =
-      frxGlobalVariables().Find(QStringLiteral("CopyName") + QString::number(CopyNo));
-  const QString CopyNameText = CopyName ? CopyName->toString() : QString();
-  for (QString& Line : Lines) {
-    Changed |= ReplaceAll(Line, QStringLiteral("[TOTALPAGES#]"), QString::number(TotalPages));
-    Changed |= ReplaceAll(Line, QStringLiteral("[COPYNAME#]"), CopyNameText);
+void extractMacros(CustomMemoView& memo, int totalPages, int copyNo) {
+  QStringList lines = memo.memo;
+  bool changed = false;
+  const std::optional<QVariant> copyName =
+      frxGlobalVariables().find(QStringLiteral("CopyName") + QString::number(copyNo));
+  const QString copyNameText = copyName ? copyName->toString() : QString();
+  for (QString& line : lines) {
+    changed |= replaceAll(line, QStringLiteral("[TOTALPAGES#]"), QString::number(totalPages));
+    changed |= replaceAll(line, QStringLiteral("[COPYNAME#]"), copyNameText);
   }
-  if (Changed) Memo.Memo = Lines;
+  if (changed) memo.memo = lines;
 }
 
-void DrawMemo(TfrxCustomMemoView& Memo, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX,
-              double OffsetY, const TViewDrawContext& Context) {
-  if (Memo.AllowExpressions) ExtractMacros(Memo, Context.TotalPages, Context.CopyNo);
+void drawMemo(CustomMemoView& memo, Canvas& canvas, double scaleX, double scaleY, double offsetX,
+              double offsetY, const ViewDrawContext& context) {
+  if (memo.allowExpressions) extractMacros(memo, context.totalPages, context.copyNo);
 
-  TfrxDrawText& Drawer = frxDrawText();
-  TDrawTextLock Lock(Drawer);
-  Drawer.UseMeasuringCanvasOf(Canvas);
-  Drawer.SetFont(Memo.Font());
-  Drawer.SetOptions(Memo.WordWrap, Memo.AllowHTMLTags, Memo.RTLReading, Memo.WordBreak, Memo.Clipped,
-                    Memo.Wysiwyg, Memo.Rotation);
-  Drawer.SetGaps(Memo.ParagraphGap, Memo.CharSpacing, Memo.LineSpacing);
-  const TDeviceRect Scaled = MemoTextRect(Memo, BeginDraw(Memo, Canvas, ScaleX, ScaleY, OffsetX, OffsetY));
-  const TDeviceRect Original = MemoTextRect(Memo, BeginDraw(Memo, Canvas, 1, 1, 0, 0));
-  const double PrintScale = Context.IsPrinting ? Context.PrintScale : 1.0;
-  Drawer.SetDimensions(ScaleX, ScaleY, PrintScale, Original, Scaled);
-  Drawer.SetText(Memo.Memo);
-  Drawer.SetParaBreaks(Memo.FirstParaBreak, Memo.LastParaBreak);
+  TextDrawer& drawer = frxDrawText();
+  DrawTextLock lock(drawer);
+  drawer.useMeasuringCanvasOf(canvas);
+  drawer.setFont(memo.font());
+  drawer.setOptions(memo.wordWrap, memo.allowHTMLTags, memo.rtlReading, memo.wordBreak, memo.clipped,
+                    memo.wysiwyg, memo.rotation);
+  drawer.setGaps(memo.paragraphGap, memo.charSpacing, memo.lineSpacing);
+  const DeviceRect scaled = memoTextRect(memo, beginDraw(memo, canvas, scaleX, scaleY, offsetX, offsetY));
+  const DeviceRect original = memoTextRect(memo, beginDraw(memo, canvas, 1, 1, 0, 0));
+  const double printScale = context.isPrinting ? context.printScale : 1.0;
+  drawer.setDimensions(scaleX, scaleY, printScale, original, scaled);
+  drawer.setText(memo.memo);
+  drawer.setParaBreaks(memo.firstParaBreak, memo.lastParaBreak);
 
-  TViewDrawState State = BeginDraw(Memo, Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-  State.FIsPrinting = Context.IsPrinting;
-  DrawBackground(Memo.Color, State);
-  DrawFrame(Memo.Frame, State);
-  Drawer.DrawText(Canvas, Memo.HAlign, Memo.VAlign);
+  ViewDrawState state = beginDraw(memo, canvas, scaleX, scaleY, offsetX, offsetY);
+  state.m_isPrinting = context.isPrinting;
+  drawBackground(memo.color, state);
+  drawFrame(memo.frame, state);
+  drawer.drawText(canvas, memo.hAlign, memo.vAlign);
 }

@@ -4,19 +4,19 @@
 #include "labels/render/view_draw.h"
 #include "labels/template/memo_view.h"
 
-class TCanvas;
+class Canvas;
 
 // The rectangle the memo's text is laid out in: the view's rectangle less the
 // gaps and, on framed sides, half the frame line.
-TDeviceRect MemoTextRect(const TfrxCustomMemoView& Memo, const TViewDrawState& State);
+DeviceRect memoTextRect(const CustomMemoView& memo, const ViewDrawState& state);
 
-// Draw-time substitutions: "[TOTALPAGES#]" becomes TotalPages and
-// "[COPYNAME#]" the process-wide variable "CopyName<CopyNo>" (nothing when
+// Draw-time substitutions: "[TOTALPAGES#]" becomes totalPages and
+// "[COPYNAME#]" the process-wide variable "copyName<copyNo>" (nothing when
 // there is none), both matched ignoring case. The text changes only when
 // something was replaced.
-void ExtractMacros(TfrxCustomMemoView& Memo, int TotalPages, int CopyNo);
+void extractMacros(CustomMemoView& memo, int totalPages, int copyNo);
 
 // Draws the memo: substitutions, background and frame, then its text through
 // the shared text drawer, under the drawer's lock.
-void DrawMemo(TfrxCustomMemoView& Memo, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX,
-              double OffsetY, const TViewDrawContext& Context);
+void drawMemo(CustomMemoView& memo, Canvas& canvas, double scaleX, double scaleY, double offsetX,
+              double offsetY, const ViewDrawContext& context);

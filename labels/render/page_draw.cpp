@@ -10,91 +10,91 @@
 
 namespace {
 
-int Round(double X) { return static_cast<int>(RoundHalfEven(X)); }
+int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 // Restores the canvas's clipping however the drawing ends.
-class TClipGuard {
+class ClipGuard {
 public:
-  explicit TClipGuard(TCanvas* Canvas) : FCanvas(Canvas) {
-    if (FCanvas) FCanvas->SaveClip();
+  explicit ClipGuard(Canvas* canvas) : m_canvas(canvas) {
+    if (m_canvas) m_canvas->saveClip();
   }
-  ~TClipGuard() {
-    if (FCanvas) FCanvas->RestoreClip();
+  ~ClipGuard() {
+    if (m_canvas) m_canvas->restoreClip();
   }
-  TClipGuard(const TClipGuard&) = delete;
-  TClipGuard& operator=(const TClipGuard&) = delete;
+  ClipGuard(const ClipGuard&) = delete;
+  ClipGuard& operator=(const ClipGuard&) = delete;
 
 private:
-  TCanvas* FCanvas;
+  Canvas* m_canvas;
 };
 
 // Every object under Parent, depth first, a parent before its children.
-void CollectObjects(const TfrxComponent& Parent, std::vector<TfrxComponent*>& Objects) {
-  for (TfrxComponent* Child : Parent.Objects()) {
-    Objects.push_back(Child);
-    CollectObjects(*Child, Objects);
+void collectObjects(const Component& parent, std::vector<Component*>& objects) {
+  for (Component* child : parent.objects()) {
+    objects.push_back(child);
+    collectObjects(*child, objects);
   }
 }
 
-bool VisibleOn(const TfrxView& View, const TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX,
-               double OffsetY) {
-  if (Canvas.IsMetafile()) return true;
-  const double Left = View.AbsLeft();
-  const double Top = View.AbsTop();
-  const TDeviceRect Area{Round(Left * ScaleX) - 20, Round(Top * ScaleY) - 20,
-                         Round((Left + View.Width()) * ScaleX) + 20, Round((Top + View.Height()) * ScaleY) + 20};
-  return Canvas.RectVisible(Area.ToQRect().translated(Round(OffsetX), Round(OffsetY)));
+bool visibleOn(const View& view, const Canvas& canvas, double scaleX, double scaleY, double offsetX,
+               double offsetY) {
+  if (canvas.isMetafile()) return true;
+  const double left = view.absLeft();
+  const double top = view.absTop();
+  const DeviceRect area{roundToInt(left * scaleX) - 20, roundToInt(top * scaleY) - 20,
+                         roundToInt((left + view.width()) * scaleX) + 20, roundToInt((top + view.height()) * scaleY) + 20};
+  return canvas.rectVisible(area.toQRect().translated(roundToInt(offsetX), roundToInt(offsetY)));
 }
 
 }  // namespace
 
-void DrawReportPage(const TfrxReportPage& Page, TCanvas& Canvas, double ScaleX, double ScaleY,
-                    double OffsetX, double OffsetY, bool IsPrinting) {
-  if (!Page.BackPictureVisible || (IsPrinting && !Page.BackPicturePrintable)) return;
-  const double Width = (Page.PaperWidth() - Page.LeftMargin - Page.RightMargin) * UnitsPerMm;
-  const double Height = (Page.PaperHeight() - Page.TopMargin - Page.BottomMargin) * UnitsPerMm;
-  TViewDrawState State =
-      BeginDrawRect(0, 0, Width, Height, Page.Frame, Canvas, ScaleX, ScaleY,
-                    OffsetX + ScaleX * Page.LeftMargin * UnitsPerMm, OffsetY + ScaleY * Page.TopMargin * UnitsPerMm);
-  State.FIsPrinting = IsPrinting;
-  DrawBackground(Page.Color, State);
-  if (!Page.BackPicture.isNull()) Canvas.StretchDraw(State.Rect().ToQRect(), Page.BackPicture);
-  DrawFrame(Page.Frame, State);
+void drawReportPage(const ReportPage& page, Canvas& canvas, double scaleX, double scaleY,
+                    double offsetX, double offsetY, bool isPrinting) {
+  if (!page.backPictureVisible || (isPrinting && !page.backPicturePrintable)) return;
+  const double width = (page.paperWidth() - page.leftMargin - page.rightMargin) * unitsPerMm;
+  const double height = (page.paperHeight() - page.topMargin - page.bottomMargin) * unitsPerMm;
+  ViewDrawState state =
+      beginDrawRect(0, 0, width, height, page.frame, canvas, scaleX, scaleY,
+                    offsetX + scaleX * page.leftMargin * unitsPerMm, offsetY + scaleY * page.topMargin * unitsPerMm);
+  state.m_isPrinting = isPrinting;
+  drawBackground(page.color, state);
+  if (!page.backPicture.isNull()) canvas.stretchDraw(state.rect().toQRect(), page.backPicture);
+  drawFrame(page.frame, state);
 }
 
-void DrawPage(TfrxPreviewPages& Pages, int Index, TCanvas& Canvas, double ScaleX, double ScaleY,
-              double OffsetX, double OffsetY) {
-  std::unique_ptr<TfrxReportPage> Page = Pages.GetPage(Index);
-  if (!Page) return;
+void drawPage(PreviewPages& pages, int index, Canvas& canvas, double scaleX, double scaleY,
+              double offsetX, double offsetY) {
+  std::unique_ptr<ReportPage> page = pages.getPage(index);
+  if (!page) return;
   // The page is our own copy, so swapping its margins touches nothing else.
-  if (Page->MirrorMargins && Index % 2 == 1) std::swap(Page->LeftMargin, Page->RightMargin);
+  if (page->mirrorMargins && index % 2 == 1) std::swap(page->leftMargin, page->rightMargin);
 
-  const bool Printer = Canvas.IsPrinter();
+  const bool printer = canvas.isPrinter();
   // A printer clips to its paper itself; other canvases are narrowed to it here.
-  TClipGuard Clip(Printer ? nullptr : &Canvas);
-  if (!Printer) {
-    const TDeviceRect Paper{Round(OffsetX), Round(OffsetY),
-                            Round(Page->PaperWidth() * UnitsPerMm * ScaleX + OffsetX) - 1,
-                            Round(Page->PaperHeight() * UnitsPerMm * ScaleY + OffsetY) - 1};
-    Canvas.IntersectClipRect(Paper.ToQRect());
+  ClipGuard clip(printer ? nullptr : &canvas);
+  if (!printer) {
+    const DeviceRect paper{roundToInt(offsetX), roundToInt(offsetY),
+                            roundToInt(page->paperWidth() * unitsPerMm * scaleX + offsetX) - 1,
+                            roundToInt(page->paperHeight() * unitsPerMm * scaleY + offsetY) - 1};
+    canvas.intersectClipRect(paper.toQRect());
   }
-  DrawReportPage(*Page, Canvas, ScaleX, ScaleY, OffsetX, OffsetY, Printer);
+  drawReportPage(*page, canvas, scaleX, scaleY, offsetX, offsetY, printer);
 
-  OffsetX += Page->LeftMargin * UnitsPerMm * ScaleX;
-  OffsetY += Page->TopMargin * UnitsPerMm * ScaleY;
+  offsetX += page->leftMargin * unitsPerMm * scaleX;
+  offsetY += page->topMargin * unitsPerMm * scaleY;
 
-  TViewDrawContext Context;
-  Context.IsPrinting = Printer;
-  Context.TotalPages = Pages.GetCount();
-  Context.CopyNo = Pages.CopyNo;
-  Context.PrintScale = Pages.PrintScale;
-  std::vector<TfrxComponent*> Objects;
-  CollectObjects(*Page, Objects);
-  for (TfrxComponent* Object : Objects) {
-    auto* View = dynamic_cast<TfrxView*>(Object);
-    if (!View) continue;  // bands draw nothing
-    if (!VisibleOn(*View, Canvas, ScaleX, ScaleY, OffsetX, OffsetY)) continue;
-    if (Printer && !View->Printable) continue;
-    DrawView(*View, Canvas, ScaleX, ScaleY, OffsetX, OffsetY, Context);
+  ViewDrawContext context;
+  context.isPrinting = printer;
+  context.totalPages = pages.getCount();
+  context.copyNo = pages.copyNo;
+  context.printScale = pages.printScale;
+  std::vector<Component*> objects;
+  collectObjects(*page, objects);
+  for (Component* object : objects) {
+    auto* view = dynamic_cast<View*>(object);
+    if (!view) continue;  // bands draw nothing
+    if (!visibleOn(*view, canvas, scaleX, scaleY, offsetX, offsetY)) continue;
+    if (printer && !view->printable) continue;
+    drawView(*view, canvas, scaleX, scaleY, offsetX, offsetY, context);
   }
 }

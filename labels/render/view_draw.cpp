@@ -9,78 +9,78 @@
 
 namespace {
 
-int Round(double X) { return static_cast<int>(RoundHalfEven(X)); }
+int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 }  // namespace
 
-TViewDrawState BeginDrawRect(double AbsLeft, double AbsTop, double Width, double Height,
-                             const TfrxFrame& Frame, TCanvas& Canvas, double ScaleX, double ScaleY,
-                             double OffsetX, double OffsetY) {
-  TViewDrawState S;
-  S.FCanvas = &Canvas;
-  S.FScaleX = ScaleX;
-  S.FScaleY = ScaleY;
-  S.FOffsetX = OffsetX;
-  S.FOffsetY = OffsetY;
-  S.FX = Round(AbsLeft * ScaleX + OffsetX);
-  S.FY = Round(AbsTop * ScaleY + OffsetY);
-  S.FX1 = Round((AbsLeft + Width) * ScaleX + OffsetX);
-  S.FY1 = Round((AbsTop + Height) * ScaleY + OffsetY);
-  if (Frame.DropShadow) {
-    S.FX1 -= Round(Frame.ShadowWidth * ScaleX);
-    S.FY1 -= Round(Frame.ShadowWidth * ScaleY);
+ViewDrawState beginDrawRect(double absLeft, double absTop, double width, double height,
+                             const Frame& frame, Canvas& canvas, double scaleX, double scaleY,
+                             double offsetX, double offsetY) {
+  ViewDrawState s;
+  s.m_canvas = &canvas;
+  s.m_scaleX = scaleX;
+  s.m_scaleY = scaleY;
+  s.m_offsetX = offsetX;
+  s.m_offsetY = offsetY;
+  s.m_x = roundToInt(absLeft * scaleX + offsetX);
+  s.m_y = roundToInt(absTop * scaleY + offsetY);
+  s.m_x1 = roundToInt((absLeft + width) * scaleX + offsetX);
+  s.m_y1 = roundToInt((absTop + height) * scaleY + offsetY);
+  if (frame.dropShadow) {
+    s.m_x1 -= roundToInt(frame.shadowWidth * scaleX);
+    s.m_y1 -= roundToInt(frame.shadowWidth * scaleY);
   }
-  S.FDX = S.FX1 - S.FX;
-  S.FDY = S.FY1 - S.FY;
-  S.FFrameWidth = Round(Frame.Width * ScaleX);
-  return S;
+  s.m_dx = s.m_x1 - s.m_x;
+  s.m_dy = s.m_y1 - s.m_y;
+  s.m_frameWidth = roundToInt(frame.width * scaleX);
+  return s;
 }
 
-TViewDrawState BeginDraw(const TfrxView& View, TCanvas& Canvas, double ScaleX, double ScaleY,
-                         double OffsetX, double OffsetY) {
-  return BeginDrawRect(View.AbsLeft(), View.AbsTop(), View.Width(), View.Height(), View.Frame, Canvas,
-                       ScaleX, ScaleY, OffsetX, OffsetY);
+ViewDrawState beginDraw(const View& view, Canvas& canvas, double scaleX, double scaleY,
+                         double offsetX, double offsetY) {
+  return beginDrawRect(view.absLeft(), view.absTop(), view.width(), view.height(), view.frame, canvas,
+                       scaleX, scaleY, offsetX, offsetY);
 }
 
-void DrawBackground(TColor Color, const TViewDrawState& State) {
-  if (Color == clNone) return;
-  State.FCanvas->FillRect(State.Rect().ToQRect(), ToQColor(Color));
+void drawBackground(Color color, const ViewDrawState& state) {
+  if (color == clNone) return;
+  state.m_canvas->fillRect(state.rect().toQRect(), toQColor(color));
 }
 
-void DrawFrame(const TfrxFrame& Frame, const TViewDrawState& S) {
-  TCanvas& Canvas = *S.FCanvas;
-  if (Frame.DropShadow && Frame.ShadowColor != clNone) {
-    const int SX = Round(Frame.ShadowWidth * S.FScaleX);
-    const int SY = Round(Frame.ShadowWidth * S.FScaleY);
-    const QColor Shadow = ToQColor(Frame.ShadowColor);
-    Canvas.FillRect(QRect(S.FX1, S.FY + SY, SX, S.FDY), Shadow);
-    Canvas.FillRect(QRect(S.FX + SX, S.FY1, S.FDX, SY), Shadow);
+void drawFrame(const Frame& frame, const ViewDrawState& s) {
+  Canvas& canvas = *s.m_canvas;
+  if (frame.dropShadow && frame.shadowColor != clNone) {
+    const int sx = roundToInt(frame.shadowWidth * s.m_scaleX);
+    const int sy = roundToInt(frame.shadowWidth * s.m_scaleY);
+    const QColor shadow = toQColor(frame.shadowColor);
+    canvas.fillRect(QRect(s.m_x1, s.m_y + sy, sx, s.m_dy), shadow);
+    canvas.fillRect(QRect(s.m_x + sx, s.m_y1, s.m_dx, sy), shadow);
   }
-  if (!Frame.Typ || Frame.Color == clNone || S.FFrameWidth <= 0) return;
+  if (!frame.typ || frame.color == clNone || s.m_frameWidth <= 0) return;
   // Lines centred on the edges, in each side's own colour and width.
-  auto Line = [&](const TfrxFrameLine& Side, bool Vertical, int At, int From, int To) {
-    if (Side.Color == clNone) return;
-    const int W = std::max(1, Round(Side.Width * (Vertical ? S.FScaleX : S.FScaleY)));
-    const int Start = At - W / 2;
-    Canvas.FillRect(Vertical ? QRect(Start, From, W, To - From) : QRect(From, Start, To - From, W),
-                    ToQColor(Side.Color));
+  auto line = [&](const FrameLine& side, bool vertical, int at, int from, int to) {
+    if (side.color == clNone) return;
+    const int w = std::max(1, roundToInt(side.width * (vertical ? s.m_scaleX : s.m_scaleY)));
+    const int start = at - w / 2;
+    canvas.fillRect(vertical ? QRect(start, from, w, to - from) : QRect(from, start, to - from, w),
+                    toQColor(side.color));
   };
-  if (Frame.Typ & ftLeft) Line(Frame.LeftLine, true, S.FX, S.FY, S.FY1);
-  if (Frame.Typ & ftRight) Line(Frame.RightLine, true, S.FX1, S.FY, S.FY1);
-  if (Frame.Typ & ftTop) Line(Frame.TopLine, false, S.FY, S.FX, S.FX1);
-  if (Frame.Typ & ftBottom) Line(Frame.BottomLine, false, S.FY1, S.FX, S.FX1);
+  if (frame.typ & FrameType::Left) line(frame.leftLine, true, s.m_x, s.m_y, s.m_y1);
+  if (frame.typ & FrameType::Right) line(frame.rightLine, true, s.m_x1, s.m_y, s.m_y1);
+  if (frame.typ & FrameType::Top) line(frame.topLine, false, s.m_y, s.m_x, s.m_x1);
+  if (frame.typ & FrameType::Bottom) line(frame.bottomLine, false, s.m_y1, s.m_x, s.m_x1);
 }
 
-void DrawView(TfrxView& View, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX,
-              double OffsetY, const TViewDrawContext& Context) {
-  if (auto* Memo = dynamic_cast<TfrxCustomMemoView*>(&View)) {
-    DrawMemo(*Memo, Canvas, ScaleX, ScaleY, OffsetX, OffsetY, Context);
-  } else if (auto* BarCode = dynamic_cast<TfrxBarCodeView*>(&View)) {
-    DrawBarCodeView(*BarCode, Canvas, ScaleX, ScaleY, OffsetX, OffsetY, Context.IsPrinting);
+void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX,
+              double offsetY, const ViewDrawContext& context) {
+  if (auto* memo = dynamic_cast<CustomMemoView*>(&view)) {
+    drawMemo(*memo, canvas, scaleX, scaleY, offsetX, offsetY, context);
+  } else if (auto* barCode = dynamic_cast<BarcodeView*>(&view)) {
+    drawBarCodeView(*barCode, canvas, scaleX, scaleY, offsetX, offsetY, context.isPrinting);
   } else {
-    TViewDrawState State = BeginDraw(View, Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-    State.FIsPrinting = Context.IsPrinting;
-    DrawBackground(View.Color, State);
-    DrawFrame(View.Frame, State);
+    ViewDrawState state = beginDraw(view, canvas, scaleX, scaleY, offsetX, offsetY);
+    state.m_isPrinting = context.isPrinting;
+    drawBackground(view.color, state);
+    drawFrame(view.frame, state);
   }
 }

@@ -3,49 +3,49 @@
 #include "labels/render/device_rect.h"
 #include "labels/template/view.h"
 
-class TCanvas;
+class Canvas;
 
-// Where a view lands on the device for one drawing, worked out by BeginDraw.
-struct TViewDrawState {
-  TCanvas* FCanvas = nullptr;
-  double FScaleX = 1;
-  double FScaleY = 1;
-  double FOffsetX = 0;
-  double FOffsetY = 0;
-  int FX = 0;
-  int FY = 0;
-  int FX1 = 0;  // exclusive
-  int FY1 = 0;  // exclusive
-  int FDX = 0;
-  int FDY = 0;
-  int FFrameWidth = 0;
-  bool FIsPrinting = false;
+// Where a view lands on the device for one drawing, worked out by beginDraw.
+struct ViewDrawState {
+  Canvas* m_canvas = nullptr;
+  double m_scaleX = 1;
+  double m_scaleY = 1;
+  double m_offsetX = 0;
+  double m_offsetY = 0;
+  int m_x = 0;
+  int m_y = 0;
+  int m_x1 = 0;  // exclusive
+  int m_y1 = 0;  // exclusive
+  int m_dx = 0;
+  int m_dy = 0;
+  int m_frameWidth = 0;
+  bool m_isPrinting = false;
 
-  TDeviceRect Rect() const { return {FX, FY, FX1, FY1}; }
+  DeviceRect rect() const { return {m_x, m_y, m_x1, m_y1}; }
 };
 
 // Places View on the device: each edge rounded on its own from the scaled
 // absolute position, less the drop shadow.
-TViewDrawState BeginDraw(const TfrxView& View, TCanvas& Canvas, double ScaleX, double ScaleY,
-                         double OffsetX, double OffsetY);
+ViewDrawState beginDraw(const View& view, Canvas& canvas, double scaleX, double scaleY,
+                         double offsetX, double offsetY);
 // The same for any rectangle in report units (the page's background picture).
-TViewDrawState BeginDrawRect(double AbsLeft, double AbsTop, double Width, double Height,
-                             const TfrxFrame& Frame, TCanvas& Canvas, double ScaleX, double ScaleY,
-                             double OffsetX, double OffsetY);
+ViewDrawState beginDrawRect(double absLeft, double absTop, double width, double height,
+                             const Frame& frame, Canvas& canvas, double scaleX, double scaleY,
+                             double offsetX, double offsetY);
 // Fills the view's rectangle with its Color, unless that is clNone.
-void DrawBackground(TColor Color, const TViewDrawState& State);
+void drawBackground(Color color, const ViewDrawState& state);
 // The drop shadow and the frame lines of the sides in Frame.Typ, solid.
-void DrawFrame(const TfrxFrame& Frame, const TViewDrawState& State);
+void drawFrame(const Frame& frame, const ViewDrawState& state);
 
 // What the drawing of one view needs from the page around it.
-struct TViewDrawContext {
-  bool IsPrinting = false;
-  int TotalPages = 1;
-  int CopyNo = 1;
-  double PrintScale = 1.0;
+struct ViewDrawContext {
+  bool isPrinting = false;
+  int totalPages = 1;
+  int copyNo = 1;
+  double printScale = 1.0;
 };
 
 // Draws any view in its own way: memos through the text drawer, barcodes
 // through the symbol generator, other views as background and frame.
-void DrawView(TfrxView& View, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX,
-              double OffsetY, const TViewDrawContext& Context);
+void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX,
+              double offsetY, const ViewDrawContext& context);

@@ -7,61 +7,61 @@
 
 // A horizontal strip of a page that carries objects; the fill places one
 // instance of it per row. A band paints nothing itself.
-class TfrxBand : public TfrxReportComponent {
+class Band : public ReportComponent {
 public:
-  bool AllowSplit = false;
-  TfrxBand* Child = nullptr;  // a child band; the label has none
-  bool KeepChild = false;
-  QString OutlineText;
-  bool Stretched = false;
-  bool StartNewPage = false;
-  bool PrintChildIfInvisible = false;
+  bool allowSplit = false;
+  Band* child = nullptr;  // a child band; the label has none
+  bool keepChild = false;
+  QString outlineText;
+  bool stretched = false;
+  bool startNewPage = false;
+  bool printChildIfInvisible = false;
 
-  bool operator==(const TfrxBand&) const = default;
+  bool operator==(const Band&) const = default;
 
 protected:
-  TfrxBand() = default;
-  TfrxBand(const TfrxBand&) = default;
-  TfrxBand& operator=(const TfrxBand&) = default;
+  Band() = default;
+  Band(const Band&) = default;
+  Band& operator=(const Band&) = default;
 };
 
 // A band repeated for every row of its dataset.
-class TfrxDataBand : public TfrxBand {
+class DataBand : public Band {
 public:
-  TfrxDataSet* DataSet() const { return FDataSetLink.DataSet(*this); }
-  void SetDataSet(TfrxDataSet* DataSet) { FDataSetLink.SetDataSet(DataSet); }
-  const QString& DataSetName() const { return FDataSetLink.DataSetName(); }
-  void SetDataSetName(const QString& Name) { FDataSetLink.SetDataSetName(Name); }
+  DataSet* dataSet() const { return m_dataSetLink.dataSet(*this); }
+  void setDataSet(DataSet* dataSet) { m_dataSetLink.setDataSet(dataSet); }
+  const QString& dataSetName() const { return m_dataSetLink.dataSetName(); }
+  void setDataSetName(const QString& name) { m_dataSetLink.setDataSetName(name); }
 
-  int Columns = 0;
-  double ColumnWidth = 0;
-  double ColumnGap = 0;
-  bool FooterAfterEach = false;
-  bool KeepFooter = false;
-  bool KeepHeader = false;
-  bool KeepTogether = false;
-  bool PrintIfDetailEmpty = false;
+  int columns = 0;
+  double columnWidth = 0;
+  double columnGap = 0;
+  bool footerAfterEach = false;
+  bool keepFooter = false;
+  bool keepHeader = false;
+  bool keepTogether = false;
+  bool printIfDetailEmpty = false;
   // Above 0: at most this many instances (and that many without a dataset).
-  int RowCount = 0;
+  int rowCount = 0;
 
-  bool operator==(const TfrxDataBand&) const = default;
+  bool operator==(const DataBand&) const = default;
 
 protected:
-  TfrxDataBand() = default;
-  TfrxDataBand(const TfrxDataBand&) = default;
-  TfrxDataBand& operator=(const TfrxDataBand&) = default;
+  DataBand() = default;
+  DataBand(const DataBand&) = default;
+  DataBand& operator=(const DataBand&) = default;
 
 private:
-  TfrxDataSetLink FDataSetLink;
+  DataSetLink m_dataSetLink;
 };
 
 // The top-level data band.
-class TfrxMasterData final : public TfrxDataBand {
-  FRX_COMPONENT_CLASS(TfrxMasterData, "TfrxMasterData")
-  TfrxMasterData() = default;
+class MasterData final : public DataBand {
+  FRX_COMPONENT_CLASS(MasterData, "TfrxMasterData")
+  MasterData() = default;
 
-  bool SameAs(const TfrxComponent& Other) const override {
-    return typeid(Other) == typeid(TfrxMasterData) && *this == static_cast<const TfrxMasterData&>(Other);
+  bool sameAs(const Component& other) const override {
+    return typeid(other) == typeid(MasterData) && *this == static_cast<const MasterData&>(other);
   }
-  bool operator==(const TfrxMasterData&) const = default;
+  bool operator==(const MasterData&) const = default;
 };

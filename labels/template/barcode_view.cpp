@@ -4,39 +4,39 @@
 
 #include <typeinfo>
 
-TfrxBarCodeView::TfrxBarCodeView() {
-  TfrxFont Font;
-  Font.SetSize(MaxFontSize);
-  StoreFont(Font);
-  SetParentFont(false);
+BarcodeView::BarcodeView() {
+  Font font;
+  font.setSize(maxFontSize);
+  storeFont(font);
+  setParentFont(false);
 }
 
-void TfrxBarCodeView::GetData() {
-  TfrxView::GetData();
-  if (IsDataField())
-    Text = VarToStr(DataSet()->GetValue(DataField));
-  else if (!Expression.isEmpty())
-    Text = CalcText(Expression);
+void BarcodeView::getData() {
+  View::getData();
+  if (isDataField())
+    text = varToStr(dataSet()->getValue(dataField));
+  else if (!expression.isEmpty())
+    text = calcText(expression);
 }
 
-void TfrxBarCodeView::FontChanged() {
-  TfrxView::FontChanged();
-  if (Font().Size() <= MaxFontSize) return;
-  TfrxFont Smaller = Font();
-  Smaller.SetSize(MaxFontSize);
-  StoreFont(Smaller);
+void BarcodeView::fontChanged() {
+  View::fontChanged();
+  if (font().size() <= maxFontSize) return;
+  Font smaller = font();
+  smaller.setSize(maxFontSize);
+  storeFont(smaller);
 }
 
-void TfrxBarCodeView::GetFillData(TfrxFillData& Data) const {
-  TfrxView::GetFillData(Data);
-  Data.Text = Text;
+void BarcodeView::getFillData(FillData& data) const {
+  View::getFillData(data);
+  data.text = text;
 }
 
-void TfrxBarCodeView::SetFillData(const TfrxFillData& Data) {
-  TfrxView::SetFillData(Data);
-  Text = Data.Text;
+void BarcodeView::setFillData(const FillData& data) {
+  View::setFillData(data);
+  text = data.text;
 }
 
-bool TfrxBarCodeView::SameAs(const TfrxComponent& Other) const {
-  return typeid(Other) == typeid(TfrxBarCodeView) && *this == static_cast<const TfrxBarCodeView&>(Other);
+bool BarcodeView::sameAs(const Component& other) const {
+  return typeid(other) == typeid(BarcodeView) && *this == static_cast<const BarcodeView&>(other);
 }

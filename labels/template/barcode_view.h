@@ -2,62 +2,62 @@
 
 #include "labels/template/view.h"
 
-// Symbologies in their stored order; only bcCode39 is built.
-enum TfrxBarcodeType {
-  bcCode_2_5_interleaved,
-  bcCode_2_5_industrial,
-  bcCode_2_5_matrix,
-  bcCode39,
-  bcCode39Extended,
-  bcCode128A,
-  bcCode128B,
-  bcCode128C,
-  bcCode93,
-  bcCode93Extended,
-  bcCodeMSI,
-  bcCodePostNet,
-  bcCodeCodabar,
-  bcCodeEAN8,
-  bcCodeEAN13,
-  bcCodeUPC_A,
-  bcCodeUPC_E0,
-  bcCodeUPC_E1,
-  bcCodeUPC_Supp2,
-  bcCodeUPC_Supp5,
-  bcCodeEAN128A,
-  bcCodeEAN128B,
-  bcCodeEAN128C
+// Symbologies in their stored order; only BarcodeType::Code39 is built.
+enum class BarcodeType {
+  Code_2_5_interleaved,
+  Code_2_5_industrial,
+  Code_2_5_matrix,
+  Code39,
+  Code39Extended,
+  Code128A,
+  Code128B,
+  Code128C,
+  Code93,
+  Code93Extended,
+  CodeMSI,
+  CodePostNet,
+  CodeCodabar,
+  CodeEAN8,
+  CodeEAN13,
+  CodeUPC_A,
+  CodeUPC_E0,
+  CodeUPC_E1,
+  CodeUPC_Supp2,
+  CodeUPC_Supp5,
+  CodeEAN128A,
+  CodeEAN128B,
+  CodeEAN128C
 };
 
 // The barcode object's data: its value and the settings of its symbol. The
 // symbol generator and the drawing, which sizes the object to its symbol,
 // live in labels/barcode.
-class TfrxBarCodeView final : public TfrxView {
-  FRX_COMPONENT_CLASS(TfrxBarCodeView, "TfrxBarCodeView")
+class BarcodeView final : public View {
+  FRX_COMPONENT_CLASS(BarcodeView, "TfrxBarCodeView")
   // "Arial" 9 points, not taken from the parent.
-  TfrxBarCodeView();
+  BarcodeView();
 
   // Text := the bound column's value, or else Calc(Expression), as text.
-  void GetData() override;
+  void getData() override;
 
-  void GetFillData(TfrxFillData& Data) const override;
-  void SetFillData(const TfrxFillData& Data) override;
-  bool SameAs(const TfrxComponent& Other) const override;
-  bool operator==(const TfrxBarCodeView&) const = default;
+  void getFillData(FillData& data) const override;
+  void setFillData(const FillData& data) override;
+  bool sameAs(const Component& other) const override;
+  bool operator==(const BarcodeView&) const = default;
 
-  TfrxBarcodeType BarType = bcCode39;
-  bool CalcCheckSum = false;
-  QString Expression;
-  TfrxHAlign HAlign = haLeft;
-  int Rotation = 0;  // degrees
-  bool ShowText = true;
-  QString Text = QStringLiteral("12345678");
-  double WideBarRatio = 2.0;
-  double Zoom = 1.0;  // report units per narrow module
+  BarcodeType barType = BarcodeType::Code39;
+  bool calcCheckSum = false;
+  QString expression;
+  HAlign hAlign = HAlign::Left;
+  int rotation = 0;  // degrees
+  bool showText = true;
+  QString text = QStringLiteral("12345678");
+  double wideBarRatio = 2.0;
+  double zoom = 1.0;  // report units per narrow module
 
-  static constexpr int MaxFontSize = 9;  // points
+  static constexpr int maxFontSize = 9;  // points
 
 protected:
   // A font larger than 9 points is brought down to 9.
-  void FontChanged() override;
+  void fontChanged() override;
 };

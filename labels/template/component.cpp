@@ -5,174 +5,174 @@
 
 #include <algorithm>
 
-TfrxComponent::TfrxComponent() = default;
+Component::Component() = default;
 
-TfrxComponent::TfrxComponent(const TfrxComponent& Source)
-    : FName(Source.FName),
-      FLeft(Source.FLeft),
-      FTop(Source.FTop),
-      FWidth(Source.FWidth),
-      FHeight(Source.FHeight),
-      FFont(Source.FFont),
-      FParentFont(Source.FParentFont),
-      FVisible(Source.FVisible) {}
+Component::Component(const Component& source)
+    : m_name(source.m_name),
+      m_left(source.m_left),
+      m_top(source.m_top),
+      m_width(source.m_width),
+      m_height(source.m_height),
+      m_font(source.m_font),
+      m_parentFont(source.m_parentFont),
+      m_visible(source.m_visible) {}
 
-TfrxComponent& TfrxComponent::operator=(const TfrxComponent& Source) {
-  FName = Source.FName;
-  FLeft = Source.FLeft;
-  FTop = Source.FTop;
-  FWidth = Source.FWidth;
-  FHeight = Source.FHeight;
-  FFont = Source.FFont;
-  FParentFont = Source.FParentFont;
-  FVisible = Source.FVisible;
+Component& Component::operator=(const Component& source) {
+  m_name = source.m_name;
+  m_left = source.m_left;
+  m_top = source.m_top;
+  m_width = source.m_width;
+  m_height = source.m_height;
+  m_font = source.m_font;
+  m_parentFont = source.m_parentFont;
+  m_visible = source.m_visible;
   return *this;
 }
 
-TfrxComponent::~TfrxComponent() {
-  Clear();
-  Detach();
+Component::~Component() {
+  clear();
+  detach();
 }
 
-void TfrxComponent::Detach() {
-  if (!FParent) return;
-  auto& Siblings = FParent->FObjects;
-  Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
-  FParent = nullptr;
+void Component::detach() {
+  if (!m_parent) return;
+  auto& siblings = m_parent->m_objects;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  m_parent = nullptr;
 }
 
-void TfrxComponent::Clear() {
+void Component::clear() {
   // Children leave the list before they are deleted, so none finds itself in it.
-  std::vector<TfrxComponent*> Children;
-  Children.swap(FObjects);
-  for (TfrxComponent* Child : Children) {
-    Child->FParent = nullptr;
-    delete Child;
+  std::vector<Component*> children;
+  children.swap(m_objects);
+  for (Component* child : children) {
+    child->m_parent = nullptr;
+    delete child;
   }
 }
 
-void TfrxComponent::SetParent(TfrxComponent* Parent) {
-  if (Parent == FParent) return;
-  Detach();
-  if (Parent) {
-    Parent->FObjects.push_back(this);
-    FParent = Parent;
+void Component::setParent(Component* parent) {
+  if (parent == m_parent) return;
+  detach();
+  if (parent) {
+    parent->m_objects.push_back(this);
+    m_parent = parent;
   }
-  if (FParentFont) SetParentFont(true);
+  if (m_parentFont) setParentFont(true);
 }
 
-void TfrxComponent::SetBounds(double Left, double Top, double Width, double Height) {
-  SetLeft(Left);
-  SetTop(Top);
-  SetWidth(Width);
-  SetHeight(Height);
+void Component::setBounds(double left, double top, double width, double height) {
+  setLeft(left);
+  setTop(top);
+  setWidth(width);
+  setHeight(height);
 }
 
-double TfrxComponent::AbsLeft() const {
-  double Result = 0;
-  for (const TfrxComponent* C = this; C; C = C->FParent) {
-    Result += C->FLeft;
-    if (dynamic_cast<const TfrxPage*>(C)) break;
+double Component::absLeft() const {
+  double result = 0;
+  for (const Component* c = this; c; c = c->m_parent) {
+    result += c->m_left;
+    if (dynamic_cast<const Page*>(c)) break;
   }
-  return Result;
+  return result;
 }
 
-double TfrxComponent::AbsTop() const {
-  double Result = 0;
-  for (const TfrxComponent* C = this; C; C = C->FParent) {
-    Result += C->FTop;
-    if (dynamic_cast<const TfrxPage*>(C)) break;
+double Component::absTop() const {
+  double result = 0;
+  for (const Component* c = this; c; c = c->m_parent) {
+    result += c->m_top;
+    if (dynamic_cast<const Page*>(c)) break;
   }
-  return Result;
+  return result;
 }
 
-void TfrxComponent::SetFont(const TfrxFont& Font) {
-  FFont = Font;
-  FontChanged();
+void Component::setFont(const Font& font) {
+  m_font = font;
+  fontChanged();
 }
 
-void TfrxComponent::FontChanged() {
-  FParentFont = false;
-  for (TfrxComponent* Child : FObjects)
-    if (Child->FParentFont) Child->SetParentFont(true);
+void Component::fontChanged() {
+  m_parentFont = false;
+  for (Component* child : m_objects)
+    if (child->m_parentFont) child->setParentFont(true);
 }
 
-void TfrxComponent::SetParentFont(bool Value) {
-  // Taking the parent's font goes through SetFont, so it reaches the children
-  // too; the flag is set afterwards because SetFont clears it.
-  if (Value && FParent) SetFont(FParent->FFont);
-  FParentFont = Value;
+void Component::setParentFont(bool value) {
+  // Taking the parent's font goes through setFont, so it reaches the children
+  // too; the flag is set afterwards because setFont clears it.
+  if (value && m_parent) setFont(m_parent->m_font);
+  m_parentFont = value;
 }
 
-std::unique_ptr<TfrxComponent> TfrxComponent::Clone() const {
-  std::unique_ptr<TfrxComponent> Copy = CloneSelf();
-  for (const TfrxComponent* Child : FObjects) Copy->AppendCopy(Child->Clone());
-  return Copy;
+std::unique_ptr<Component> Component::clone() const {
+  std::unique_ptr<Component> copy = cloneSelf();
+  for (const Component* child : m_objects) copy->appendCopy(child->clone());
+  return copy;
 }
 
-void TfrxComponent::AppendCopy(std::unique_ptr<TfrxComponent> Child) {
-  Child->Detach();
-  Child->FParent = this;
-  FObjects.push_back(Child.release());
+void Component::appendCopy(std::unique_ptr<Component> child) {
+  child->detach();
+  child->m_parent = this;
+  m_objects.push_back(child.release());
 }
 
-void TfrxComponent::AssignTree(const TfrxComponent& Source) {
-  AssignSelf(Source);
-  bool SameShape = FObjects.size() == Source.FObjects.size();
-  for (std::size_t I = 0; SameShape && I < FObjects.size(); ++I)
-    SameShape = typeid(*FObjects[I]) == typeid(*Source.FObjects[I]);
-  if (SameShape) {
-    for (std::size_t I = 0; I < FObjects.size(); ++I) FObjects[I]->AssignTree(*Source.FObjects[I]);
+void Component::assignTree(const Component& source) {
+  assignSelf(source);
+  bool sameShape = m_objects.size() == source.m_objects.size();
+  for (std::size_t i = 0; sameShape && i < m_objects.size(); ++i)
+    sameShape = typeid(*m_objects[i]) == typeid(*source.m_objects[i]);
+  if (sameShape) {
+    for (std::size_t i = 0; i < m_objects.size(); ++i) m_objects[i]->assignTree(*source.m_objects[i]);
     return;
   }
-  Clear();
-  for (const TfrxComponent* Child : Source.FObjects) AppendCopy(Child->Clone());
+  clear();
+  for (const Component* child : source.m_objects) appendCopy(child->clone());
 }
 
-TfrxComponent* TfrxComponent::FindObject(const QString& Name) const {
-  if (FName.compare(Name, Qt::CaseInsensitive) == 0) return const_cast<TfrxComponent*>(this);
-  for (const TfrxComponent* Child : FObjects)
-    if (TfrxComponent* Found = Child->FindObject(Name)) return Found;
+Component* Component::findObject(const QString& name) const {
+  if (m_name.compare(name, Qt::CaseInsensitive) == 0) return const_cast<Component*>(this);
+  for (const Component* child : m_objects)
+    if (Component* found = child->findObject(name)) return found;
   return nullptr;
 }
 
-TfrxReport* TfrxComponent::Report() const {
-  const TfrxComponent* Root = this;
-  while (Root->FParent) Root = Root->FParent;
-  return dynamic_cast<TfrxReport*>(const_cast<TfrxComponent*>(Root));
+Report* Component::report() const {
+  const Component* root = this;
+  while (root->m_parent) root = root->m_parent;
+  return dynamic_cast<Report*>(const_cast<Component*>(root));
 }
 
-TfrxPage* TfrxComponent::Page() const {
-  for (const TfrxComponent* C = this; C; C = C->FParent)
-    if (auto* P = dynamic_cast<const TfrxPage*>(C)) return const_cast<TfrxPage*>(P);
+Page* Component::page() const {
+  for (const Component* c = this; c; c = c->m_parent)
+    if (auto* p = dynamic_cast<const Page*>(c)) return const_cast<Page*>(p);
   return nullptr;
 }
 
-bool TfrxComponent::operator==(const TfrxComponent& Other) const {
-  return FName == Other.FName && FLeft == Other.FLeft && FTop == Other.FTop && FWidth == Other.FWidth &&
-         FHeight == Other.FHeight && FFont == Other.FFont && FParentFont == Other.FParentFont &&
-         FVisible == Other.FVisible;
+bool Component::operator==(const Component& other) const {
+  return m_name == other.m_name && m_left == other.m_left && m_top == other.m_top && m_width == other.m_width &&
+         m_height == other.m_height && m_font == other.m_font && m_parentFont == other.m_parentFont &&
+         m_visible == other.m_visible;
 }
 
-void TfrxComponent::GetFillData(TfrxFillData& Data) const {
-  Data.Left = FLeft;
-  Data.Top = FTop;
-  Data.Width = FWidth;
-  Data.Height = FHeight;
+void Component::getFillData(FillData& data) const {
+  data.left = m_left;
+  data.top = m_top;
+  data.width = m_width;
+  data.height = m_height;
 }
 
-void TfrxComponent::SetFillData(const TfrxFillData& Data) {
-  FLeft = Data.Left;
-  FTop = Data.Top;
-  FWidth = Data.Width;
-  FHeight = Data.Height;
+void Component::setFillData(const FillData& data) {
+  m_left = data.left;
+  m_top = data.top;
+  m_width = data.width;
+  m_height = data.height;
 }
 
-void TfrxReportComponent::BeforePrint() { FOriginalRect.Rect = QRectF(Left(), Top(), Width(), Height()); }
+void ReportComponent::beforePrint() { m_originalRect.rect = QRectF(left(), top(), width(), height()); }
 
-void TfrxReportComponent::AfterPrint() {
-  const QRectF& R = FOriginalRect.Rect;
-  SetBounds(R.left(), R.top(), R.width(), R.height());
+void ReportComponent::afterPrint() {
+  const QRectF& r = m_originalRect.rect;
+  setBounds(r.left(), r.top(), r.width(), r.height());
 }
 
-QRectF TfrxReportComponent::GetRealBounds() const { return QRectF(AbsLeft(), AbsTop(), Width(), Height()); }
+QRectF ReportComponent::getRealBounds() const { return QRectF(absLeft(), absTop(), width(), height()); }

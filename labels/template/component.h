@@ -9,21 +9,21 @@
 #include <memory>
 #include <vector>
 
-class TfrxPage;
-class TfrxReport;
+class Page;
+class Report;
 
 // The values a fill gives an object for one row: its bounds and, by class, a
-// memo's lines and value, a barcode's text, a view's TagStr and URL.
-struct TfrxFillData {
-  double Left = 0;
-  double Top = 0;
-  double Width = 0;
-  double Height = 0;
-  QStringList Lines;
-  QVariant Value;
-  QString Text;
-  QString TagStr;
-  QString URL;
+// memo's lines and value, a barcode's text, a view's tagStr and URL.
+struct FillData {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+  QStringList lines;
+  QVariant value;
+  QString text;
+  QString tagStr;
+  QString url;
 };
 
 // Copy support every concrete component class declares in its body:
@@ -31,11 +31,11 @@ struct TfrxFillData {
 // component of the same class (used to put a template back after a fill).
 #define FRX_COMPONENT_CLASS(T, NAME)                                                                         \
 public:                                                                                              \
-  QString ClassName() const override { return QStringLiteral(NAME); }                              \
+  QString className() const override { return QStringLiteral(NAME); }                              \
                                                                                                      \
 protected:                                                                                           \
-  std::unique_ptr<TfrxComponent> CloneSelf() const override { return std::unique_ptr<T>(new T(*this)); } \
-  void AssignSelf(const TfrxComponent& Source) override { *this = static_cast<const T&>(Source); }  \
+  std::unique_ptr<Component> cloneSelf() const override { return std::unique_ptr<T>(new T(*this)); } \
+  void assignSelf(const Component& source) override { *this = static_cast<const T&>(source); }  \
                                                                                                      \
 public:
 
@@ -44,133 +44,133 @@ public:
 //
 // Plain properties are public members named after the property. Those whose
 // setting does more than store a value (bounds, font, parent, visibility) are
-// read with Name() and written with SetName(). Copies carry the properties,
+// read with Name() and written with setName(). Copies carry the properties,
 // never the parent; Clone() copies a whole subtree.
-class TfrxComponent {
+class Component {
 public:
-  TfrxComponent();
-  virtual ~TfrxComponent();
+  Component();
+  virtual ~Component();
 
-  virtual QString ClassName() const = 0;
+  virtual QString className() const = 0;
 
-  const QString& Name() const { return FName; }
-  void SetName(const QString& Name) { FName = Name; }
+  const QString& name() const { return m_name; }
+  void setName(const QString& name) { m_name = name; }
 
   // Moves the object to the end of Parent's Objects (nullptr detaches it;
-  // the caller then owns it) and re-applies ParentFont.
-  virtual void SetParent(TfrxComponent* Parent);
-  TfrxComponent* Parent() const { return FParent; }
-  const std::vector<TfrxComponent*>& Objects() const { return FObjects; }
+  // the caller then owns it) and re-applies parentFont.
+  virtual void setParent(Component* parent);
+  Component* parent() const { return m_parent; }
+  const std::vector<Component*>& objects() const { return m_objects; }
 
-  double Left() const { return FLeft; }
-  double Top() const { return FTop; }
-  double Width() const { return FWidth; }
-  double Height() const { return FHeight; }
-  virtual void SetLeft(double Value) { FLeft = Value; }
-  virtual void SetTop(double Value) { FTop = Value; }
-  virtual void SetWidth(double Value) { FWidth = Value; }
-  virtual void SetHeight(double Value) { FHeight = Value; }
-  void SetBounds(double Left, double Top, double Width, double Height);
+  double left() const { return m_left; }
+  double top() const { return m_top; }
+  double width() const { return m_width; }
+  double height() const { return m_height; }
+  virtual void setLeft(double value) { m_left = value; }
+  virtual void setTop(double value) { m_top = value; }
+  virtual void setWidth(double value) { m_width = value; }
+  virtual void setHeight(double value) { m_height = value; }
+  void setBounds(double left, double top, double width, double height);
   // Position from the top-left corner of the page's printable area: the sum
   // of Left (Top) over the object and its parents up to the page.
-  double AbsLeft() const;
-  double AbsTop() const;
+  double absLeft() const;
+  double absTop() const;
 
-  const TfrxFont& Font() const { return FFont; }
-  // Setting the font clears ParentFont and passes the font on to children
+  const Font& font() const { return m_font; }
+  // Setting the font clears parentFont and passes the font on to children
   // that follow their parent.
-  virtual void SetFont(const TfrxFont& Font);
-  bool ParentFont() const { return FParentFont; }
-  virtual void SetParentFont(bool Value);
+  virtual void setFont(const Font& font);
+  bool parentFont() const { return m_parentFont; }
+  virtual void setParentFont(bool value);
 
-  bool Visible() const { return FVisible; }
-  virtual void SetVisible(bool Value) { FVisible = Value; }
+  bool visible() const { return m_visible; }
+  virtual void setVisible(bool value) { m_visible = value; }
 
   // Called once per run before the report starts; nothing to do by default.
-  virtual void BeforeStartReport() {}
+  virtual void beforeStartReport() {}
   // Deletes every child.
-  virtual void Clear();
+  virtual void clear();
 
   // A copy of this object and everything under it, without a parent.
-  std::unique_ptr<TfrxComponent> Clone() const;
+  std::unique_ptr<Component> clone() const;
   // A copy of this object alone: no parent, no children.
-  std::unique_ptr<TfrxComponent> CloneShallow() const { return CloneSelf(); }
+  std::unique_ptr<Component> cloneShallow() const { return cloneSelf(); }
   // Appends a copy made for this object's tree as its last child, its font
   // kept as it is (a copy already holds the values it should have).
-  void AppendCopy(std::unique_ptr<TfrxComponent> Child);
+  void appendCopy(std::unique_ptr<Component> child);
   // Takes over the property values of Source and, child by child, of its
   // subtree. Source must have the same shape (a snapshot of this object);
   // where it does not, this object's children are replaced by copies.
-  void AssignTree(const TfrxComponent& Source);
+  void assignTree(const Component& source);
   // The first object named Name in this subtree, this object included
   // (names compared ignoring case); nullptr when there is none.
-  TfrxComponent* FindObject(const QString& Name) const;
+  Component* findObject(const QString& name) const;
 
   // The report at the root of the tree, or the page above this object.
-  TfrxReport* Report() const;
-  TfrxPage* Page() const;
+  Report* report() const;
+  Page* page() const;
 
-  // The values a fill changes (see TfrxFillData): read and put back.
-  virtual void GetFillData(TfrxFillData& Data) const;
-  virtual void SetFillData(const TfrxFillData& Data);
+  // The values a fill changes (see FillData): read and put back.
+  virtual void getFillData(FillData& data) const;
+  virtual void setFillData(const FillData& data);
   // Whether Other is of this class and equal in every property (children
   // and parent aside). Classes that cannot tell answer false.
-  virtual bool SameAs(const TfrxComponent&) const { return false; }
+  virtual bool sameAs(const Component&) const { return false; }
 
-  // Equal properties: name, bounds, font, ParentFont, Visible.
-  bool operator==(const TfrxComponent& Other) const;
+  // Equal properties: name, bounds, font, parentFont, Visible.
+  bool operator==(const Component& other) const;
 
 protected:
   // Copies properties only: the copy has no parent and no children.
-  TfrxComponent(const TfrxComponent& Source);
-  TfrxComponent& operator=(const TfrxComponent& Source);
+  Component(const Component& source);
+  Component& operator=(const Component& source);
 
-  virtual std::unique_ptr<TfrxComponent> CloneSelf() const = 0;
-  virtual void AssignSelf(const TfrxComponent& Source) = 0;
-  // Reacts to a change of this object's own font (see SetFont).
-  virtual void FontChanged();
+  virtual std::unique_ptr<Component> cloneSelf() const = 0;
+  virtual void assignSelf(const Component& source) = 0;
+  // Reacts to a change of this object's own font (see setFont).
+  virtual void fontChanged();
 
   // Assigns the font without any reaction; for classes that adjust it.
-  void StoreFont(const TfrxFont& Font) { FFont = Font; }
+  void storeFont(const Font& font) { m_font = font; }
 
 private:
-  void Detach();
+  void detach();
 
-  QString FName;
-  double FLeft = 0;
-  double FTop = 0;
-  double FWidth = 0;
-  double FHeight = 0;
-  TfrxFont FFont;
-  bool FParentFont = true;
-  bool FVisible = true;
-  TfrxComponent* FParent = nullptr;
-  std::vector<TfrxComponent*> FObjects;  // owned
+  QString m_name;
+  double m_left = 0;
+  double m_top = 0;
+  double m_width = 0;
+  double m_height = 0;
+  Font m_font;
+  bool m_parentFont = true;
+  bool m_visible = true;
+  Component* m_parent = nullptr;
+  std::vector<Component*> m_objects;  // owned
 };
 
 // An object that takes part in a fill: it saves its bounds before it is
 // filled and gets them back after its band instance was placed.
-class TfrxReportComponent : public TfrxComponent {
+class ReportComponent : public Component {
 public:
-  virtual void BeforePrint();
-  virtual void GetData() {}
-  virtual void AfterPrint();
-  virtual QString GetComponentText() const { return {}; }
+  virtual void beforePrint();
+  virtual void getData() {}
+  virtual void afterPrint();
+  virtual QString getComponentText() const { return {}; }
   // The object's bounds in report units, from the page's printable area.
-  virtual QRectF GetRealBounds() const;
+  virtual QRectF getRealBounds() const;
 
-  bool operator==(const TfrxReportComponent&) const = default;
+  bool operator==(const ReportComponent&) const = default;
 
 protected:
-  TfrxReportComponent() = default;
-  TfrxReportComponent(const TfrxReportComponent&) = default;
-  TfrxReportComponent& operator=(const TfrxReportComponent&) = default;
+  ReportComponent() = default;
+  ReportComponent(const ReportComponent&) = default;
+  ReportComponent& operator=(const ReportComponent&) = default;
 
 private:
-  // Bounds saved by BeforePrint: scratch of a fill, never part of a comparison.
-  struct TSavedBounds {
-    QRectF Rect;
-    bool operator==(const TSavedBounds&) const { return true; }
+  // Bounds saved by beforePrint: scratch of a fill, never part of a comparison.
+  struct SavedBounds {
+    QRectF rect;
+    bool operator==(const SavedBounds&) const { return true; }
   };
-  TSavedBounds FOriginalRect;
+  SavedBounds m_originalRect;
 };

@@ -5,41 +5,41 @@
 #include <QTime>
 #include <QVariant>
 
-class TfrxReport;
+class Report;
 
 // What a report asks of its fill, and the state of a fill in progress.
-// labels/fill provides the engine (TfrxEngine) and installs it in the report;
+// labels/fill provides the engine (Engine) and installs it in the report;
 // the template itself never fills.
-class TfrxCustomEngine {
+class CustomEngine {
 public:
-  explicit TfrxCustomEngine(TfrxReport& Report) : FReport(Report) {}
-  virtual ~TfrxCustomEngine() = default;
-  TfrxCustomEngine(const TfrxCustomEngine&) = delete;
-  TfrxCustomEngine& operator=(const TfrxCustomEngine&) = delete;
+  explicit CustomEngine(Report& report) : m_report(report) {}
+  virtual ~CustomEngine() = default;
+  CustomEngine(const CustomEngine&) = delete;
+  CustomEngine& operator=(const CustomEngine&) = delete;
 
   // Turns the template and the rows into prepared pages; True without errors.
-  virtual bool PrepareReport(bool ClearLastReport) = 0;
+  virtual bool prepareReport(bool clearLastReport) = 0;
   // The value of an expression text, or an error that ends the fill.
-  virtual QVariant Calc(const QString& Expression) = 0;
+  virtual QVariant calc(const QString& expression) = 0;
 
-  TfrxReport& Report() const { return FReport; }
+  Report& report() const { return m_report; }
 
-  double CurX = 0;
-  double CurY = 0;
-  double PageWidth = 0;   // layout area, report units
-  double PageHeight = 0;
-  int CurColumn = 1;
-  int CurLine = 0;         // row being placed, from 1
-  int CurLineThrough = 0;
-  QString CurObject;       // object being filled; prefixes error messages
-  QDate StartDate;
-  QTime StartTime;
-  bool Running = false;
-  bool Terminated = false;
-  bool FinalPass = true;
-  bool FirstPage = false;
-  bool LastPage = false;
+  double curX = 0;
+  double curY = 0;
+  double pageWidth = 0;   // layout area, report units
+  double pageHeight = 0;
+  int curColumn = 1;
+  int curLine = 0;         // row being placed, from 1
+  int curLineThrough = 0;
+  QString curObject;       // object being filled; prefixes error messages
+  QDate startDate;
+  QTime startTime;
+  bool running = false;
+  bool terminated = false;
+  bool finalPass = true;
+  bool firstPage = false;
+  bool lastPage = false;
 
 private:
-  TfrxReport& FReport;
+  Report& m_report;
 };

@@ -10,74 +10,74 @@ namespace {
 
 // Every dataset that exists, in order of creation: names are bound against
 // all of them (the datasets of the window serve every report).
-std::vector<TfrxDataSet*>& AllDataSets() {
-  static std::vector<TfrxDataSet*> List;
-  return List;
+std::vector<DataSet*>& allDataSets() {
+  static std::vector<DataSet*> list;
+  return list;
 }
 
 }  // namespace
 
-TfrxDataSet::TfrxDataSet() { AllDataSets().push_back(this); }
+DataSet::DataSet() { allDataSets().push_back(this); }
 
-TfrxDataSet::TfrxDataSet(const TfrxDataSet& Source) : TfrxReportComponent(Source) {
-  FUserName = Source.FUserName;
-  FOwnerReport = Source.FOwnerReport;
-  ReportRef = Source.ReportRef;
-  Enabled = Source.Enabled;
-  OpenDataSource = Source.OpenDataSource;
-  RangeBegin = Source.RangeBegin;
-  RangeEnd = Source.RangeEnd;
-  RangeEndCount = Source.RangeEndCount;
-  AllDataSets().push_back(this);
+DataSet::DataSet(const DataSet& source) : ReportComponent(source) {
+  m_userName = source.m_userName;
+  m_ownerReport = source.m_ownerReport;
+  reportRef = source.reportRef;
+  enabled = source.enabled;
+  openDataSource = source.openDataSource;
+  rangeBegin = source.rangeBegin;
+  rangeEnd = source.rangeEnd;
+  rangeEndCount = source.rangeEndCount;
+  allDataSets().push_back(this);
 }
 
-TfrxDataSet::~TfrxDataSet() {
-  auto& List = AllDataSets();
-  List.erase(std::remove(List.begin(), List.end(), this), List.end());
+DataSet::~DataSet() {
+  auto& list = allDataSets();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void TfrxDataSet::SetUserName(const QString& Value) {
-  if (Value.trimmed().isEmpty()) throw EfrxError(QStringLiteral("Invalid property value"));
-  FUserName = Value;
+void DataSet::setUserName(const QString& value) {
+  if (value.trimmed().isEmpty()) throw ReportError(QStringLiteral("Invalid property value"));
+  m_userName = value;
 }
 
-bool TfrxDataSet::Exists(const TfrxDataSet* DataSet) {
-  const auto& List = AllDataSets();
-  return DataSet && std::find(List.begin(), List.end(), DataSet) != List.end();
+bool DataSet::exists(const DataSet* dataSet) {
+  const auto& list = allDataSets();
+  return dataSet && std::find(list.begin(), list.end(), dataSet) != list.end();
 }
 
-TfrxDataSet* TfrxDataSet::FindDataSet(const TfrxReport* Report, const QString& Name) {
-  if (Name.isEmpty()) return nullptr;
-  for (TfrxDataSet* DataSet : AllDataSets()) {
-    if (DataSet->FOwnerReport && DataSet->FOwnerReport != Report) continue;
-    if (QString::localeAwareCompare(DataSet->FUserName.toLower(), Name.toLower()) == 0) return DataSet;
+DataSet* DataSet::findDataSet(const Report* report, const QString& name) {
+  if (name.isEmpty()) return nullptr;
+  for (DataSet* dataSet : allDataSets()) {
+    if (dataSet->m_ownerReport && dataSet->m_ownerReport != report) continue;
+    if (QString::localeAwareCompare(dataSet->m_userName.toLower(), name.toLower()) == 0) return dataSet;
   }
   return nullptr;
 }
 
-int TfrxCustomDBDataSet::FieldsCount() {
-  QStringList Fields;
-  GetFieldList(Fields);
-  return Fields.size();
+int CustomDbDataSet::fieldsCount() {
+  QStringList fields;
+  getFieldList(fields);
+  return fields.size();
 }
 
-TfrxDataSet* TfrxDataSetLink::DataSet(const TfrxComponent& Owner) const {
-  if (FDataSet && TfrxDataSet::Exists(FDataSet)) return FDataSet;
-  FDataSet = TfrxDataSet::FindDataSet(Owner.Report(), FName);
-  return FDataSet;
+DataSet* DataSetLink::dataSet(const Component& owner) const {
+  if (m_dataSet && DataSet::exists(m_dataSet)) return m_dataSet;
+  m_dataSet = DataSet::findDataSet(owner.report(), m_name);
+  return m_dataSet;
 }
 
-void TfrxDataSetLink::SetDataSet(TfrxDataSet* DataSet) {
-  FDataSet = DataSet;
-  FName = DataSet ? DataSet->UserName() : QString();
+void DataSetLink::setDataSet(DataSet* dataSet) {
+  m_dataSet = dataSet;
+  m_name = dataSet ? dataSet->userName() : QString();
 }
 
-void TfrxDataSetLink::SetDataSetName(const QString& Name) {
-  FName = Name;
-  FDataSet = nullptr;
+void DataSetLink::setDataSetName(const QString& name) {
+  m_name = name;
+  m_dataSet = nullptr;
 }
 
-void TfrxDataSetLink::Clear() {
-  FName.clear();
-  FDataSet = nullptr;
+void DataSetLink::clear() {
+  m_name.clear();
+  m_dataSet = nullptr;
 }

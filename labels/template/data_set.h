@@ -5,103 +5,103 @@
 #include <QStringList>
 #include <QVariant>
 
-enum TfrxRangeBegin { rbFirst, rbCurrent };
-enum TfrxRangeEnd { reLast, reCurrent, reCount };
-// What GetFieldType reports: fftNumeric stands for any type that is neither text nor boolean.
-enum TfrxFieldType { fftNumeric = 0, fftString = 1, fftBoolean = 2 };
+enum class RangeBegin { First, Current };
+enum class RangeEnd { Last, Current, Count };
+// What getFieldType reports: FieldType::Numeric stands for any type that is neither text nor boolean.
+enum class FieldType { Numeric = 0, String = 1, Boolean = 2 };
 
 // A report dataset: rows a report reads, by column name. Every dataset that
-// exists is known by its UserName (FindDataSet); the rows come from a subclass.
-class TfrxDataSet : public TfrxReportComponent {
+// exists is known by its userName (findDataSet); the rows come from a subclass.
+class DataSet : public ReportComponent {
 public:
-  TfrxDataSet();
-  ~TfrxDataSet() override;
+  DataSet();
+  ~DataSet() override;
 
-  const QString& UserName() const { return FUserName; }
-  // Fails with EfrxError for an empty or blank name.
-  virtual void SetUserName(const QString& Value);
+  const QString& userName() const { return m_userName; }
+  // Fails with ReportError for an empty or blank name.
+  virtual void setUserName(const QString& value);
 
   // The report this dataset belongs to, or nullptr for a dataset of the
   // window that every report may use.
-  TfrxReport* OwnerReport() const { return FOwnerReport; }
-  void SetOwnerReport(TfrxReport* Report) { FOwnerReport = Report; }
+  Report* ownerReport() const { return m_ownerReport; }
+  void setOwnerReport(Report* report) { m_ownerReport = report; }
 
-  virtual QString GetDisplayText(const QString& Index) = 0;
-  virtual int GetDisplayWidth(const QString& Index) { return GetDisplayText(Index).size(); }
-  virtual TfrxFieldType GetFieldType(const QString& Index) = 0;
-  virtual QVariant GetValue(const QString& Index) = 0;
-  virtual void Initialize() {}
-  virtual void Finalize() {}
-  virtual void Open() {}
-  virtual void Close() {}
-  virtual void First() = 0;
-  virtual void Next() = 0;
-  virtual void Prior() {}
-  virtual bool Eof() = 0;
-  virtual int FieldsCount() = 0;
-  virtual bool IsBlobField(const QString&) { return false; }
-  virtual int RecordCount() { return 0; }
-  virtual void AssignBlobTo(const QString& Index, QStringList& Lines) = 0;
-  virtual void GetFieldList(QStringList& List) = 0;
+  virtual QString getDisplayText(const QString& index) = 0;
+  virtual int getDisplayWidth(const QString& index) { return getDisplayText(index).size(); }
+  virtual FieldType getFieldType(const QString& index) = 0;
+  virtual QVariant getValue(const QString& index) = 0;
+  virtual void initialize() {}
+  virtual void finalize() {}
+  virtual void open() {}
+  virtual void close() {}
+  virtual void first() = 0;
+  virtual void next() = 0;
+  virtual void prior() {}
+  virtual bool eof() = 0;
+  virtual int fieldsCount() = 0;
+  virtual bool isBlobField(const QString&) { return false; }
+  virtual int recordCount() { return 0; }
+  virtual void assignBlobTo(const QString& index, QStringList& lines) = 0;
+  virtual void getFieldList(QStringList& list) = 0;
 
   // The report whose fill reads this dataset at the moment; its error list
   // receives the dataset's errors. Set by the fill for the span of a run.
-  TfrxReport* ReportRef = nullptr;
+  Report* reportRef = nullptr;
 
-  bool Enabled = true;
-  bool OpenDataSource = true;
-  TfrxRangeBegin RangeBegin = rbFirst;
-  TfrxRangeEnd RangeEnd = reLast;
-  int RangeEndCount = 0;
+  bool enabled = true;
+  bool openDataSource = true;
+  RangeBegin rangeBegin = RangeBegin::First;
+  RangeEnd rangeEnd = RangeEnd::Last;
+  int rangeEndCount = 0;
 
   // Whether Dataset is a dataset that still exists.
-  static bool Exists(const TfrxDataSet* DataSet);
-  // The first existing dataset, in order of creation, whose UserName is Name
+  static bool exists(const DataSet* dataSet);
+  // The first existing dataset, in order of creation, whose userName is Name
   // (ignoring case), leaving out datasets of reports other than Report.
   // nullptr for an empty name or no match.
-  static TfrxDataSet* FindDataSet(const TfrxReport* Report, const QString& Name);
+  static DataSet* findDataSet(const Report* report, const QString& name);
 
 protected:
-  TfrxDataSet(const TfrxDataSet& Source);
-  TfrxDataSet& operator=(const TfrxDataSet&) = default;
+  DataSet(const DataSet& source);
+  DataSet& operator=(const DataSet&) = default;
 
 private:
-  QString FUserName;
-  TfrxReport* FOwnerReport = nullptr;
+  QString m_userName;
+  Report* m_ownerReport = nullptr;
 };
 
 // A dataset over a database table or query.
-class TfrxCustomDBDataSet : public TfrxDataSet {
+class CustomDbDataSet : public DataSet {
 public:
   // The column list's size.
-  int FieldsCount() override;
+  int fieldsCount() override;
 
-  bool CloseDataSource = false;
-  bool BCDToCurrency = false;
+  bool closeDataSource = false;
+  bool bcdToCurrency = false;
   // "Alias=Field" lines; empty means columns are known by their own names.
-  QStringList FieldAliases;
+  QStringList fieldAliases;
 
 protected:
-  TfrxCustomDBDataSet() = default;
-  TfrxCustomDBDataSet(const TfrxCustomDBDataSet&) = default;
-  TfrxCustomDBDataSet& operator=(const TfrxCustomDBDataSet&) = default;
+  CustomDbDataSet() = default;
+  CustomDbDataSet(const CustomDbDataSet&) = default;
+  CustomDbDataSet& operator=(const CustomDbDataSet&) = default;
 };
 
 // A binding to a dataset by name, as views and data bands hold it. The
 // dataset is found by name the first time it is asked for (the object is
 // usually attached to its report after the name was set) and is dropped when
 // it no longer exists.
-class TfrxDataSetLink {
+class DataSetLink {
 public:
-  TfrxDataSet* DataSet(const TfrxComponent& Owner) const;
-  void SetDataSet(TfrxDataSet* DataSet);
-  const QString& DataSetName() const { return FName; }
-  void SetDataSetName(const QString& Name);
-  void Clear();
+  DataSet* dataSet(const Component& owner) const;
+  void setDataSet(DataSet* dataSet);
+  const QString& dataSetName() const { return m_name; }
+  void setDataSetName(const QString& name);
+  void clear();
 
-  bool operator==(const TfrxDataSetLink& Other) const { return FName == Other.FName; }
+  bool operator==(const DataSetLink& other) const { return m_name == other.m_name; }
 
 private:
-  QString FName;
-  mutable TfrxDataSet* FDataSet = nullptr;
+  QString m_name;
+  mutable DataSet* m_dataSet = nullptr;
 };

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-void TfrxErrorList::Add(const QString& Text) {
-  const auto Less = [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) < 0; };
-  const auto At = std::lower_bound(FItems.begin(), FItems.end(), Text, Less);
-  if (At != FItems.end() && At->compare(Text, Qt::CaseInsensitive) == 0) return;
-  FItems.insert(At, Text);
+void ErrorList::add(const QString& text) {
+  const auto less = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+  const auto at = std::lower_bound(m_items.begin(), m_items.end(), text, less);
+  if (at != m_items.end() && at->compare(text, Qt::CaseInsensitive) == 0) return;
+  m_items.insert(at, text);
 }
 
-QString TfrxErrorList::Text() const {
-  QString Result;
-  for (const QString& Item : FItems) Result += Item + QStringLiteral("\r\n");
-  return Result;
+QString ErrorList::text() const {
+  QString result;
+  for (const QString& item : m_items) result += item + QStringLiteral("\r\n");
+  return result;
 }

@@ -4,19 +4,19 @@
 #include <QStringList>
 
 // The errors of one fill: kept sorted, compared ignoring case, each text once.
-class TfrxErrorList {
+class ErrorList {
 public:
   // Adds Text unless an equal text (ignoring case) is already there.
-  void Add(const QString& Text);
-  void Clear() { FItems.clear(); }
-  bool IsEmpty() const { return FItems.isEmpty(); }
-  int Count() const { return FItems.size(); }
-  const QStringList& Items() const { return FItems; }
+  void add(const QString& text);
+  void clear() { m_items.clear(); }
+  bool isEmpty() const { return m_items.isEmpty(); }
+  int count() const { return m_items.size(); }
+  const QStringList& items() const { return m_items; }
   // Every entry followed by a line break (CR LF).
-  QString Text() const;
+  QString text() const;
 
-  bool operator==(const TfrxErrorList&) const = default;
+  bool operator==(const ErrorList&) const = default;
 
 private:
-  QStringList FItems;
+  QStringList m_items;
 };

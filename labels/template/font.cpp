@@ -5,13 +5,13 @@
 namespace {
 
 // Multiplies and divides, rounding half away from zero, as the font model does.
-int MulDiv(int Number, int Numerator, int Denominator) {
-  const double Exact = static_cast<double>(Number) * Numerator / Denominator;
-  return static_cast<int>(Exact < 0 ? -std::floor(-Exact + 0.5) : std::floor(Exact + 0.5));
+int mulDiv(int number, int numerator, int denominator) {
+  const double exact = static_cast<double>(number) * numerator / denominator;
+  return static_cast<int>(exact < 0 ? -std::floor(-exact + 0.5) : std::floor(exact + 0.5));
 }
 
 }  // namespace
 
-int TfrxFont::Size() const { return -MulDiv(Height, 72, PixelsPerInch); }
+int Font::size() const { return -mulDiv(height, 72, pixelsPerInch); }
 
-void TfrxFont::SetSize(int Points) { Height = -MulDiv(Points, PixelsPerInch, 72); }
+void Font::setSize(int points) { height = -mulDiv(points, pixelsPerInch, 72); }

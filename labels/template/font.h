@@ -5,28 +5,28 @@
 #include <QFlags>
 #include <QString>
 
-enum TFontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
-Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
+enum class FontStyle { Bold = 0x1, Italic = 0x2, Underline = 0x4, StrikeOut = 0x8 };
+Q_DECLARE_FLAGS(FontStyles, FontStyle)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FontStyles)
 
-inline constexpr int DEFAULT_CHARSET = 1;
+inline constexpr int defaultCharset = 1;
 
 // A font as the template stores it. Height is in pixels at 96 per inch; a
 // negative height is the character height without internal leading (-13 is a
 // 13-unit character, 10 points). A plain value: an object's font changes only
-// through the object's SetFont, which carries the change to its children.
-struct TfrxFont {
-  QString Name = QStringLiteral("Arial");
-  int Height = -13;
-  TColor Color = clBlack;
-  int Charset = DEFAULT_CHARSET;
-  TFontStyles Style;
+// through the object's setFont, which carries the change to its children.
+struct Font {
+  QString name = QStringLiteral("Arial");
+  int height = -13;
+  Color color = clBlack;
+  int charset = defaultCharset;
+  FontStyles style;
 
-  static constexpr int PixelsPerInch = 96;
+  static constexpr int pixelsPerInch = 96;
 
   // Size in points, rounded as the font model does (height -13 is 10 points).
-  int Size() const;
-  void SetSize(int Points);
+  int size() const;
+  void setSize(int points);
 
-  bool operator==(const TfrxFont&) const = default;
+  bool operator==(const Font&) const = default;
 };

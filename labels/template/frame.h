@@ -4,34 +4,34 @@
 
 #include <QFlags>
 
-enum TfrxFrameType { ftLeft = 0x1, ftRight = 0x2, ftTop = 0x4, ftBottom = 0x8 };
-Q_DECLARE_FLAGS(TfrxFrameTypes, TfrxFrameType)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TfrxFrameTypes)
+enum class FrameType { Left = 0x1, Right = 0x2, Top = 0x4, Bottom = 0x8 };
+Q_DECLARE_FLAGS(FrameTypes, FrameType)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FrameTypes)
 
-enum TfrxFrameStyle { fsSolid, fsDash, fsDot, fsDashDot, fsDashDotDot, fsDouble, fsAltDot, fsSquare };
+enum class FrameStyle { Solid, Dash, Dot, DashDot, DashDotDot, Double, AltDot, Square };
 
 // One side of a frame.
-struct TfrxFrameLine {
-  TColor Color = clBlack;
-  TfrxFrameStyle Style = fsSolid;
-  double Width = 1;  // report units
+struct FrameLine {
+  Color color = clBlack;
+  FrameStyle style = FrameStyle::Solid;
+  double width = 1;  // report units
 
-  bool operator==(const TfrxFrameLine&) const = default;
+  bool operator==(const FrameLine&) const = default;
 };
 
 // The border of a view or page; with an empty Typ no line is drawn.
-struct TfrxFrame {
-  TfrxFrameTypes Typ;
-  TColor Color = clBlack;
-  TfrxFrameStyle Style = fsSolid;
-  double Width = 1;  // report units
-  bool DropShadow = false;
-  double ShadowWidth = 4;  // report units
-  TColor ShadowColor = clBlack;
-  TfrxFrameLine LeftLine;
-  TfrxFrameLine TopLine;
-  TfrxFrameLine RightLine;
-  TfrxFrameLine BottomLine;
+struct Frame {
+  FrameTypes typ;
+  Color color = clBlack;
+  FrameStyle style = FrameStyle::Solid;
+  double width = 1;  // report units
+  bool dropShadow = false;
+  double shadowWidth = 4;  // report units
+  Color shadowColor = clBlack;
+  FrameLine leftLine;
+  FrameLine topLine;
+  FrameLine rightLine;
+  FrameLine bottomLine;
 
-  bool operator==(const TfrxFrame&) const = default;
+  bool operator==(const Frame&) const = default;
 };

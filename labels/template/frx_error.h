@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 // An error raised by the label engine. The message travels as UTF-8 in what().
-class EfrxError : public std::runtime_error {
+class ReportError : public std::runtime_error {
 public:
-  explicit EfrxError(const QString& Message) : std::runtime_error(Message.toStdString()) {}
-  QString Message() const { return QString::fromUtf8(what()); }
+  explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  QString message() const { return QString::fromUtf8(what()); }
 };

@@ -7,65 +7,65 @@
 namespace {
 
 // The opening and closing delimiter of "[,]"-style settings.
-std::pair<QChar, QChar> Delimiters(const QString& Setting) {
-  const qsizetype Comma = Setting.indexOf(u',');
-  const QString Open = Comma < 0 ? Setting : Setting.left(Comma);
-  const QString Close = Comma < 0 ? QString() : Setting.mid(Comma + 1);
-  return {Open.isEmpty() ? QChar(u'[') : Open.front(), Close.isEmpty() ? QChar(u']') : Close.front()};
+std::pair<QChar, QChar> delimiters(const QString& setting) {
+  const qsizetype comma = setting.indexOf(u',');
+  const QString open = comma < 0 ? setting : setting.left(comma);
+  const QString close = comma < 0 ? QString() : setting.mid(comma + 1);
+  return {open.isEmpty() ? QChar(u'[') : open.front(), close.isEmpty() ? QChar(u']') : close.front()};
 }
 
 }  // namespace
 
-void TfrxCustomMemoView::BeforePrint() {
-  TfrxStretcheable::BeforePrint();
-  FSaved.Saved = !IsDataField();
-  if (FSaved.Saved) FSaved.Memo = Memo;
+void CustomMemoView::beforePrint() {
+  Stretcheable::beforePrint();
+  m_saved.saved = !isDataField();
+  if (m_saved.saved) m_saved.memo = memo;
 }
 
-void TfrxCustomMemoView::AfterPrint() {
-  if (FSaved.Saved) Memo = FSaved.Memo;
-  FSaved = TSavedText();
-  TfrxStretcheable::AfterPrint();
+void CustomMemoView::afterPrint() {
+  if (m_saved.saved) memo = m_saved.memo;
+  m_saved = SavedText();
+  Stretcheable::afterPrint();
 }
 
-void TfrxCustomMemoView::GetData() {
-  TfrxStretcheable::GetData();
-  if (IsDataField()) {
-    TfrxDataSet* Source = DataSet();
-    if (Source->IsBlobField(DataField)) {
-      Source->AssignBlobTo(DataField, Memo);
+void CustomMemoView::getData() {
+  Stretcheable::getData();
+  if (isDataField()) {
+    DataSet* source = dataSet();
+    if (source->isBlobField(dataField)) {
+      source->assignBlobTo(dataField, memo);
     } else {
-      Value = Source->GetValue(DataField);
-      Memo = SplitLines(Source->GetDisplayText(DataField));
+      value = source->getValue(dataField);
+      memo = splitLines(source->getDisplayText(dataField));
     }
-  } else if (AllowExpressions) {
-    const auto [Open, Close] = Delimiters(ExpressionDelimiters);
-    bool HasOpen = false;
-    for (const QString& Line : Memo) HasOpen = HasOpen || Line.contains(Open);
-    if (!HasOpen) return;
-    const auto Evaluate = [this](const QString& Expression) { return CalcText(Expression); };
-    Memo = SplitLines(ExpandExpressions(JoinLines(Memo), Open, Close, Evaluate));
+  } else if (allowExpressions) {
+    const auto [open, close] = delimiters(expressionDelimiters);
+    bool hasOpen = false;
+    for (const QString& line : memo) hasOpen = hasOpen || line.contains(open);
+    if (!hasOpen) return;
+    const auto evaluate = [this](const QString& expression) { return calcText(expression); };
+    memo = splitLines(expandExpressions(joinLines(memo), open, close, evaluate));
   }
 }
 
-QString TfrxCustomMemoView::GetComponentText() const { return Memo.join(QStringLiteral("\r\n")); }
+QString CustomMemoView::getComponentText() const { return memo.join(QStringLiteral("\r\n")); }
 
-QString TfrxCustomMemoView::Text() const { return JoinLines(Memo); }
+QString CustomMemoView::text() const { return joinLines(memo); }
 
-void TfrxCustomMemoView::SetText(const QString& Text) { Memo = SplitLines(Text); }
+void CustomMemoView::setText(const QString& text) { memo = splitLines(text); }
 
-void TfrxCustomMemoView::GetFillData(TfrxFillData& Data) const {
-  TfrxStretcheable::GetFillData(Data);
-  Data.Lines = Memo;
-  Data.Value = Value;
+void CustomMemoView::getFillData(FillData& data) const {
+  Stretcheable::getFillData(data);
+  data.lines = memo;
+  data.value = value;
 }
 
-void TfrxCustomMemoView::SetFillData(const TfrxFillData& Data) {
-  TfrxStretcheable::SetFillData(Data);
-  Memo = Data.Lines;
-  Value = Data.Value;
+void CustomMemoView::setFillData(const FillData& data) {
+  Stretcheable::setFillData(data);
+  memo = data.lines;
+  value = data.value;
 }
 
-bool TfrxMemoView::SameAs(const TfrxComponent& Other) const {
-  return typeid(Other) == typeid(TfrxMemoView) && *this == static_cast<const TfrxMemoView&>(Other);
+bool MemoView::sameAs(const Component& other) const {
+  return typeid(other) == typeid(MemoView) && *this == static_cast<const MemoView&>(other);
 }

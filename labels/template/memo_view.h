@@ -5,99 +5,99 @@
 #include <QStringList>
 #include <QVariant>
 
-enum TfrxFormatKind { fkText, fkNumeric, fkDateTime, fkBoolean };
+enum class FormatKind { Text, Numeric, DateTime, Boolean };
 
-// How a memo's value becomes text; fkText writes it unformatted.
-struct TfrxFormat {
-  TfrxFormatKind Kind = fkText;
-  QString FormatStr;
-  QString DecimalSeparator;
-  QString ThousandSeparator;
+// How a memo's value becomes text; FormatKind::Text writes it unformatted.
+struct Format {
+  FormatKind kind = FormatKind::Text;
+  QString formatStr;
+  QString decimalSeparator;
+  QString thousandSeparator;
 
-  bool operator==(const TfrxFormat&) const = default;
+  bool operator==(const Format&) const = default;
 };
 
 // Conditional highlighting; inactive while Condition is empty.
-struct TfrxHighlight {
-  QString Condition;
-  TColor Color = clNone;
-  TfrxFont Font{QStringLiteral("Arial"), -13, clRed, DEFAULT_CHARSET, {}};
+struct Highlight {
+  QString condition;
+  Color color = clNone;
+  Font font{QStringLiteral("Arial"), -13, clRed, defaultCharset, {}};
 
-  bool operator==(const TfrxHighlight&) const = default;
+  bool operator==(const Highlight&) const = default;
 };
 
 // A text object. A memo bound to a column takes the column's display text;
 // any other memo expands the bracketed expressions of its own text.
-class TfrxCustomMemoView : public TfrxStretcheable {
+class CustomMemoView : public Stretcheable {
 public:
   // Saves the text, besides the bounds, of a memo that is not bound to data.
-  void BeforePrint() override;
-  void GetData() override;
-  void AfterPrint() override;
-  QString GetComponentText() const override;
+  void beforePrint() override;
+  void getData() override;
+  void afterPrint() override;
+  QString getComponentText() const override;
 
   // The lines joined with a line break (CR LF) after each, as one text.
-  QString Text() const;
-  void SetText(const QString& Text);
+  QString text() const;
+  void setText(const QString& text);
   // Called when a prepared page takes a copy: the copy reads no data.
-  void ClearDataBinding() { TfrxView::ClearDataBinding(); }
+  void clearDataBinding() { View::clearDataBinding(); }
 
-  void GetFillData(TfrxFillData& Data) const override;
-  void SetFillData(const TfrxFillData& Data) override;
-  bool operator==(const TfrxCustomMemoView&) const = default;
+  void getFillData(FillData& data) const override;
+  void setFillData(const FillData& data) override;
+  bool operator==(const CustomMemoView&) const = default;
 
-  QStringList Memo;
-  bool AllowExpressions = true;
-  QString ExpressionDelimiters = QStringLiteral("[,]");
-  TfrxFormat DisplayFormat;
-  bool HideZeros = false;
-  bool SuppressRepeated = false;
-  TfrxHighlight Highlight;
-  TfrxCustomMemoView* FlowTo = nullptr;  // text flow is never used on the label
-  TfrxHAlign HAlign = haLeft;
-  TfrxVAlign VAlign = vaTop;
-  double GapX = 2;
-  double GapY = 1;
-  double LineSpacing = 2;
-  double CharSpacing = 0;
-  double ParagraphGap = 0;
-  bool WordWrap = true;
-  bool WordBreak = false;
-  bool Clipped = true;
-  bool Wysiwyg = true;
-  bool AutoWidth = false;
-  int Rotation = 0;
-  bool RTLReading = false;
-  bool Underlines = false;
-  bool AllowHTMLTags = false;
-  bool UseDefaultCharset = false;
-  bool FirstParaBreak = false;
-  bool LastParaBreak = false;
-  QString Style;
+  QStringList memo;
+  bool allowExpressions = true;
+  QString expressionDelimiters = QStringLiteral("[,]");
+  Format displayFormat;
+  bool hideZeros = false;
+  bool suppressRepeated = false;
+  Highlight highlight;
+  CustomMemoView* flowTo = nullptr;  // text flow is never used on the label
+  HAlign hAlign = HAlign::Left;
+  VAlign vAlign = VAlign::Top;
+  double gapX = 2;
+  double gapY = 1;
+  double lineSpacing = 2;
+  double charSpacing = 0;
+  double paragraphGap = 0;
+  bool wordWrap = true;
+  bool wordBreak = false;
+  bool clipped = true;
+  bool wysiwyg = true;
+  bool autoWidth = false;
+  int rotation = 0;
+  bool rtlReading = false;
+  bool underlines = false;
+  bool allowHTMLTags = false;
+  bool useDefaultCharset = false;
+  bool firstParaBreak = false;
+  bool lastParaBreak = false;
+  QString style;
 
-  // The value of the column of a bound memo, taken by the last GetData.
-  QVariant Value;
+  // The value of the column of a bound memo, taken by the last getData.
+  QVariant value;
 
 protected:
-  TfrxCustomMemoView() = default;
-  TfrxCustomMemoView(const TfrxCustomMemoView&) = default;
-  TfrxCustomMemoView& operator=(const TfrxCustomMemoView&) = default;
+  CustomMemoView() = default;
+  CustomMemoView(const CustomMemoView&) = default;
+  CustomMemoView& operator=(const CustomMemoView&) = default;
 
 private:
-  // The text BeforePrint kept: scratch of a fill, never part of a comparison.
-  struct TSavedText {
-    bool Saved = false;
-    QStringList Memo;
-    bool operator==(const TSavedText&) const { return true; }
+  // The text beforePrint kept: scratch of a fill, never part of a comparison.
+  struct SavedText {
+    bool saved = false;
+    QStringList memo;
+    bool operator==(const SavedText&) const { return true; }
   };
-  TSavedText FSaved;
+  SavedText m_saved;
 };
 
 // The memo of the label template.
-class TfrxMemoView final : public TfrxCustomMemoView {
-  FRX_COMPONENT_CLASS(TfrxMemoView, "TfrxMemoView")
-  TfrxMemoView() = default;
+class MemoView final : public CustomMemoView {
+  FRX_COMPONENT_CLASS(MemoView, "TfrxMemoView")
+  MemoView() = default;
 
-  bool SameAs(const TfrxComponent& Other) const override;
-  bool operator==(const TfrxMemoView&) const = default;
+  bool sameAs(const Component& other) const override;
+  bool operator==(const MemoView&) const = default;
 };

@@ -4,48 +4,48 @@
 
 namespace {
 
-constexpr int A4PaperSize = 9;
+constexpr int a4PaperSize = 9;
 
 }  // namespace
 
-TfrxReportPage::TfrxReportPage() { SetPaperSize(A4PaperSize); }
+ReportPage::ReportPage() { setPaperSize(a4PaperSize); }
 
-void TfrxReportPage::SetPaperWidth(double Millimetres) {
-  FPaperWidth = RoundTo8Decimals(Millimetres);
-  FPaperSize = CustomPaperSize;
-  UpdateDimensions();
+void ReportPage::setPaperWidth(double millimetres) {
+  m_paperWidth = roundTo8Decimals(millimetres);
+  m_paperSize = customPaperSize;
+  updateDimensions();
 }
 
-void TfrxReportPage::SetPaperHeight(double Millimetres) {
-  FPaperHeight = RoundTo8Decimals(Millimetres);
-  FPaperSize = CustomPaperSize;
-  UpdateDimensions();
+void ReportPage::setPaperHeight(double millimetres) {
+  m_paperHeight = roundTo8Decimals(millimetres);
+  m_paperSize = customPaperSize;
+  updateDimensions();
 }
 
-void TfrxReportPage::SetPaperSize(int Code) {
-  FPaperSize = Code;
-  if (Code >= CustomPaperSize) return;
+void ReportPage::setPaperSize(int code) {
+  m_paperSize = code;
+  if (code >= customPaperSize) return;
   // The paper table is the printing system's, keyed by the same codes.
-  const QPageSize::PageSizeId Id = QPageSize::id(Code);
-  if (Id == QPageSize::Custom) return;
-  const QSizeF Size = QPageSize(Id).size(QPageSize::Millimeter);
-  const bool Landscape = Orientation == poLandscape;
-  FPaperWidth = Landscape ? Size.height() : Size.width();
-  FPaperHeight = Landscape ? Size.width() : Size.height();
-  UpdateDimensions();
+  const QPageSize::PageSizeId id = QPageSize::id(code);
+  if (id == QPageSize::Custom) return;
+  const QSizeF size = QPageSize(id).size(QPageSize::Millimeter);
+  const bool landscape = orientation == PrinterOrientation::Landscape;
+  m_paperWidth = landscape ? size.height() : size.width();
+  m_paperHeight = landscape ? size.width() : size.height();
+  updateDimensions();
 }
 
-void TfrxReportPage::SetDefaults() {
-  LeftMargin = TopMargin = RightMargin = BottomMargin = 10;
-  SetPaperSize(A4PaperSize);
+void ReportPage::setDefaults() {
+  leftMargin = topMargin = rightMargin = bottomMargin = 10;
+  setPaperSize(a4PaperSize);
 }
 
-void TfrxReportPage::UpdateDimensions() {
-  SetWidth(static_cast<double>(RoundHalfEven(FPaperWidth * UnitsPerMm)));
-  SetHeight(static_cast<double>(RoundHalfEven(FPaperHeight * UnitsPerMm)));
+void ReportPage::updateDimensions() {
+  setWidth(static_cast<double>(roundHalfEven(m_paperWidth * unitsPerMm)));
+  setHeight(static_cast<double>(roundHalfEven(m_paperHeight * unitsPerMm)));
 }
 
-TfrxDataPage::TfrxDataPage() {
-  SetWidth(1000);
-  SetHeight(1000);
+DataPage::DataPage() {
+  setWidth(1000);
+  setHeight(1000);
 }

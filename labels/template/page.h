@@ -8,88 +8,88 @@
 
 #include <QImage>
 
-enum TPrinterOrientation { poPortrait, poLandscape };
-enum TfrxDuplexMode { dmNone, dmVertical, dmHorizontal, dmSimplex };
+enum class PrinterOrientation { Portrait, Landscape };
+enum class DuplexMode { None, Vertical, Horizontal, Simplex };
 
-// Paper-size code of a custom size given by PaperWidth and PaperHeight.
-inline constexpr int CustomPaperSize = 256;
+// Paper-size code of a custom size given by paperWidth and paperHeight.
+inline constexpr int customPaperSize = 256;
 // Bin value that means the printer's own default paper source.
-inline constexpr int DefaultBin = 7;
+inline constexpr int defaultBin = 7;
 
-class TfrxPage : public TfrxComponent {
+class Page : public Component {
 protected:
-  TfrxPage() = default;
-  TfrxPage(const TfrxPage&) = default;
-  TfrxPage& operator=(const TfrxPage&) = default;
+  Page() = default;
+  Page(const Page&) = default;
+  Page& operator=(const Page&) = default;
 };
 
 // A printed page: paper, margins and the bands on it. Paper sizes and margins
 // are in millimetres; the page object's own Width and Height are the paper in
 // report units, rounded.
-class TfrxReportPage final : public TfrxPage {
-  FRX_COMPONENT_CLASS(TfrxReportPage, "TfrxReportPage")
+class ReportPage final : public Page {
+  FRX_COMPONENT_CLASS(ReportPage, "TfrxReportPage")
   // A4 portrait (code 9), no margins.
-  TfrxReportPage();
+  ReportPage();
 
-  double PaperWidth() const { return FPaperWidth; }
-  double PaperHeight() const { return FPaperHeight; }
-  int PaperSize() const { return FPaperSize; }
+  double paperWidth() const { return m_paperWidth; }
+  double paperHeight() const { return m_paperHeight; }
+  int paperSize() const { return m_paperSize; }
   // Stores the value rounded to 8 decimals, sets PaperSize to 256 and
   // recomputes Width and Height.
-  virtual void SetPaperWidth(double Millimetres);
-  virtual void SetPaperHeight(double Millimetres);
+  virtual void setPaperWidth(double millimetres);
+  virtual void setPaperHeight(double millimetres);
   // A standard code (below 256) takes its paper from the paper table,
   // swapped for landscape; 256 and above change nothing else.
-  virtual void SetPaperSize(int Code);
+  virtual void setPaperSize(int code);
   // 10 mm margins and A4, for a page made interactively; the label's page is never given them.
-  virtual void SetDefaults();
+  virtual void setDefaults();
 
   // The area the fill lays bands out in, in report units, from the unrounded
   // paper and margins: 377.953 × 188.9765 for the label.
-  double LayoutWidth() const { return (FPaperWidth - LeftMargin - RightMargin) * UnitsPerMm; }
-  double LayoutHeight() const { return (FPaperHeight - TopMargin - BottomMargin) * UnitsPerMm; }
+  double layoutWidth() const { return (m_paperWidth - leftMargin - rightMargin) * unitsPerMm; }
+  double layoutHeight() const { return (m_paperHeight - topMargin - bottomMargin) * unitsPerMm; }
 
   // The page's own dataset and the number of times it runs without one.
-  TfrxDataSet* DataSet() const { return FDataSetLink.DataSet(*this); }
-  void SetDataSet(TfrxDataSet* DataSet) { FDataSetLink.SetDataSet(DataSet); }
-  const QString& DataSetName() const { return FDataSetLink.DataSetName(); }
-  void SetDataSetName(const QString& Name) { FDataSetLink.SetDataSetName(Name); }
+  DataSet* dataSet() const { return m_dataSetLink.dataSet(*this); }
+  void setDataSet(DataSet* dataSet) { m_dataSetLink.setDataSet(dataSet); }
+  const QString& dataSetName() const { return m_dataSetLink.dataSetName(); }
+  void setDataSetName(const QString& name) { m_dataSetLink.setDataSetName(name); }
 
-  TPrinterOrientation Orientation = poPortrait;
-  double LeftMargin = 0;
-  double TopMargin = 0;
-  double RightMargin = 0;
-  double BottomMargin = 0;
-  bool MirrorMargins = false;
-  int Columns = 0;
-  double ColumnWidth = 0;
-  int PageCount = 1;
-  bool PrintIfEmpty = true;
-  bool TitleBeforeHeader = true;
-  bool ResetPageNumbers = false;
-  bool PrintOnPreviousPage = false;
-  bool EndlessHeight = false;
-  bool EndlessWidth = false;
-  int Bin = DefaultBin;
-  int BinOtherPages = DefaultBin;
-  TfrxDuplexMode Duplex = dmNone;
-  TColor Color = clNone;
-  TfrxFrame Frame;
-  QImage BackPicture;
-  bool BackPictureVisible = true;
-  bool BackPicturePrintable = true;
+  PrinterOrientation orientation = PrinterOrientation::Portrait;
+  double leftMargin = 0;
+  double topMargin = 0;
+  double rightMargin = 0;
+  double bottomMargin = 0;
+  bool mirrorMargins = false;
+  int columns = 0;
+  double columnWidth = 0;
+  int pageCount = 1;
+  bool printIfEmpty = true;
+  bool titleBeforeHeader = true;
+  bool resetPageNumbers = false;
+  bool printOnPreviousPage = false;
+  bool endlessHeight = false;
+  bool endlessWidth = false;
+  int bin = defaultBin;
+  int binOtherPages = defaultBin;
+  DuplexMode duplex = DuplexMode::None;
+  Color color = clNone;
+  Frame frame;
+  QImage backPicture;
+  bool backPictureVisible = true;
+  bool backPicturePrintable = true;
 
 private:
-  void UpdateDimensions();
+  void updateDimensions();
 
-  double FPaperWidth = 0;
-  double FPaperHeight = 0;
-  int FPaperSize = 0;
-  TfrxDataSetLink FDataSetLink;
+  double m_paperWidth = 0;
+  double m_paperHeight = 0;
+  int m_paperSize = 0;
+  DataSetLink m_dataSetLink;
 };
 
 // A container for data components; empty on the label.
-class TfrxDataPage final : public TfrxPage {
-  FRX_COMPONENT_CLASS(TfrxDataPage, "TfrxDataPage")
-  TfrxDataPage();
+class DataPage final : public Page {
+  FRX_COMPONENT_CLASS(DataPage, "TfrxDataPage")
+  DataPage();
 };

@@ -8,145 +8,145 @@
 
 namespace {
 
-void ClearMemoBindings(TfrxComponent& Root) {
-  if (auto* Memo = dynamic_cast<TfrxCustomMemoView*>(&Root)) Memo->ClearDataBinding();
-  for (TfrxComponent* Child : Root.Objects()) ClearMemoBindings(*Child);
+void clearMemoBindings(Component& root) {
+  if (auto* memo = dynamic_cast<CustomMemoView*>(&root)) memo->clearDataBinding();
+  for (Component* child : root.objects()) clearMemoBindings(*child);
 }
 
-std::unique_ptr<TfrxReportPage> AsPage(std::unique_ptr<TfrxComponent> Component) {
-  return std::unique_ptr<TfrxReportPage>(static_cast<TfrxReportPage*>(Component.release()));
+std::unique_ptr<ReportPage> asPage(std::unique_ptr<Component> component) {
+  return std::unique_ptr<ReportPage>(static_cast<ReportPage*>(component.release()));
 }
 
 }  // namespace
 
-void TfrxPreviewPages::Clear() {
-  FPages.clear();
-  FSourcePages.clear();
-  FCache.clear();
-  FCurPage = -1;
+void PreviewPages::clear() {
+  m_pages.clear();
+  m_sourcePages.clear();
+  m_cache.clear();
+  m_curPage = -1;
 }
 
-void TfrxPreviewPages::Initialize() { FFilling = true; }
+void PreviewPages::initialize() { m_filling = true; }
 
-void TfrxPreviewPages::Finish() { FFilling = false; }
+void PreviewPages::finish() { m_filling = false; }
 
-void TfrxPreviewPages::AddSourcePage(const TfrxReportPage& Page) {
+void PreviewPages::addSourcePage(const ReportPage& page) {
   // Memos keep their binding in the source copy so that a filled memo
   // compares equal to it; every page built from it has the binding cleared.
-  FSourcePages.push_back(AsPage(Page.Clone()));
+  m_sourcePages.push_back(asPage(page.clone()));
 }
 
-void TfrxPreviewPages::AddPage(const TfrxReportPage& Page) {
+void PreviewPages::addPage(const ReportPage& page) {
   // The latest source copy of that page: earlier runs may have left older ones.
-  int Source = -1;
-  for (int I = static_cast<int>(FSourcePages.size()) - 1; I >= 0 && Source < 0; --I)
-    if (FSourcePages[I]->Name() == Page.Name()) Source = I;
-  if (Source < 0) {
-    AddSourcePage(Page);
-    Source = static_cast<int>(FSourcePages.size()) - 1;
+  int source = -1;
+  for (int i = static_cast<int>(m_sourcePages.size()) - 1; i >= 0 && source < 0; --i)
+    if (m_sourcePages[i]->name() == page.name()) source = i;
+  if (source < 0) {
+    addSourcePage(page);
+    source = static_cast<int>(m_sourcePages.size()) - 1;
   }
-  FPages.push_back({Source, {}});
-  FCurPage = static_cast<int>(FPages.size()) - 1;
+  m_pages.push_back({source, {}});
+  m_curPage = static_cast<int>(m_pages.size()) - 1;
 }
 
-TfrxComponent* TfrxPreviewPages::Counterpart(const TfrxComponent& Band, TfrxReportPage& SourcePage) {
-  const TfrxComponent* Parent = Band.Parent();
-  if (!Parent || Parent->Name() != SourcePage.Name()) return nullptr;
-  const auto& Siblings = Parent->Objects();
-  const auto At = std::find(Siblings.begin(), Siblings.end(), &Band);
-  const std::size_t Index = static_cast<std::size_t>(At - Siblings.begin());
-  if (Index >= SourcePage.Objects().size()) return nullptr;
-  TfrxComponent* Source = SourcePage.Objects()[Index];
-  return Source->Name() == Band.Name() ? Source : nullptr;
+Component* PreviewPages::counterpart(const Component& band, ReportPage& sourcePage) {
+  const Component* parent = band.parent();
+  if (!parent || parent->name() != sourcePage.name()) return nullptr;
+  const auto& siblings = parent->objects();
+  const auto at = std::find(siblings.begin(), siblings.end(), &band);
+  const std::size_t index = static_cast<std::size_t>(at - siblings.begin());
+  if (index >= sourcePage.objects().size()) return nullptr;
+  Component* source = sourcePage.objects()[index];
+  return source->name() == band.name() ? source : nullptr;
 }
 
-TfrxPreviewPages::TPreparedObject TfrxPreviewPages::Prepare(const TfrxComponent& Object, TfrxComponent* Source,
-                                                            int Parent, bool Shallow) {
-  TPreparedObject Result;
-  Result.Parent = Parent;
-  Object.GetFillData(Result.Data);
+PreviewPages::PreparedObject PreviewPages::prepare(const Component& object, Component* source,
+                                                            int parent, bool shallow) {
+  PreparedObject result;
+  result.parent = parent;
+  object.getFillData(result.data);
   // The source copy takes this row's values; everything else must already be
   // equal. (Its own values do not matter: every build overwrites them.)
-  bool Compact = Source && Source->Name() == Object.Name() && (Shallow || Object.Objects().empty());
-  if (Compact) {
-    Source->SetFillData(Result.Data);
-    Compact = Object.SameAs(*Source);
+  bool compact = source && source->name() == object.name() && (shallow || object.objects().empty());
+  if (compact) {
+    source->setFillData(result.data);
+    compact = object.sameAs(*source);
   }
-  if (Compact) {
-    Result.Source = Source;
+  if (compact) {
+    result.source = source;
   } else {
-    Result.Full = Shallow ? Object.CloneShallow() : Object.Clone();
-    ClearMemoBindings(*Result.Full);
+    result.full = shallow ? object.cloneShallow() : object.clone();
+    clearMemoBindings(*result.full);
   }
-  return Result;
+  return result;
 }
 
-void TfrxPreviewPages::AddObject(const TfrxComponent& Band) {
-  if (FCurPage < 0) throw EfrxError(QStringLiteral("No prepared page to add %1 to").arg(Band.Name()));
-  TPreparedPage& Page = FPages[FCurPage];
-  TfrxComponent* SourceBand = Counterpart(Band, *FSourcePages[Page.Source]);
-  const auto& Objects = Band.Objects();
-  const auto& SourceObjects = SourceBand ? SourceBand->Objects() : std::vector<TfrxComponent*>();
-  Page.Objects.reserve(Page.Objects.size() + 1 + Objects.size());
-  const int BandIndex = static_cast<int>(Page.Objects.size());
-  Page.Objects.push_back(Prepare(Band, SourceBand, -1, /*Shallow=*/true));
-  for (std::size_t I = 0; I < Objects.size(); ++I) {
-    if (!Objects[I]->Visible()) continue;
-    TfrxComponent* Source = I < SourceObjects.size() ? SourceObjects[I] : nullptr;
-    Page.Objects.push_back(Prepare(*Objects[I], Source, BandIndex, /*Shallow=*/false));
+void PreviewPages::addObject(const Component& band) {
+  if (m_curPage < 0) throw ReportError(QStringLiteral("No prepared page to add %1 to").arg(band.name()));
+  PreparedPage& page = m_pages[m_curPage];
+  Component* sourceBand = counterpart(band, *m_sourcePages[page.source]);
+  const auto& objects = band.objects();
+  const auto& sourceObjects = sourceBand ? sourceBand->objects() : std::vector<Component*>();
+  page.objects.reserve(page.objects.size() + 1 + objects.size());
+  const int bandIndex = static_cast<int>(page.objects.size());
+  page.objects.push_back(prepare(band, sourceBand, -1, /*Shallow=*/true));
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (!objects[i]->visible()) continue;
+    Component* source = i < sourceObjects.size() ? sourceObjects[i] : nullptr;
+    page.objects.push_back(prepare(*objects[i], source, bandIndex, /*Shallow=*/false));
   }
   // A page that grows is built afresh.
-  for (auto It = FCache.begin(); It != FCache.end(); ++It)
-    if (It->first == FCurPage) {
-      FCache.erase(It);
+  for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
+    if (it->first == m_curPage) {
+      m_cache.erase(it);
       break;
     }
 }
 
-std::unique_ptr<TfrxReportPage> TfrxPreviewPages::Build(int Index) const {
-  const TPreparedPage& Prepared = FPages[Index];
-  std::unique_ptr<TfrxReportPage> Page = AsPage(FSourcePages[Prepared.Source]->CloneShallow());
-  std::vector<TfrxComponent*> Made(Prepared.Objects.size());
-  for (std::size_t I = 0; I < Prepared.Objects.size(); ++I) {
-    const TPreparedObject& Object = Prepared.Objects[I];
-    std::unique_ptr<TfrxComponent> Copy;
-    if (Object.Full) {
-      Copy = Object.Full->Clone();
+std::unique_ptr<ReportPage> PreviewPages::build(int index) const {
+  const PreparedPage& prepared = m_pages[index];
+  std::unique_ptr<ReportPage> page = asPage(m_sourcePages[prepared.source]->cloneShallow());
+  std::vector<Component*> made(prepared.objects.size());
+  for (std::size_t i = 0; i < prepared.objects.size(); ++i) {
+    const PreparedObject& object = prepared.objects[i];
+    std::unique_ptr<Component> copy;
+    if (object.full) {
+      copy = object.full->clone();
     } else {
-      Copy = Object.Source->CloneShallow();
-      Copy->SetFillData(Object.Data);
-      if (auto* Memo = dynamic_cast<TfrxCustomMemoView*>(Copy.get())) Memo->ClearDataBinding();
+      copy = object.source->cloneShallow();
+      copy->setFillData(object.data);
+      if (auto* memo = dynamic_cast<CustomMemoView*>(copy.get())) memo->clearDataBinding();
     }
-    Made[I] = Copy.get();
-    (Object.Parent < 0 ? static_cast<TfrxComponent*>(Page.get()) : Made[Object.Parent])->AppendCopy(std::move(Copy));
+    made[i] = copy.get();
+    (object.parent < 0 ? static_cast<Component*>(page.get()) : made[object.parent])->appendCopy(std::move(copy));
   }
-  return Page;
+  return page;
 }
 
-const TfrxReportPage* TfrxPreviewPages::Cached(int Index) {
-  for (auto It = FCache.begin(); It != FCache.end(); ++It)
-    if (It->first == Index) {
-      FCache.splice(FCache.begin(), FCache, It);
-      return FCache.front().second.get();
+const ReportPage* PreviewPages::cached(int index) {
+  for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
+    if (it->first == index) {
+      m_cache.splice(m_cache.begin(), m_cache, it);
+      return m_cache.front().second.get();
     }
-  FCache.emplace_front(Index, Build(Index));
-  while (static_cast<int>(FCache.size()) > FPagesInCache) FCache.pop_back();
-  return FCache.empty() ? nullptr : FCache.front().second.get();
+  m_cache.emplace_front(index, build(index));
+  while (static_cast<int>(m_cache.size()) > m_pagesInCache) m_cache.pop_back();
+  return m_cache.empty() ? nullptr : m_cache.front().second.get();
 }
 
-std::unique_ptr<TfrxReportPage> TfrxPreviewPages::GetPage(int Index) {
-  if (Index < 0 || Index >= GetCount()) return nullptr;
-  if (FFilling || FPagesInCache <= 0) return Build(Index);
-  return AsPage(Cached(Index)->Clone());
+std::unique_ptr<ReportPage> PreviewPages::getPage(int index) {
+  if (index < 0 || index >= getCount()) return nullptr;
+  if (m_filling || m_pagesInCache <= 0) return build(index);
+  return asPage(cached(index)->clone());
 }
 
-QSize TfrxPreviewPages::GetPageSize(int Index) {
-  if (Index < 0 || Index >= GetCount()) return QSize(0, 0);
-  const TfrxReportPage& Source = *FSourcePages[FPages[Index].Source];
-  return QSize(static_cast<int>(RoundHalfEven(Source.Width())), static_cast<int>(RoundHalfEven(Source.Height())));
+QSize PreviewPages::getPageSize(int index) {
+  if (index < 0 || index >= getCount()) return QSize(0, 0);
+  const ReportPage& source = *m_sourcePages[m_pages[index].source];
+  return QSize(static_cast<int>(roundHalfEven(source.width())), static_cast<int>(roundHalfEven(source.height())));
 }
 
-void TfrxPreviewPages::SetPagesInCache(int Value) {
-  FPagesInCache = Value;
-  while (static_cast<int>(FCache.size()) > std::max(FPagesInCache, 0)) FCache.pop_back();
+void PreviewPages::setPagesInCache(int value) {
+  m_pagesInCache = value;
+  while (static_cast<int>(m_cache.size()) > std::max(m_pagesInCache, 0)) m_cache.pop_back();
 }

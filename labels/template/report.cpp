@@ -7,104 +7,104 @@
 namespace {
 
 // Names compared ignoring the case of ASCII letters only.
-bool SameTextAscii(QStringView A, QStringView B) {
-  if (A.size() != B.size()) return false;
-  for (qsizetype I = 0; I < A.size(); ++I) {
-    char16_t X = A[I].unicode(), Y = B[I].unicode();
-    if (X >= u'A' && X <= u'Z') X += u'a' - u'A';
-    if (Y >= u'A' && Y <= u'Z') Y += u'a' - u'A';
-    if (X != Y) return false;
+bool sameTextAscii(QStringView a, QStringView b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    char16_t x = a[i].unicode(), y = b[i].unicode();
+    if (x >= u'A' && x <= u'Z') x += u'a' - u'A';
+    if (y >= u'A' && y <= u'Z') y += u'a' - u'A';
+    if (x != y) return false;
   }
   return true;
 }
 
 }  // namespace
 
-TfrxDataSet* TfrxDataSetItem::DataSet() const { return TfrxDataSet::Exists(FDataSet) ? FDataSet : nullptr; }
+DataSet* DataSetItem::dataSet() const { return DataSet::exists(m_dataSet) ? m_dataSet : nullptr; }
 
-TfrxReport::TfrxReport() : FPreviewPages(std::make_unique<TfrxPreviewPages>(PreviewOptions.PagesInCache)) {
-  ScriptText << QStringLiteral("begin") << QString() << QStringLiteral("end.");
+Report::Report() : m_previewPages(std::make_unique<PreviewPages>(previewOptions.pagesInCache)) {
+  scriptText << QStringLiteral("begin") << QString() << QStringLiteral("end.");
 }
 
-TfrxReport::~TfrxReport() {
+Report::~Report() {
   // The engine refers to the report; it goes before the pages do.
-  FEngine.reset();
-  Clear();
+  m_engine.reset();
+  clear();
 }
 
-TfrxReport::TfrxReport(const TfrxReport& Source)
-    : TfrxComponent(Source), FPreviewPages(std::make_unique<TfrxPreviewPages>(Source.PreviewOptions.PagesInCache)) {
-  *this = Source;
+Report::Report(const Report& source)
+    : Component(source), m_previewPages(std::make_unique<PreviewPages>(source.previewOptions.pagesInCache)) {
+  *this = source;
 }
 
-TfrxReport& TfrxReport::operator=(const TfrxReport& Source) {
-  TfrxComponent::operator=(Source);
-  ScriptLanguage = Source.ScriptLanguage;
-  ScriptText = Source.ScriptText;
-  Variables = Source.Variables;
-  DataSet = Source.DataSet;
-  DotMatrixReport = Source.DotMatrixReport;
-  ShowProgress = Source.ShowProgress;
-  OldStyleProgress = Source.OldStyleProgress;
-  EngineOptions = Source.EngineOptions;
-  PrintOptions = Source.PrintOptions;
-  PreviewOptions = Source.PreviewOptions;
-  ReportOptions = Source.ReportOptions;
-  FDatasets = Source.FDatasets;
+Report& Report::operator=(const Report& source) {
+  Component::operator=(source);
+  scriptLanguage = source.scriptLanguage;
+  scriptText = source.scriptText;
+  variables = source.variables;
+  dataSet = source.dataSet;
+  dotMatrixReport = source.dotMatrixReport;
+  showProgress = source.showProgress;
+  oldStyleProgress = source.oldStyleProgress;
+  engineOptions = source.engineOptions;
+  printOptions = source.printOptions;
+  previewOptions = source.previewOptions;
+  reportOptions = source.reportOptions;
+  m_datasets = source.m_datasets;
   return *this;
 }
 
-std::vector<TfrxPage*> TfrxReport::Pages() const {
-  std::vector<TfrxPage*> Result;
-  for (TfrxComponent* Child : Objects())
-    if (auto* Page = dynamic_cast<TfrxPage*>(Child)) Result.push_back(Page);
-  return Result;
+std::vector<Page*> Report::pages() const {
+  std::vector<Page*> result;
+  for (Component* child : objects())
+    if (auto* page = dynamic_cast<Page*>(child)) result.push_back(page);
+  return result;
 }
 
-std::vector<TfrxReportPage*> TfrxReport::ReportPages() const {
-  std::vector<TfrxReportPage*> Result;
-  for (TfrxComponent* Child : Objects())
-    if (auto* Page = dynamic_cast<TfrxReportPage*>(Child)) Result.push_back(Page);
-  return Result;
+std::vector<ReportPage*> Report::reportPages() const {
+  std::vector<ReportPage*> result;
+  for (Component* child : objects())
+    if (auto* page = dynamic_cast<ReportPage*>(child)) result.push_back(page);
+  return result;
 }
 
-void TfrxReport::AddDataset(TfrxDataSet* DataSet, const QString& DataSetName) {
-  TfrxDataSetItem Item;
-  Item.DataSetName = DataSetName;
-  Item.FDataSet = DataSet;
-  FDatasets.push_back(Item);
+void Report::addDataset(DataSet* dataSet, const QString& dataSetName) {
+  DataSetItem item;
+  item.dataSetName = dataSetName;
+  item.m_dataSet = dataSet;
+  m_datasets.push_back(item);
 }
 
-void TfrxReport::AddDataset(const QString& DataSetName) { AddDataset(FindDataSet(DataSetName), DataSetName); }
+void Report::addDataset(const QString& dataSetName) { addDataset(findDataSet(dataSetName), dataSetName); }
 
-void TfrxReport::BindDatasets() {
-  for (TfrxDataSetItem& Item : FDatasets)
-    if (!Item.DataSet()) Item.FDataSet = FindDataSet(Item.DataSetName);
+void Report::bindDatasets() {
+  for (DataSetItem& item : m_datasets)
+    if (!item.dataSet()) item.m_dataSet = findDataSet(item.dataSetName);
 }
 
-TfrxDataSet* TfrxReport::GetDataset(QStringView Name) const {
-  for (const TfrxDataSetItem& Item : FDatasets) {
-    TfrxDataSet* DataSet = Item.DataSet();
-    if (DataSet && SameTextAscii(DataSet->UserName(), Name)) return DataSet;
+DataSet* Report::getDataset(QStringView name) const {
+  for (const DataSetItem& item : m_datasets) {
+    DataSet* dataSet = item.dataSet();
+    if (dataSet && sameTextAscii(dataSet->userName(), name)) return dataSet;
   }
   return nullptr;
 }
 
-TfrxDataSet* TfrxReport::FindDataSet(const QString& Name) const { return TfrxDataSet::FindDataSet(this, Name); }
+DataSet* Report::findDataSet(const QString& name) const { return DataSet::findDataSet(this, name); }
 
-TfrxCustomEngine& TfrxReport::RequireEngine() const {
-  if (!FEngine) throw EfrxError(Name() + QStringLiteral(": the report has no fill engine"));
-  return *FEngine;
+CustomEngine& Report::requireEngine() const {
+  if (!m_engine) throw ReportError(name() + QStringLiteral(": the report has no fill engine"));
+  return *m_engine;
 }
 
-bool TfrxReport::PrepareReport(bool ClearLastReport) { return RequireEngine().PrepareReport(ClearLastReport); }
+bool Report::prepareReport(bool clearLastReport) { return requireEngine().prepareReport(clearLastReport); }
 
-QVariant TfrxReport::Calc(const QString& Expression) { return RequireEngine().Calc(Expression); }
+QVariant Report::calc(const QString& expression) { return requireEngine().calc(expression); }
 
-void TfrxReport::SetEngine(std::unique_ptr<TfrxCustomEngine> Engine) { FEngine = std::move(Engine); }
+void Report::setEngine(std::unique_ptr<CustomEngine> engine) { m_engine = std::move(engine); }
 
-std::unique_ptr<TfrxReport> TfrxReport::Snapshot() const {
-  return std::unique_ptr<TfrxReport>(static_cast<TfrxReport*>(Clone().release()));
+std::unique_ptr<Report> Report::snapshot() const {
+  return std::unique_ptr<Report>(static_cast<Report*>(clone().release()));
 }
 
-void TfrxReport::Restore(const TfrxReport& Snapshot) { AssignTree(Snapshot); }
+void Report::restore(const Report& snapshot) { assignTree(snapshot); }

@@ -11,84 +11,84 @@
 #include <memory>
 #include <vector>
 
-class TfrxDataSet;
-class TfrxReportPage;
+class DataSet;
+class ReportPage;
 
 // One entry of a report's Datasets: a dataset and the name it was given by.
-struct TfrxDataSetItem {
-  TfrxDataSet* DataSet() const;  // nullptr when the dataset no longer exists
-  QString DataSetName;
+struct DataSetItem {
+  DataSet* dataSet() const;  // nullptr when the dataset no longer exists
+  QString dataSetName;
 
-  bool operator==(const TfrxDataSetItem& Other) const { return DataSetName == Other.DataSetName; }
+  bool operator==(const DataSetItem& other) const { return dataSetName == other.dataSetName; }
 
 private:
-  friend class TfrxReport;
-  TfrxDataSet* FDataSet = nullptr;
+  friend class Report;
+  DataSet* m_dataSet = nullptr;
 };
 
 // A report: its pages (the children), the datasets it reads, its options, the
 // prepared pages of its last fill and the errors of that fill.
-class TfrxReport final : public TfrxComponent {
-  FRX_COMPONENT_CLASS(TfrxReport, "TfrxReport")
-  TfrxReport();
-  ~TfrxReport() override;
+class Report final : public Component {
+  FRX_COMPONENT_CLASS(Report, "TfrxReport")
+  Report();
+  ~Report() override;
 
-  // The pages in order (TfrxDataPage and TfrxReportPage children).
-  std::vector<TfrxPage*> Pages() const;
-  std::vector<TfrxReportPage*> ReportPages() const;
+  // The pages in order (DataPage and ReportPage children).
+  std::vector<Page*> pages() const;
+  std::vector<ReportPage*> reportPages() const;
 
-  // Datasets: entries are bound by name, as DataSetName of objects is.
-  const std::vector<TfrxDataSetItem>& Datasets() const { return FDatasets; }
-  void AddDataset(TfrxDataSet* DataSet, const QString& DataSetName);
-  void AddDataset(const QString& DataSetName);
-  void ClearDatasets() { FDatasets.clear(); }
+  // Datasets: entries are bound by name, as dataSetName of objects is.
+  const std::vector<DataSetItem>& datasets() const { return m_datasets; }
+  void addDataset(DataSet* dataSet, const QString& dataSetName);
+  void addDataset(const QString& dataSetName);
+  void clearDatasets() { m_datasets.clear(); }
   // Binds entries whose dataset does not exist (yet) by their name.
-  void BindDatasets();
+  void bindDatasets();
   // The entry's dataset whose name is Name, ignoring ASCII case; nullptr when none.
-  TfrxDataSet* GetDataset(QStringView Name) const;
-  // A dataset of the system by UserName (see TfrxDataSet::FindDataSet).
-  TfrxDataSet* FindDataSet(const QString& Name) const;
+  DataSet* getDataset(QStringView name) const;
+  // A dataset of the system by userName (see DataSet::findDataSet).
+  DataSet* findDataSet(const QString& name) const;
 
-  // The fill. PrepareReport and Calc need an engine (labels/fill installs
-  // one); without it they raise EfrxError.
-  bool PrepareReport(bool ClearLastReport = true);
-  QVariant Calc(const QString& Expression);
-  void SetEngine(std::unique_ptr<TfrxCustomEngine> Engine);
-  TfrxCustomEngine* Engine() const { return FEngine.get(); }
+  // The fill. prepareReport and Calc need an engine (labels/fill installs
+  // one); without it they raise ReportError.
+  bool prepareReport(bool clearLastReport = true);
+  QVariant calc(const QString& expression);
+  void setEngine(std::unique_ptr<CustomEngine> engine);
+  CustomEngine* engine() const { return m_engine.get(); }
 
-  TfrxPreviewPages& PreviewPages() { return *FPreviewPages; }
-  const TfrxPreviewPages& PreviewPages() const { return *FPreviewPages; }
-  TfrxErrorList& Errors() { return FErrors; }
-  const TfrxErrorList& Errors() const { return FErrors; }
+  PreviewPages& previewPages() { return *m_previewPages; }
+  const PreviewPages& previewPages() const { return *m_previewPages; }
+  ErrorList& errors() { return m_errors; }
+  const ErrorList& errors() const { return m_errors; }
 
   // A copy of the report and all its objects (options included), without
   // prepared pages, errors or engine; and putting such a copy back in place,
   // the objects keeping their identity.
-  std::unique_ptr<TfrxReport> Snapshot() const;
-  void Restore(const TfrxReport& Snapshot);
+  std::unique_ptr<Report> snapshot() const;
+  void restore(const Report& snapshot);
 
-  QString ScriptLanguage = QStringLiteral("PascalScript");
-  QStringList ScriptText;
-  TfrxVariables Variables;
-  TfrxDataSet* DataSet = nullptr;  // report-level dataset; none on the label
-  bool DotMatrixReport = false;
-  bool ShowProgress = true;
-  bool OldStyleProgress = false;
-  TfrxEngineOptions EngineOptions;
-  TfrxPrintOptions PrintOptions;
-  TfrxPreviewOptions PreviewOptions;
-  TfrxReportOptions ReportOptions;
+  QString scriptLanguage = QStringLiteral("PascalScript");
+  QStringList scriptText;
+  Variables variables;
+  DataSet* dataSet = nullptr;  // report-level dataset; none on the label
+  bool dotMatrixReport = false;
+  bool showProgress = true;
+  bool oldStyleProgress = false;
+  EngineOptions engineOptions;
+  PrintOptions printOptions;
+  PreviewOptions previewOptions;
+  ReportOptions reportOptions;
 
 protected:
   // Copies the properties only (the runtime parts stay with the original).
-  TfrxReport(const TfrxReport& Source);
-  TfrxReport& operator=(const TfrxReport& Source);
+  Report(const Report& source);
+  Report& operator=(const Report& source);
 
 private:
-  TfrxCustomEngine& RequireEngine() const;
+  CustomEngine& requireEngine() const;
 
-  std::vector<TfrxDataSetItem> FDatasets;
-  std::unique_ptr<TfrxPreviewPages> FPreviewPages;
-  std::unique_ptr<TfrxCustomEngine> FEngine;
-  TfrxErrorList FErrors;
+  std::vector<DataSetItem> m_datasets;
+  std::unique_ptr<PreviewPages> m_previewPages;
+  std::unique_ptr<CustomEngine> m_engine;
+  ErrorList m_errors;
 };

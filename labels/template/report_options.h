@@ -4,51 +4,51 @@
 #include <QString>
 
 // What a fill does with the errors it collected.
-enum TfrxSilentMode { simMessageBoxes, simSilent, simReThrow };
+enum class SilentMode { MessageBoxes, Silent, ReThrow };
 
-struct TfrxEngineOptions {
-  bool ConvertNulls = true;  // a Null read through a data reference becomes '', 0 or False
-  bool DoublePass = false;
-  bool PrintIfEmpty = true;  // a page even when the dataset has no rows
-  TfrxSilentMode SilentMode = simMessageBoxes;
-  bool IgnoreDevByZero = false;
-  int MaxMemSize = 10;  // megabytes; only with UseFileCache
-  bool UseFileCache = false;
-  QString TempDir;
-  bool DestroyForms = true;  // protect the template during a fill
-  bool EnableThreadSafe = false;  // false: the fill lets the window process messages
-  bool UseGlobalDataSetList = true;
+struct EngineOptions {
+  bool convertNulls = true;  // a Null read through a data reference becomes '', 0 or False
+  bool doublePass = false;
+  bool printIfEmpty = true;  // a page even when the dataset has no rows
+  SilentMode silentMode = SilentMode::MessageBoxes;
+  bool ignoreDevByZero = false;
+  int maxMemSize = 10;  // megabytes; only with useFileCache
+  bool useFileCache = false;
+  QString tempDir;
+  bool destroyForms = true;  // protect the template during a fill
+  bool enableThreadSafe = false;  // false: the fill lets the window process messages
+  bool useGlobalDataSetList = true;
 
-  bool operator==(const TfrxEngineOptions&) const = default;
+  bool operator==(const EngineOptions&) const = default;
 };
 
-enum TfrxPrintPages { ppAll, ppOdd, ppEven };
-enum TfrxPrintMode { pmDefault, pmSplit, pmJoin, pmScale };
+enum class PrintPages { All, Odd, Even };
+enum class PrintMode { Default, Split, Join, Scale };
 
-struct TfrxPrintOptions {
-  QString Printer = QStringLiteral("Default");  // a name no printer has means the current printer
-  int PrintOnSheet = 0;
-  int Copies = 1;
-  bool Collate = true;
-  QString PageNumbers;  // empty: all pages
-  TfrxPrintPages PrintPages = ppAll;
-  TfrxPrintMode PrintMode = pmDefault;
-  bool Reverse = false;
-  bool ShowDialog = true;
+struct PrintOptions {
+  QString printer = QStringLiteral("Default");  // a name no printer has means the current printer
+  int printOnSheet = 0;
+  int copies = 1;
+  bool collate = true;
+  QString pageNumbers;  // empty: all pages
+  PrintPages printPages = PrintPages::All;
+  PrintMode printMode = PrintMode::Default;
+  bool reverse = false;
+  bool showDialog = true;
 
-  bool operator==(const TfrxPrintOptions&) const = default;
+  bool operator==(const PrintOptions&) const = default;
 };
 
-struct TfrxPreviewOptions {
-  int PagesInCache = 50;  // built pages the prepared-page store keeps
+struct PreviewOptions {
+  int pagesInCache = 50;  // built pages the prepared-page store keeps
 
-  bool operator==(const TfrxPreviewOptions&) const = default;
+  bool operator==(const PreviewOptions&) const = default;
 };
 
-struct TfrxReportOptions {
-  QString Name;  // names the print job when set
-  QDateTime CreateDate;
-  QDateTime LastChange;
+struct ReportOptions {
+  QString name;  // names the print job when set
+  QDateTime createDate;
+  QDateTime lastChange;
 
-  bool operator==(const TfrxReportOptions&) const = default;
+  bool operator==(const ReportOptions&) const = default;
 };

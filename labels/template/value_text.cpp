@@ -7,90 +7,90 @@
 
 namespace {
 
-QLocale RegionalFormat() {
-  QLocale Locale = QLocale::system();
-  Locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return Locale;
+QLocale regionalFormat() {
+  QLocale locale = QLocale::system();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale;
 }
 
 }  // namespace
 
-QString VarToStr(const QVariant& Value) {
-  if (Value.isNull()) return {};
-  switch (Value.typeId()) {
+QString varToStr(const QVariant& value) {
+  if (value.isNull()) return {};
+  switch (value.typeId()) {
     case QMetaType::QString:
-      return Value.toString();
+      return value.toString();
     case QMetaType::Bool:
-      return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+      return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float:
-      return RegionalFormat().toString(Value.toDouble(), 'g', 15);
+      return regionalFormat().toString(value.toDouble(), 'g', 15);
     case QMetaType::QDate:
-      return RegionalFormat().toString(Value.toDate(), QLocale::ShortFormat);
+      return regionalFormat().toString(value.toDate(), QLocale::ShortFormat);
     case QMetaType::QTime:
-      return RegionalFormat().toString(Value.toTime(), QLocale::ShortFormat);
+      return regionalFormat().toString(value.toTime(), QLocale::ShortFormat);
     case QMetaType::QDateTime:
-      return RegionalFormat().toString(Value.toDateTime(), QLocale::ShortFormat);
+      return regionalFormat().toString(value.toDateTime(), QLocale::ShortFormat);
     default:
-      return Value.toString();
+      return value.toString();
   }
 }
 
-QStringList SplitLines(const QString& Text) {
-  if (Text.isEmpty()) return {};
-  const qsizetype Break = Text.indexOf(u'\n') < 0 ? Text.indexOf(u'\r') : 0;
-  if (Break < 0) return QStringList{Text};  // the common case: one line, shared
-  QStringList Lines;
-  qsizetype Start = 0;
-  const qsizetype Size = Text.size();
-  for (qsizetype I = 0; I < Size; ++I) {
-    const QChar C = Text[I];
-    if (C != u'\r' && C != u'\n') continue;
-    Lines << Text.mid(Start, I - Start);
-    if (C == u'\r' && I + 1 < Size && Text[I + 1] == u'\n') ++I;
-    Start = I + 1;
+QStringList splitLines(const QString& text) {
+  if (text.isEmpty()) return {};
+  const qsizetype lineBreak = text.indexOf(u'\n') < 0 ? text.indexOf(u'\r') : 0;
+  if (lineBreak < 0) return QStringList{text};  // the common case: one line, shared
+  QStringList lines;
+  qsizetype start = 0;
+  const qsizetype size = text.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    const QChar c = text[i];
+    if (c != u'\r' && c != u'\n') continue;
+    lines << text.mid(start, i - start);
+    if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
+    start = i + 1;
   }
-  if (Start < Size) Lines << Text.mid(Start);
-  return Lines;
+  if (start < size) lines << text.mid(start);
+  return lines;
 }
 
-QString JoinLines(const QStringList& Lines) {
-  QString Result;
-  for (const QString& Line : Lines) Result += Line + QStringLiteral("\r\n");
-  return Result;
+QString joinLines(const QStringList& lines) {
+  QString result;
+  for (const QString& line : lines) result += line + QStringLiteral("\r\n");
+  return result;
 }
 
-qsizetype FindClosing(const QString& Text, qsizetype Start, QStringView Openers, QStringView Closers) {
-  int Level = 0;
-  QChar Quote;
-  for (qsizetype I = Start; I < Text.size(); ++I) {
-    const QChar C = Text[I];
-    if (!Quote.isNull()) {
-      if (C == Quote) Quote = QChar();
-    } else if (C == u'\'' || C == u'"') {
-      Quote = C;
-    } else if (Openers.contains(C)) {
-      ++Level;
-    } else if (Closers.contains(C)) {
-      if (--Level == 0) return I;
+qsizetype findClosing(const QString& text, qsizetype start, QStringView openers, QStringView closers) {
+  int level = 0;
+  QChar quote;
+  for (qsizetype i = start; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+    } else if (c == u'\'' || c == u'"') {
+      quote = c;
+    } else if (openers.contains(c)) {
+      ++level;
+    } else if (closers.contains(c)) {
+      if (--level == 0) return i;
     }
   }
   return -1;
 }
 
-QString ExpandExpressions(const QString& Text, QChar Open, QChar Close,
-                          const std::function<QString(const QString&)>& Evaluate) {
-  QString Result = Text;
-  const QString Openers(Open), Closers(Close);
-  qsizetype From = 0;
+QString expandExpressions(const QString& text, QChar open, QChar close,
+                          const std::function<QString(const QString&)>& evaluate) {
+  QString result = text;
+  const QString openers(open), closers(close);
+  qsizetype from = 0;
   for (;;) {
-    const qsizetype Start = Result.indexOf(Open, From);
-    if (Start < 0) break;
-    const qsizetype End = FindClosing(Result, Start, Openers, Closers);
-    if (End < 0) break;
-    const QString Value = Evaluate(Result.mid(Start + 1, End - Start - 1));
-    Result.replace(Start, End - Start + 1, Value);
-    From = Start + Value.size();
+    const qsizetype start = result.indexOf(open, from);
+    if (start < 0) break;
+    const qsizetype end = findClosing(result, start, openers, closers);
+    if (end < 0) break;
+    const QString value = evaluate(result.mid(start + 1, end - start - 1));
+    result.replace(start, end - start + 1, value);
+    from = start + value.size();
   }
-  return Result;
+  return result;
 }

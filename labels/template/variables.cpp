@@ -1,21 +1,21 @@
 #include "labels/template/variables.h"
 
-void TfrxVariables::Set(const QString& Name, const QVariant& Value) {
-  for (TItem& Item : FItems)
-    if (Item.Name.compare(Name, Qt::CaseInsensitive) == 0) {
-      Item.Value = Value;
+void Variables::set(const QString& name, const QVariant& value) {
+  for (Item& item : m_items)
+    if (item.name.compare(name, Qt::CaseInsensitive) == 0) {
+      item.value = value;
       return;
     }
-  FItems.push_back({Name, Value});
+  m_items.push_back({name, value});
 }
 
-std::optional<QVariant> TfrxVariables::Find(const QString& Name) const {
-  for (const TItem& Item : FItems)
-    if (Item.Name.compare(Name, Qt::CaseInsensitive) == 0) return Item.Value;
+std::optional<QVariant> Variables::find(const QString& name) const {
+  for (const Item& item : m_items)
+    if (item.name.compare(name, Qt::CaseInsensitive) == 0) return item.value;
   return std::nullopt;
 }
 
-TfrxVariables& frxGlobalVariables() {
-  static TfrxVariables Variables;
-  return Variables;
+Variables& frxGlobalVariables() {
+  static Variables variables;
+  return variables;
 }

@@ -6,23 +6,23 @@
 #include <vector>
 
 // Named values an expression can read; names compared ignoring case.
-class TfrxVariables {
+class Variables {
 public:
-  void Set(const QString& Name, const QVariant& Value);
-  std::optional<QVariant> Find(const QString& Name) const;
-  bool IsEmpty() const { return FItems.empty(); }
-  void Clear() { FItems.clear(); }
+  void set(const QString& name, const QVariant& value);
+  std::optional<QVariant> find(const QString& name) const;
+  bool isEmpty() const { return m_items.empty(); }
+  void clear() { m_items.clear(); }
 
-  bool operator==(const TfrxVariables&) const = default;
+  bool operator==(const Variables&) const = default;
 
 private:
-  struct TItem {
-    QString Name;
-    QVariant Value;
-    bool operator==(const TItem&) const = default;
+  struct Item {
+    QString name;
+    QVariant value;
+    bool operator==(const Item&) const = default;
   };
-  std::vector<TItem> FItems;
+  std::vector<Item> m_items;
 };
 
 // The process-wide variables (printing sets "CopyName1" and the like there).
-TfrxVariables& frxGlobalVariables();
+Variables& frxGlobalVariables();

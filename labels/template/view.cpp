@@ -4,36 +4,36 @@
 #include "labels/template/report.h"
 #include "labels/template/value_text.h"
 
-QString TfrxView::CalcText(const QString& Expression) const {
-  TfrxReport* Owner = Report();
-  if (!Owner) throw EfrxError(Name() + QStringLiteral(": the object belongs to no report"));
-  return VarToStr(Owner->Calc(Expression));
+QString View::calcText(const QString& expression) const {
+  Report* owner = report();
+  if (!owner) throw ReportError(name() + QStringLiteral(": the object belongs to no report"));
+  return varToStr(owner->calc(expression));
 }
 
-void TfrxView::GetData() {
-  const auto Evaluate = [this](const QString& Expression) { return CalcText(Expression); };
-  if (TagStr.contains(u'[')) TagStr = ExpandExpressions(TagStr, u'[', u']', Evaluate);
-  if (URL.contains(u'[')) URL = ExpandExpressions(URL, u'[', u']', Evaluate);
+void View::getData() {
+  const auto evaluate = [this](const QString& expression) { return calcText(expression); };
+  if (tagStr.contains(u'[')) tagStr = expandExpressions(tagStr, u'[', u']', evaluate);
+  if (url.contains(u'[')) url = expandExpressions(url, u'[', u']', evaluate);
 }
 
-void TfrxView::ClearDataBinding() {
-  FDataSetLink.Clear();
-  DataField.clear();
+void View::clearDataBinding() {
+  m_dataSetLink.clear();
+  dataField.clear();
 }
 
-void TfrxView::GetFillData(TfrxFillData& Data) const {
-  TfrxReportComponent::GetFillData(Data);
-  Data.TagStr = TagStr;
-  Data.URL = URL;
+void View::getFillData(FillData& data) const {
+  ReportComponent::getFillData(data);
+  data.tagStr = tagStr;
+  data.url = url;
 }
 
-void TfrxView::SetFillData(const TfrxFillData& Data) {
-  TfrxReportComponent::SetFillData(Data);
-  TagStr = Data.TagStr;
-  URL = Data.URL;
+void View::setFillData(const FillData& data) {
+  ReportComponent::setFillData(data);
+  tagStr = data.tagStr;
+  url = data.url;
 }
 
-void TfrxView::CopyDataBinding(const TfrxView& Other) {
-  FDataSetLink = Other.FDataSetLink;
-  DataField = Other.DataField;
+void View::copyDataBinding(const View& other) {
+  m_dataSetLink = other.m_dataSetLink;
+  dataField = other.dataField;
 }

@@ -5,69 +5,69 @@
 #include "labels/template/data_set.h"
 #include "labels/template/frame.h"
 
-enum TfrxAlign { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient };
-enum TfrxShiftMode { smDontShift, smAlways, smWhenOverlapped };
-enum TfrxStretchMode { smDontStretch, smActualHeight, smMaxHeight };
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
-enum TfrxHAlign { haLeft, haRight, haCenter, haBlock };
-enum TfrxVAlign { vaTop, vaBottom, vaCenter };
+enum class Align { None, Left, Right, Center, Width, Bottom, Client };
+enum class ShiftMode { DontShift, Always, WhenOverlapped };
+enum class StretchMode { DontStretch, ActualHeight, MaxHeight };
+enum class BrushStyle { Solid, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross };
+enum class HAlign { Left, Right, Center, Block };
+enum class VAlign { Top, Bottom, Center };
 
 // An object that is drawn on a page: background, frame and a data binding.
 // Drawing itself lives with the page drawing (labels/render), which reads
 // these properties.
-class TfrxView : public TfrxReportComponent {
+class View : public ReportComponent {
 public:
-  // Expands bracketed expressions in TagStr and URL.
-  void GetData() override;
+  // Expands bracketed expressions in tagStr and URL.
+  void getData() override;
 
-  // The dataset named by DataSetName, when it exists.
-  TfrxDataSet* DataSet() const { return FDataSetLink.DataSet(*this); }
-  void SetDataSet(TfrxDataSet* DataSet) { FDataSetLink.SetDataSet(DataSet); }
-  const QString& DataSetName() const { return FDataSetLink.DataSetName(); }
-  void SetDataSetName(const QString& Name) { FDataSetLink.SetDataSetName(Name); }
+  // The dataset named by dataSetName, when it exists.
+  DataSet* dataSet() const { return m_dataSetLink.dataSet(*this); }
+  void setDataSet(DataSet* dataSet) { m_dataSetLink.setDataSet(dataSet); }
+  const QString& dataSetName() const { return m_dataSetLink.dataSetName(); }
+  void setDataSetName(const QString& name) { m_dataSetLink.setDataSetName(name); }
   // Bound to data: a dataset and a column.
-  bool IsDataField() const { return DataSet() && !DataField.isEmpty(); }
+  bool isDataField() const { return dataSet() && !dataField.isEmpty(); }
 
-  void GetFillData(TfrxFillData& Data) const override;
-  void SetFillData(const TfrxFillData& Data) override;
-  bool operator==(const TfrxView&) const = default;
+  void getFillData(FillData& data) const override;
+  void setFillData(const FillData& data) override;
+  bool operator==(const View&) const = default;
   // Takes over the data binding of Other (a copy that lost its own).
-  void CopyDataBinding(const TfrxView& Other);
+  void copyDataBinding(const View& other);
 
-  TfrxAlign Align = baNone;
-  TColor Color = clNone;
-  TBrushStyle BrushStyle = bsSolid;
-  TfrxFrame Frame;
-  TfrxShiftMode ShiftMode = smAlways;
-  bool Printable = true;
-  QString DataField;
-  QString TagStr;
-  QString URL;
-  QString Hint;
+  Align align = Align::None;
+  Color color = clNone;
+  BrushStyle brushStyle = BrushStyle::Solid;
+  Frame frame;
+  ShiftMode shiftMode = ShiftMode::Always;
+  bool printable = true;
+  QString dataField;
+  QString tagStr;
+  QString url;
+  QString hint;
 
 protected:
-  TfrxView() = default;
-  TfrxView(const TfrxView&) = default;
-  TfrxView& operator=(const TfrxView&) = default;
+  View() = default;
+  View(const View&) = default;
+  View& operator=(const View&) = default;
 
-  // Drops DataSet, DataSetName and DataField.
-  void ClearDataBinding();
+  // Drops DataSet, dataSetName and dataField.
+  void clearDataBinding();
   // The report's value of Expression, as text.
-  QString CalcText(const QString& Expression) const;
+  QString calcText(const QString& expression) const;
 
 private:
-  TfrxDataSetLink FDataSetLink;
+  DataSetLink m_dataSetLink;
 };
 
 // A view that could grow with its contents. Nothing on the label grows.
-class TfrxStretcheable : public TfrxView {
+class Stretcheable : public View {
 public:
-  TfrxStretchMode StretchMode = smDontStretch;
+  StretchMode stretchMode = StretchMode::DontStretch;
 
-  bool operator==(const TfrxStretcheable&) const = default;
+  bool operator==(const Stretcheable&) const = default;
 
 protected:
-  TfrxStretcheable() = default;
-  TfrxStretcheable(const TfrxStretcheable&) = default;
-  TfrxStretcheable& operator=(const TfrxStretcheable&) = default;
+  Stretcheable() = default;
+  Stretcheable(const Stretcheable&) = default;
+  Stretcheable& operator=(const Stretcheable&) = default;
 };

@@ -12,183 +12,183 @@
 
 namespace {
 
-bool IsRaster(const QPaintDevice* Device) {
-  return Device && (Device->devType() == QInternal::Image || Device->devType() == QInternal::Pixmap);
+bool isRaster(const QPaintDevice* device) {
+  return device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap);
 }
 
 // Qt draws glyphs above 64 pixels as outlines, some sixty times slower; a
 // label at 600 dpi writes 67 to 83 pixel text. Raise the glyph cache's limit
 // unless the user set it (read by Qt once, at the first text drawn).
-void AllowLargeCachedGlyphs() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
+void allowLargeCachedGlyphs() {
+  static std::once_flag once;
+  std::call_once(once, [] {
     if (qEnvironmentVariableIsEmpty("QT_MAX_CACHED_GLYPH_SIZE")) qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
   });
 }
 
 }  // namespace
 
-TQtCanvas::TQtCanvas(QPaintDevice& Device, bool Printer)
-    : FOwnedPainter((AllowLargeCachedGlyphs(), std::make_unique<QPainter>(&Device))),
-      FPainter(FOwnedPainter.get()),
-      FDevice(&Device),
-      FPrinter(Printer),
-      FRaster(IsRaster(&Device)) {}
+QtCanvas::QtCanvas(QPaintDevice& device, bool printer)
+    : m_ownedPainter((allowLargeCachedGlyphs(), std::make_unique<QPainter>(&device))),
+      m_painter(m_ownedPainter.get()),
+      m_device(&device),
+      m_printer(printer),
+      m_raster(isRaster(&device)) {}
 
-TQtCanvas::TQtCanvas(QPainter& Painter, bool Printer)
-    : FPainter(&Painter), FDevice(Painter.device()), FPrinter(Printer), FRaster(IsRaster(FDevice)) {
-  AllowLargeCachedGlyphs();
+QtCanvas::QtCanvas(QPainter& painter, bool printer)
+    : m_painter(&painter), m_device(painter.device()), m_printer(printer), m_raster(isRaster(m_device)) {
+  allowLargeCachedGlyphs();
 }
 
-TQtCanvas::TQtCanvas(std::unique_ptr<QImage> Image)
-    : FOwnedImage(std::move(Image)),
-      FOwnedPainter(std::make_unique<QPainter>(FOwnedImage.get())),
-      FPainter(FOwnedPainter.get()),
-      FDevice(FOwnedImage.get()),
-      FPrinter(false),
-      FRaster(true) {}
+QtCanvas::QtCanvas(std::unique_ptr<QImage> image)
+    : m_ownedImage(std::move(image)),
+      m_ownedPainter(std::make_unique<QPainter>(m_ownedImage.get())),
+      m_painter(m_ownedPainter.get()),
+      m_device(m_ownedImage.get()),
+      m_printer(false),
+      m_raster(true) {}
 
-TQtCanvas::~TQtCanvas() {
-  if (FOwnedPainter && FOwnedPainter->isActive()) FOwnedPainter->end();
+QtCanvas::~QtCanvas() {
+  if (m_ownedPainter && m_ownedPainter->isActive()) m_ownedPainter->end();
 }
 
-int TQtCanvas::PixelsPerInchX() const { return FDevice ? FDevice->logicalDpiX() : 96; }
-int TQtCanvas::PixelsPerInchY() const { return FDevice ? FDevice->logicalDpiY() : 96; }
+int QtCanvas::pixelsPerInchX() const { return m_device ? m_device->logicalDpiX() : 96; }
+int QtCanvas::pixelsPerInchY() const { return m_device ? m_device->logicalDpiY() : 96; }
 
-bool TQtCanvas::IsMetafile() const { return FDevice && FDevice->devType() == QInternal::Picture; }
+bool QtCanvas::isMetafile() const { return m_device && m_device->devType() == QInternal::Picture; }
 
-std::unique_ptr<TCanvas> TQtCanvas::CreateMeasuringCanvas() const {
-  auto Image = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
-  const int DotsPerMeter = qRound(600 / 0.0254);
-  Image->setDotsPerMeterX(DotsPerMeter);
-  Image->setDotsPerMeterY(DotsPerMeter);
-  return std::unique_ptr<TCanvas>(new TQtCanvas(std::move(Image)));
+std::unique_ptr<Canvas> QtCanvas::createMeasuringCanvas() const {
+  auto image = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+  const int dotsPerMeter = qRound(600 / 0.0254);
+  image->setDotsPerMeterX(dotsPerMeter);
+  image->setDotsPerMeterY(dotsPerMeter);
+  return std::unique_ptr<Canvas>(new QtCanvas(std::move(image)));
 }
 
-QRectF TQtCanvas::MapCells(const QRectF& Cells) const { return FTransform.mapRect(Cells); }
+QRectF QtCanvas::mapCells(const QRectF& cells) const { return m_transform.mapRect(cells); }
 
-void TQtCanvas::FillDevice(const QRectF& Area, const QColor& Color) {
-  if (!FRaster) {
-    FPainter->fillRect(Area, Color);
+void QtCanvas::fillDevice(const QRectF& area, const QColor& color) {
+  if (!m_raster) {
+    m_painter->fillRect(area, color);
     return;
   }
-  const int Left = static_cast<int>(std::ceil(Area.left() - 0.5));
-  const int Top = static_cast<int>(std::ceil(Area.top() - 0.5));
-  const int Right = static_cast<int>(std::ceil(Area.right() - 0.5));
-  const int Bottom = static_cast<int>(std::ceil(Area.bottom() - 0.5));
-  if (Right > Left && Bottom > Top) FPainter->fillRect(QRect(Left, Top, Right - Left, Bottom - Top), Color);
+  const int left = static_cast<int>(std::ceil(area.left() - 0.5));
+  const int top = static_cast<int>(std::ceil(area.top() - 0.5));
+  const int right = static_cast<int>(std::ceil(area.right() - 0.5));
+  const int bottom = static_cast<int>(std::ceil(area.bottom() - 0.5));
+  if (right > left && bottom > top) m_painter->fillRect(QRect(left, top, right - left, bottom - top), color);
 }
 
-void TQtCanvas::FillRect(const QRect& R, const QColor& Color) {
-  if (R.isEmpty()) return;
-  FillDevice(MapCells(QRectF(R.left(), R.top(), R.width(), R.height())), Color);
+void QtCanvas::fillRect(const QRect& r, const QColor& color) {
+  if (r.isEmpty()) return;
+  fillDevice(mapCells(QRectF(r.left(), r.top(), r.width(), r.height())), color);
 }
 
-void TQtCanvas::Polygon(const QPolygon& Points, const QColor& Color) {
-  if (Points.isEmpty()) return;
+void QtCanvas::polygon(const QPolygon& points, const QColor& color) {
+  if (points.isEmpty()) return;
   // The one-unit outline widens the shape by half a unit on every side; in
   // pixel cells that is the corners' cells taken whole.
-  const QRect Bounds = Points.boundingRect();
-  int OnEdges = 0;
-  for (const QPoint& P : Points) {
-    const bool Corner = (P.x() == Bounds.left() || P.x() == Bounds.right()) &&
-                        (P.y() == Bounds.top() || P.y() == Bounds.bottom());
-    OnEdges += Corner ? 1 : 0;
+  const QRect bounds = points.boundingRect();
+  int onEdges = 0;
+  for (const QPoint& p : points) {
+    const bool corner = (p.x() == bounds.left() || p.x() == bounds.right()) &&
+                        (p.y() == bounds.top() || p.y() == bounds.bottom());
+    onEdges += corner ? 1 : 0;
   }
-  if (Points.size() == 4 && OnEdges == 4) {
-    FillDevice(MapCells(QRectF(Bounds.left(), Bounds.top(), Bounds.width(), Bounds.height())), Color);
+  if (points.size() == 4 && onEdges == 4) {
+    fillDevice(mapCells(QRectF(bounds.left(), bounds.top(), bounds.width(), bounds.height())), color);
     return;
   }
-  FPainter->save();
-  FPainter->setTransform(FTransform);
-  FPainter->setPen(QPen(Color, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  FPainter->setBrush(Color);
-  FPainter->drawPolygon(QPolygonF(Points).translated(0.5, 0.5));
-  FPainter->restore();
+  m_painter->save();
+  m_painter->setTransform(m_transform);
+  m_painter->setPen(QPen(color, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  m_painter->setBrush(color);
+  m_painter->drawPolygon(QPolygonF(points).translated(0.5, 0.5));
+  m_painter->restore();
 }
 
-void TQtCanvas::StretchDraw(const QRect& R, const QImage& Picture) {
-  if (R.isEmpty() || Picture.isNull()) return;
-  FPainter->drawImage(MapCells(QRectF(R)), Picture);
+void QtCanvas::stretchDraw(const QRect& r, const QImage& picture) {
+  if (r.isEmpty() || picture.isNull()) return;
+  m_painter->drawImage(mapCells(QRectF(r)), picture);
 }
 
-void TQtCanvas::ApplyClip() {
-  if (FClip)
-    FPainter->setClipRegion(*FClip);
+void QtCanvas::applyClip() {
+  if (m_clip)
+    m_painter->setClipRegion(*m_clip);
   else
-    FPainter->setClipping(false);
+    m_painter->setClipping(false);
 }
 
-void TQtCanvas::SaveClip() { FSavedClips.push_back(FClip); }
+void QtCanvas::saveClip() { m_savedClips.push_back(m_clip); }
 
-void TQtCanvas::RestoreClip() {
-  if (FSavedClips.empty()) return;
-  FClip = FSavedClips.back();
-  FSavedClips.pop_back();
-  ApplyClip();
+void QtCanvas::restoreClip() {
+  if (m_savedClips.empty()) return;
+  m_clip = m_savedClips.back();
+  m_savedClips.pop_back();
+  applyClip();
 }
 
-void TQtCanvas::IntersectClipRect(const QRect& R) {
-  FClip = FClip ? FClip->intersected(R) : QRegion(R);
-  ApplyClip();
+void QtCanvas::intersectClipRect(const QRect& r) {
+  m_clip = m_clip ? m_clip->intersected(r) : QRegion(r);
+  applyClip();
 }
 
-bool TQtCanvas::RectVisible(const QRect& R) const {
-  if (FClip) return FClip->intersects(R);
-  return FDevice && R.intersects(QRect(0, 0, FDevice->width(), FDevice->height()));
+bool QtCanvas::rectVisible(const QRect& r) const {
+  if (m_clip) return m_clip->intersects(r);
+  return m_device && r.intersects(QRect(0, 0, m_device->width(), m_device->height()));
 }
 
-void TQtCanvas::SetFont(const TCanvasFont& Font) { FFont = Font; }
+void QtCanvas::setFont(const CanvasFont& font) { m_font = font; }
 
-std::vector<int> TQtCanvas::CumulativeAdvances(const QString& Text) {
-  return TCanvasFontMetrics(FFont).CumulativeAdvances(Text);
+std::vector<int> QtCanvas::cumulativeAdvances(const QString& text) {
+  return CanvasFontMetrics(m_font).cumulativeAdvances(text);
 }
 
-void TQtCanvas::TextOut(int X, int Y, const QString& Text, const std::vector<int>& Advances,
-                        const QRect* Clip) {
-  if (Text.isEmpty()) return;
-  const TCanvasFontMetrics Metrics(FFont);
-  std::vector<int> Own;
-  std::vector<quint32> Glyphs;
-  Metrics.Layout(Text, Own, Glyphs);
-  const std::vector<int>& Step = Advances.size() == Own.size() ? Advances : Own;
+void QtCanvas::textOut(int x, int y, const QString& text, const std::vector<int>& advances,
+                        const QRect* clip) {
+  if (text.isEmpty()) return;
+  const CanvasFontMetrics metrics(m_font);
+  std::vector<int> own;
+  std::vector<quint32> glyphs;
+  metrics.layout(text, own, glyphs);
+  const std::vector<int>& step = advances.size() == own.size() ? advances : own;
 
-  FPainter->save();
-  if (Clip) FPainter->setClipRect(*Clip, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-  FPainter->setTransform(FTransform);
-  FPainter->translate(X, Y);
-  if (FFont.Orientation != 0) FPainter->rotate(-FFont.Orientation / 10.0);
-  FPainter->setPen(FFont.Color);
-  FPainter->setFont(Metrics.Font());
+  m_painter->save();
+  if (clip) m_painter->setClipRect(*clip, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  m_painter->setTransform(m_transform);
+  m_painter->translate(x, y);
+  if (m_font.orientation != 0) m_painter->rotate(-m_font.orientation / 10.0);
+  m_painter->setPen(m_font.color);
+  m_painter->setFont(metrics.font());
 
-  const double Baseline = Metrics.Ascent();
-  QList<quint32> RunGlyphs;
-  QList<QPointF> RunPositions;
-  double Pen = 0;
-  for (qsizetype i = 0; i < Text.size(); ++i) {
-    const bool Pair = Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate();
-    if (Glyphs[i] != 0) {
-      RunGlyphs.append(Glyphs[i]);
-      RunPositions.append(QPointF(Pen, Baseline));
-    } else if (!Text[i].isLowSurrogate() || i == 0 || !Text[i - 1].isHighSurrogate()) {
-      FPainter->drawText(QPointF(Pen, Baseline), Text.mid(i, Pair ? 2 : 1));
+  const double baseline = metrics.ascent();
+  QList<quint32> runGlyphs;
+  QList<QPointF> runPositions;
+  double pen = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    if (glyphs[i] != 0) {
+      runGlyphs.append(glyphs[i]);
+      runPositions.append(QPointF(pen, baseline));
+    } else if (!text[i].isLowSurrogate() || i == 0 || !text[i - 1].isHighSurrogate()) {
+      m_painter->drawText(QPointF(pen, baseline), text.mid(i, pair ? 2 : 1));
     }
-    Pen += Step[i];
+    pen += step[i];
   }
-  if (!RunGlyphs.isEmpty()) {
-    QGlyphRun Run;
-    Run.setRawFont(Metrics.RawFont());
-    Run.setGlyphIndexes(RunGlyphs);
-    Run.setPositions(RunPositions);
-    Run.setUnderline(FFont.Underline);
-    Run.setStrikeOut(FFont.StrikeOut);
-    FPainter->drawGlyphRun(QPointF(0, 0), Run);
+  if (!runGlyphs.isEmpty()) {
+    QGlyphRun run;
+    run.setRawFont(metrics.rawFont());
+    run.setGlyphIndexes(runGlyphs);
+    run.setPositions(runPositions);
+    run.setUnderline(m_font.underline);
+    run.setStrikeOut(m_font.strikeOut);
+    m_painter->drawGlyphRun(QPointF(0, 0), run);
   }
-  FPainter->restore();
+  m_painter->restore();
 }
 
-void TQtCanvas::SetTransform(double ScaleX, double ScaleY, double DX, double DY) {
-  FTransform = QTransform(ScaleX, 0, 0, ScaleY, DX, DY);
+void QtCanvas::setTransform(double scaleX, double scaleY, double dx, double dy) {
+  m_transform = QTransform(scaleX, 0, 0, scaleY, dx, dy);
 }
 
-void TQtCanvas::ResetTransform() { FTransform = QTransform(); }
+void QtCanvas::resetTransform() { m_transform = QTransform(); }

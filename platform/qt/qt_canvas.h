@@ -15,59 +15,59 @@ class QPaintDevice;
 // The canvas over a QPainter, for any paint device: a QImage, a QPdfWriter, a
 // QPrinter. The device's own resolution is the canvas's; a canvas made for a
 // printer is marked as such (the page drawing leaves its clipping alone).
-class TQtCanvas final : public TCanvas {
+class QtCanvas final : public Canvas {
 public:
   // Begins a painter of its own on Device; it ends when the canvas goes.
-  explicit TQtCanvas(QPaintDevice& Device, bool Printer = false);
+  explicit QtCanvas(QPaintDevice& device, bool printer = false);
   // Draws through a painter that is already active (on a printer between pages,
   // say); the painter stays the caller's.
-  explicit TQtCanvas(QPainter& Painter, bool Printer = false);
-  ~TQtCanvas() override;
+  explicit QtCanvas(QPainter& painter, bool printer = false);
+  ~QtCanvas() override;
 
-  int PixelsPerInchX() const override;
-  int PixelsPerInchY() const override;
-  bool IsPrinter() const override { return FPrinter; }
-  bool IsMetafile() const override;
-  std::unique_ptr<TCanvas> CreateMeasuringCanvas() const override;
+  int pixelsPerInchX() const override;
+  int pixelsPerInchY() const override;
+  bool isPrinter() const override { return m_printer; }
+  bool isMetafile() const override;
+  std::unique_ptr<Canvas> createMeasuringCanvas() const override;
 
-  void FillRect(const QRect& R, const QColor& Color) override;
-  void Polygon(const QPolygon& Points, const QColor& Color) override;
+  void fillRect(const QRect& r, const QColor& color) override;
+  void polygon(const QPolygon& points, const QColor& color) override;
 
-  void StretchDraw(const QRect& R, const QImage& Picture) override;
+  void stretchDraw(const QRect& r, const QImage& picture) override;
 
-  void SaveClip() override;
-  void RestoreClip() override;
-  void IntersectClipRect(const QRect& R) override;
-  bool RectVisible(const QRect& R) const override;
+  void saveClip() override;
+  void restoreClip() override;
+  void intersectClipRect(const QRect& r) override;
+  bool rectVisible(const QRect& r) const override;
 
-  void SetFont(const TCanvasFont& Font) override;
-  const TCanvasFont& Font() const override { return FFont; }
-  std::vector<int> CumulativeAdvances(const QString& Text) override;
-  void TextOut(int X, int Y, const QString& Text, const std::vector<int>& Advances,
-               const QRect* Clip = nullptr) override;
+  void setFont(const CanvasFont& font) override;
+  const CanvasFont& font() const override { return m_font; }
+  std::vector<int> cumulativeAdvances(const QString& text) override;
+  void textOut(int x, int y, const QString& text, const std::vector<int>& advances,
+               const QRect* clip = nullptr) override;
 
-  void SetTransform(double ScaleX, double ScaleY, double DX, double DY) override;
-  void ResetTransform() override;
+  void setTransform(double scaleX, double scaleY, double dx, double dy) override;
+  void resetTransform() override;
 
-  QPainter& Painter() { return *FPainter; }
+  QPainter& painter() { return *m_painter; }
 
 private:
-  explicit TQtCanvas(std::unique_ptr<QImage> Image);
-  void ApplyClip();
+  explicit QtCanvas(std::unique_ptr<QImage> image);
+  void applyClip();
   // The device area of a rectangle of picture cells under the transform.
-  QRectF MapCells(const QRectF& Cells) const;
+  QRectF mapCells(const QRectF& cells) const;
   // Fills a device area: on a raster device the pixels whose centres lie in
   // it, as the rasteriser would pick them, without a path.
-  void FillDevice(const QRectF& Area, const QColor& Color);
+  void fillDevice(const QRectF& area, const QColor& color);
 
-  std::unique_ptr<QImage> FOwnedImage;
-  std::unique_ptr<QPainter> FOwnedPainter;
-  QPainter* FPainter;
-  QPaintDevice* FDevice;
-  bool FPrinter;
-  bool FRaster;
-  QTransform FTransform;  // applied by the canvas itself, not left on the painter
-  TCanvasFont FFont;
-  std::optional<QRegion> FClip;  // device pixels; none = the whole device
-  std::vector<std::optional<QRegion>> FSavedClips;
+  std::unique_ptr<QImage> m_ownedImage;
+  std::unique_ptr<QPainter> m_ownedPainter;
+  QPainter* m_painter;
+  QPaintDevice* m_device;
+  bool m_printer;
+  bool m_raster;
+  QTransform m_transform;  // applied by the canvas itself, not left on the painter
+  CanvasFont m_font;
+  std::optional<QRegion> m_clip;  // device pixels; none = the whole device
+  std::vector<std::optional<QRegion>> m_savedClips;
 };

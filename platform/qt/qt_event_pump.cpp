@@ -2,4 +2,4 @@
 
 #include <QCoreApplication>
 
-void TQtEventPump::ProcessMessages() { QCoreApplication::processEvents(); }
+void QtEventPump::processMessages() { QCoreApplication::processEvents(); }

@@ -3,7 +3,7 @@
 #include "platform/event_pump.h"
 
 // Processes the window's pending events, as the fill and the print loop expect.
-class TQtEventPump final : public TEventPump {
+class QtEventPump final : public EventPump {
 public:
-  void ProcessMessages() override;
+  void processMessages() override;
 };

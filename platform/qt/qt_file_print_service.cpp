@@ -7,131 +7,131 @@
 
 namespace {
 
-int Pixels(double Mm, int Dpi) { return static_cast<int>(std::nearbyint(Mm / 25.4 * Dpi)); }
+int pixels(double mm, int dpi) { return static_cast<int>(std::nearbyint(mm / 25.4 * dpi)); }
 
 }  // namespace
 
 // The one printer of a file print service.
-class TQtFileDevice final : public TPrintDevice {
+class QtFileDevice final : public PrintDevice {
 public:
-  explicit TQtFileDevice(TQtFilePrintService& Service) : FService(Service) { ApplySettings(*DriverSettings()); }
+  explicit QtFileDevice(QtFilePrintService& service) : m_service(service) { applySettings(*driverSettings()); }
 
-  std::optional<TDeviceMode> DriverSettings() override {
-    TDeviceMode Mode;
-    Mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
-                    DM_DEFAULTSOURCE | DM_DUPLEX;
-    Mode.dmPaperSize = DMPAPER_USER;
-    Mode.dmPaperWidth = 1000;
-    Mode.dmPaperLength = 500;
-    return Mode;
+  std::optional<DeviceMode> driverSettings() override {
+    DeviceMode mode;
+    mode.fields = dmOrientation | dmPapersize | dmPaperlength | dmPaperwidth | dmCopies |
+                    dmDefaultsource | dmDuplex;
+    mode.paperSize = dmpaperUser;
+    mode.paperWidth = 1000;
+    mode.paperLength = 500;
+    return mode;
   }
-  std::vector<TPrinterChoice> Papers() override { return {{DMPAPER_USER, QStringLiteral("Custom")}}; }
-  std::vector<TPrinterChoice> Bins() override { return {{DMBIN_AUTO, QStringLiteral("Automatic")}}; }
+  std::vector<PrinterChoice> papers() override { return {{dmpaperUser, QStringLiteral("Custom")}}; }
+  std::vector<PrinterChoice> bins() override { return {{dmbinAuto, QStringLiteral("Automatic")}}; }
 
-  bool ApplySettings(const TDeviceMode& Mode) override {
-    QSizeF Mm;
-    if (Mode.dmPaperSize == DMPAPER_USER) {
-      Mm = QSizeF(Mode.dmPaperWidth / 10.0, Mode.dmPaperLength / 10.0);
-    } else if (QPageSize::id(Mode.dmPaperSize) != QPageSize::Custom) {
-      Mm = QPageSize(QPageSize::id(Mode.dmPaperSize)).size(QPageSize::Millimeter);
+  bool applySettings(const DeviceMode& mode) override {
+    QSizeF mm;
+    if (mode.paperSize == dmpaperUser) {
+      mm = QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0);
+    } else if (QPageSize::id(mode.paperSize) != QPageSize::Custom) {
+      mm = QPageSize(QPageSize::id(mode.paperSize)).size(QPageSize::Millimeter);
     }
-    if (Mm.width() <= 0 || Mm.height() <= 0) return false;
-    FPaperMm = Mode.dmOrientation == DMORIENT_LANDSCAPE ? Mm.transposed() : Mm;
+    if (mm.width() <= 0 || mm.height() <= 0) return false;
+    m_paperMm = mode.orientation == dmorientLandscape ? mm.transposed() : mm;
     return true;
   }
 
-  TDeviceCaps DeviceCaps() override {
-    TDeviceCaps Caps;
-    Caps.PixelsPerInchX = Caps.PixelsPerInchY = FService.FDpi;
-    Caps.PhysicalWidth = Caps.PrintableWidth = Pixels(FPaperMm.width(), FService.FDpi);
-    Caps.PhysicalHeight = Caps.PrintableHeight = Pixels(FPaperMm.height(), FService.FDpi);
-    return Caps;
+  DeviceCaps deviceCaps() override {
+    DeviceCaps caps;
+    caps.pixelsPerInchX = caps.pixelsPerInchY = m_service.m_dpi;
+    caps.physicalWidth = caps.printableWidth = pixels(m_paperMm.width(), m_service.m_dpi);
+    caps.physicalHeight = caps.printableHeight = pixels(m_paperMm.height(), m_service.m_dpi);
+    return caps;
   }
 
-  void StartDoc(const QString& DocName, const QString&) override {
-    FDocName = DocName;
-    FInDoc = true;
+  void startDoc(const QString& docName, const QString&) override {
+    m_docName = docName;
+    m_inDoc = true;
   }
-  void StartPage() override {
-    if (FInDoc) FService.BeginPage(FDocName, FPaperMm);
+  void startPage() override {
+    if (m_inDoc) m_service.beginPage(m_docName, m_paperMm);
   }
-  void EndPage() override {
-    if (FInDoc) FService.EndPage();
+  void endPage() override {
+    if (m_inDoc) m_service.endPage();
   }
-  void EndDoc() override { FInDoc = false; }
-  void AbortDoc() override { FInDoc = false; }
-  TCanvas* PageCanvas() override { return FInDoc ? FService.Canvas() : nullptr; }
+  void endDoc() override { m_inDoc = false; }
+  void abortDoc() override { m_inDoc = false; }
+  Canvas* pageCanvas() override { return m_inDoc ? m_service.canvas() : nullptr; }
 
 private:
-  TQtFilePrintService& FService;
-  QSizeF FPaperMm;
-  QString FDocName;
-  bool FInDoc = false;
+  QtFilePrintService& m_service;
+  QSizeF m_paperMm;
+  QString m_docName;
+  bool m_inDoc = false;
 };
 
-TQtFilePrintService::TQtFilePrintService(TKind Kind, QString Path, int Dpi)
-    : FKind(Kind), FPath(std::move(Path)), FDpi(Dpi) {}
+QtFilePrintService::QtFilePrintService(Kind kind, QString path, int dpi)
+    : m_kind(kind), m_path(std::move(path)), m_dpi(dpi) {}
 
-TQtFilePrintService::~TQtFilePrintService() {
+QtFilePrintService::~QtFilePrintService() {
   try {
-    Finish();
-  } catch (const EPrintServiceError&) {
+    finish();
+  } catch (const PrintServiceError&) {
   }
 }
 
-QString TQtFilePrintService::PrinterName() const {
-  return FKind == TKind::fkPdf ? QStringLiteral("PDF") : QStringLiteral("PNG");
+QString QtFilePrintService::printerName() const {
+  return m_kind == Kind::Pdf ? QStringLiteral("PDF") : QStringLiteral("PNG");
 }
 
-QStringList TQtFilePrintService::PrinterNames() { return {PrinterName()}; }
+QStringList QtFilePrintService::printerNames() { return {printerName()}; }
 
-QString TQtFilePrintService::DefaultPrinterName() { return PrinterName(); }
+QString QtFilePrintService::defaultPrinterName() { return printerName(); }
 
-std::unique_ptr<TPrintDevice> TQtFilePrintService::OpenPrinter(const QString& Name) {
-  if (Name.compare(PrinterName(), Qt::CaseInsensitive) != 0) return nullptr;
-  return std::make_unique<TQtFileDevice>(*this);
+std::unique_ptr<PrintDevice> QtFilePrintService::openPrinter(const QString& name) {
+  if (name.compare(printerName(), Qt::CaseInsensitive) != 0) return nullptr;
+  return std::make_unique<QtFileDevice>(*this);
 }
 
-void TQtFilePrintService::BeginPage(const QString& DocName, const QSizeF& PaperMm) {
-  FCanvas.reset();
-  const QPageSize Size(PaperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-  if (FKind == TKind::fkPng) {
-    FImage = QImage(Pixels(PaperMm.width(), FDpi), Pixels(PaperMm.height(), FDpi), QImage::Format_RGB32);
-    FImage.fill(Qt::white);
-    FImage.setDotsPerMeterX(qRound(FDpi / 0.0254));
-    FImage.setDotsPerMeterY(qRound(FDpi / 0.0254));
-    FPainter.begin(&FImage);
-  } else if (!FPdf) {
-    FPdf = std::make_unique<QPdfWriter>(FPath);
-    FPdf->setTitle(DocName);
-    FPdf->setCreator(QStringLiteral("guias"));
-    FPdf->setResolution(FDpi);
-    FPdf->setPageLayout(QPageLayout(Size, QPageLayout::Portrait, QMarginsF()));
-    if (!FPainter.begin(FPdf.get()))
-      throw EPrintServiceError(QStringLiteral("Cannot write %1").arg(FPath));
+void QtFilePrintService::beginPage(const QString& docName, const QSizeF& paperMm) {
+  m_canvas.reset();
+  const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  if (m_kind == Kind::Png) {
+    m_image = QImage(pixels(paperMm.width(), m_dpi), pixels(paperMm.height(), m_dpi), QImage::Format_RGB32);
+    m_image.fill(Qt::white);
+    m_image.setDotsPerMeterX(qRound(m_dpi / 0.0254));
+    m_image.setDotsPerMeterY(qRound(m_dpi / 0.0254));
+    m_painter.begin(&m_image);
+  } else if (!m_pdf) {
+    m_pdf = std::make_unique<QPdfWriter>(m_path);
+    m_pdf->setTitle(docName);
+    m_pdf->setCreator(QStringLiteral("guias"));
+    m_pdf->setResolution(m_dpi);
+    m_pdf->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
+    if (!m_painter.begin(m_pdf.get()))
+      throw PrintServiceError(QStringLiteral("Cannot write %1").arg(m_path));
   } else {
-    FPdf->setPageLayout(QPageLayout(Size, QPageLayout::Portrait, QMarginsF()));
-    FPdf->newPage();
+    m_pdf->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
+    m_pdf->newPage();
   }
-  FCanvas = std::make_unique<TQtCanvas>(FPainter, /*Printer=*/true);
+  m_canvas = std::make_unique<QtCanvas>(m_painter, /*Printer=*/true);
 }
 
-TCanvas* TQtFilePrintService::Canvas() const { return FCanvas.get(); }
+Canvas* QtFilePrintService::canvas() const { return m_canvas.get(); }
 
-void TQtFilePrintService::EndPage() {
-  FCanvas.reset();
-  ++FPagesWritten;
-  if (FKind != TKind::fkPng) return;
-  FPainter.end();
-  const QString File = QStringLiteral("%1-%2.png").arg(FPath).arg(FPagesWritten);
+void QtFilePrintService::endPage() {
+  m_canvas.reset();
+  ++m_pagesWritten;
+  if (m_kind != Kind::Png) return;
+  m_painter.end();
+  const QString file = QStringLiteral("%1-%2.png").arg(m_path).arg(m_pagesWritten);
   // A label is black on white: a grey PNG has the same pixels and saves in half the time.
-  const QImage Page = FImage.allGray() ? FImage.convertToFormat(QImage::Format_Grayscale8) : FImage;
-  if (!Page.save(File, "PNG")) throw EPrintServiceError(QStringLiteral("Cannot write %1").arg(File));
+  const QImage page = m_image.allGray() ? m_image.convertToFormat(QImage::Format_Grayscale8) : m_image;
+  if (!page.save(file, "PNG")) throw PrintServiceError(QStringLiteral("Cannot write %1").arg(file));
 }
 
-void TQtFilePrintService::Finish() {
-  FCanvas.reset();
-  if (FKind != TKind::fkPdf || !FPdf) return;
-  FPainter.end();
-  FPdf.reset();
+void QtFilePrintService::finish() {
+  m_canvas.reset();
+  if (m_kind != Kind::Pdf || !m_pdf) return;
+  m_painter.end();
+  m_pdf.reset();
 }

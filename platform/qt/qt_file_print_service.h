@@ -8,41 +8,41 @@
 #include <QSizeF>
 #include <memory>
 
-class TQtCanvas;
+class QtCanvas;
 
 // A print service with one printer that writes files instead of paper: a PDF
 // of all pages, or one PNG per page. Pages are drawn exactly as on a printer
 // of the same resolution without unprintable margins. Jobs follow one another
 // in the same output: the PDF gets their pages in order and the PNGs go on
 // numbering, so several jobs make one preview.
-class TQtFilePrintService final : public TPrintService {
+class QtFilePrintService final : public PrintService {
 public:
-  enum class TKind { fkPdf, fkPng };
+  enum class Kind { Pdf, Png };
   // Path: the PDF file, or the PNG prefix (pages become Path-1.png, Path-2.png, ...).
-  TQtFilePrintService(TKind Kind, QString Path, int Dpi);
-  ~TQtFilePrintService() override;
+  QtFilePrintService(Kind kind, QString path, int dpi);
+  ~QtFilePrintService() override;
 
-  QStringList PrinterNames() override;
-  QString DefaultPrinterName() override;
-  std::unique_ptr<TPrintDevice> OpenPrinter(const QString& Name) override;
+  QStringList printerNames() override;
+  QString defaultPrinterName() override;
+  std::unique_ptr<PrintDevice> openPrinter(const QString& name) override;
 
   // Closes the PDF; also done on destruction. Throws EPrintServiceError when it cannot be written.
-  void Finish();
-  int PagesWritten() const { return FPagesWritten; }
-  QString PrinterName() const;
+  void finish();
+  int pagesWritten() const { return m_pagesWritten; }
+  QString printerName() const;
 
 private:
-  friend class TQtFileDevice;
-  void BeginPage(const QString& DocName, const QSizeF& PaperMm);
-  TCanvas* Canvas() const;
-  void EndPage();
+  friend class QtFileDevice;
+  void beginPage(const QString& docName, const QSizeF& paperMm);
+  Canvas* canvas() const;
+  void endPage();
 
-  TKind FKind;
-  QString FPath;
-  int FDpi;
-  std::unique_ptr<QPdfWriter> FPdf;
-  QImage FImage;
-  QPainter FPainter;
-  std::unique_ptr<TQtCanvas> FCanvas;
-  int FPagesWritten = 0;
+  Kind m_kind;
+  QString m_path;
+  int m_dpi;
+  std::unique_ptr<QPdfWriter> m_pdf;
+  QImage m_image;
+  QPainter m_painter;
+  std::unique_ptr<QtCanvas> m_canvas;
+  int m_pagesWritten = 0;
 };

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 
-void TQtMessageBox::Show(const QString& Caption, const QString& Text, TMsgIcon Icon) {
-  QMessageBox::Icon Shape = QMessageBox::Critical;
-  if (Icon == TMsgIcon::miWarning) Shape = QMessageBox::Warning;
-  if (Icon == TMsgIcon::miInformation) Shape = QMessageBox::Information;
-  QMessageBox Box(Shape, Caption, Text, QMessageBox::Ok, QApplication::activeWindow());
-  Box.exec();
+void QtMessageBox::show(const QString& caption, const QString& text, MessageIcon icon) {
+  QMessageBox::Icon shape = QMessageBox::Critical;
+  if (icon == MessageIcon::Warning) shape = QMessageBox::Warning;
+  if (icon == MessageIcon::Information) shape = QMessageBox::Information;
+  QMessageBox box(shape, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+  box.exec();
 }

@@ -3,7 +3,7 @@
 #include "platform/message_box.h"
 
 // A modal QMessageBox over the active window, with one OK button.
-class TQtMessageBox final : public TMessageBox {
+class QtMessageBox final : public MessageBoxService {
 public:
-  void Show(const QString& Caption, const QString& Text, TMsgIcon Icon) override;
+  void show(const QString& caption, const QString& text, MessageIcon icon) override;
 };

@@ -15,241 +15,241 @@
 namespace {
 
 // What a PDF device answers when its driver names no resolution of its own.
-constexpr int DriverlessResolution = 600;
+constexpr int driverlessResolution = 600;
 
-int RoundPixels(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+int roundPixels(double value) { return static_cast<int>(std::nearbyint(value)); }
 
-int TenthsOfMm(double Mm) { return static_cast<int>(std::nearbyint(Mm * 10.0)); }
+int tenthsOfMm(double mm) { return static_cast<int>(std::nearbyint(mm * 10.0)); }
 
-int DuplexCode(QPrint::DuplexMode Mode) {
-  switch (Mode) {
-    case QPrint::DuplexLongSide: return DMDUP_VERTICAL;
-    case QPrint::DuplexShortSide: return DMDUP_HORIZONTAL;
-    default: return DMDUP_SIMPLEX;
+int duplexCode(QPrint::DuplexMode mode) {
+  switch (mode) {
+    case QPrint::DuplexLongSide: return dmdupVertical;
+    case QPrint::DuplexShortSide: return dmdupHorizontal;
+    default: return dmdupSimplex;
   }
 }
 
-const char* SidesOption(int Duplex) {
-  switch (Duplex) {
-    case DMDUP_VERTICAL: return "two-sided-long-edge";
-    case DMDUP_HORIZONTAL: return "two-sided-short-edge";
+const char* sidesOption(int duplex) {
+  switch (duplex) {
+    case dmdupVertical: return "two-sided-long-edge";
+    case dmdupHorizontal: return "two-sided-short-edge";
     default: return "one-sided";
   }
 }
 
-int BinCode(const QPrint::InputSlot& Slot) { return QPrintUtils::inputSlotIdToWindowsId(Slot.id); }
+int binCode(const QPrint::InputSlot& slot) { return QPrintUtils::inputSlotIdToWindowsId(slot.id); }
 
-int PaperCode(const QPageSize& Size) {
-  const int Code = Size.windowsId();
-  return Code > 0 ? Code : DMPAPER_USER;
+int paperCode(const QPageSize& size) {
+  const int code = size.windowsId();
+  return code > 0 ? code : dmpaperUser;
 }
 
 // The queue name CUPS takes a job for: an instance ("queue/instance") prints on its queue.
-QByteArray QueueName(const QString& Id) { return Id.section(QLatin1Char('/'), 0, 0).toLocal8Bit(); }
+QByteArray queueName(const QString& id) { return id.section(QLatin1Char('/'), 0, 0).toLocal8Bit(); }
 
 // Why CUPS did not take a job for Queue. libcups answers a scheduler that is
 // down and a queue that is gone alike, with the text of a stale errno; the
 // user is told which of the two it is.
-QString RefusalReason(const QByteArray& Queue) {
-  const QString Given = QString::fromUtf8(cupsLastErrorString());
-  if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) return Given;
-  http_t* Http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-  if (!Http) return QStringLiteral("the print system does not answer");
-  cups_dest_t* Dest = cupsGetNamedDest(Http, Queue.constData(), nullptr);
-  httpClose(Http);
-  if (!Dest) return QStringLiteral("the print system has no printer of this name");
-  cupsFreeDests(1, Dest);
-  return Given;
+QString refusalReason(const QByteArray& queue) {
+  const QString given = QString::fromUtf8(cupsLastErrorString());
+  if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) return given;
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  if (!http) return QStringLiteral("the print system does not answer");
+  cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), nullptr);
+  httpClose(http);
+  if (!dest) return QStringLiteral("the print system has no printer of this name");
+  cupsFreeDests(1, dest);
+  return given;
 }
 
 }  // namespace
 
-QStringList TQtPrintService::PrinterNames() { return QPrinterInfo::availablePrinterNames(); }
+QStringList QtPrintService::printerNames() { return QPrinterInfo::availablePrinterNames(); }
 
-QString TQtPrintService::DefaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
+QString QtPrintService::defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
 
-std::unique_ptr<TPrintDevice> TQtPrintService::OpenPrinter(const QString& Name) {
-  QPlatformPrinterSupport* Support = QPlatformPrinterSupportPlugin::get();
-  if (!Support || Name.isEmpty()) return nullptr;
-  const QPrintDevice Device = Support->createPrintDevice(Name);
-  if (!Device.isValid()) return nullptr;
-  return std::make_unique<TQtPrintDevice>(Device);
+std::unique_ptr<PrintDevice> QtPrintService::openPrinter(const QString& name) {
+  QPlatformPrinterSupport* support = QPlatformPrinterSupportPlugin::get();
+  if (!support || name.isEmpty()) return nullptr;
+  const QPrintDevice device = support->createPrintDevice(name);
+  if (!device.isValid()) return nullptr;
+  return std::make_unique<QtPrintDevice>(device);
 }
 
-TQtPrintDevice::TQtPrintDevice(const QPrintDevice& Device)
-    : FDevice(std::make_unique<QPrintDevice>(Device)),
-      FResolution(Device.supportedResolutions().isEmpty() ? DriverlessResolution
-                                                          : Device.defaultResolution()),
-      FPrinter(QPrinter::HighResolution) {
+QtPrintDevice::QtPrintDevice(const QPrintDevice& device)
+    : m_device(std::make_unique<QPrintDevice>(device)),
+      m_resolution(device.supportedResolutions().isEmpty() ? driverlessResolution
+                                                          : device.defaultResolution()),
+      m_printer(QPrinter::HighResolution) {
   // Painting goes to our own spool file; the CUPS engine could not drop a job.
-  FPrinter.setOutputFormat(QPrinter::PdfFormat);
-  FPrinter.setResolution(FResolution);
-  FPrinter.setFullPage(false);
-  FPrinter.setCreator(QStringLiteral("guias"));
-  if (const std::optional<TDeviceMode> Defaults = DriverSettings()) ApplySettings(*Defaults);
+  m_printer.setOutputFormat(QPrinter::PdfFormat);
+  m_printer.setResolution(m_resolution);
+  m_printer.setFullPage(false);
+  m_printer.setCreator(QStringLiteral("guias"));
+  if (const std::optional<DeviceMode> defaults = driverSettings()) applySettings(*defaults);
 }
 
-TQtPrintDevice::~TQtPrintDevice() { AbortDoc(); }
+QtPrintDevice::~QtPrintDevice() { abortDoc(); }
 
-std::optional<TDeviceMode> TQtPrintDevice::DriverSettings() {
-  if (!FDevice->isValid()) return std::nullopt;
-  TDeviceMode Mode;
-  Mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_DUPLEX;
-  Mode.dmOrientation = DMORIENT_PORTRAIT;
+std::optional<DeviceMode> QtPrintDevice::driverSettings() {
+  if (!m_device->isValid()) return std::nullopt;
+  DeviceMode mode;
+  mode.fields = dmOrientation | dmPapersize | dmCopies | dmDefaultsource | dmDuplex;
+  mode.orientation = dmorientPortrait;
   // A queue without a driver names no paper; it gets A4.
-  QPageSize Size = FDevice->defaultPageSize();
-  if (!Size.isValid()) Size = QPageSize(QPageSize::A4);
-  Mode.dmPaperSize = PaperCode(Size);
-  if (Mode.dmPaperSize == DMPAPER_USER) {
-    const QSizeF Mm = Size.size(QPageSize::Millimeter);
-    Mode.dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
-    Mode.dmPaperWidth = TenthsOfMm(Mm.width());
-    Mode.dmPaperLength = TenthsOfMm(Mm.height());
+  QPageSize size = m_device->defaultPageSize();
+  if (!size.isValid()) size = QPageSize(QPageSize::A4);
+  mode.paperSize = paperCode(size);
+  if (mode.paperSize == dmpaperUser) {
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    mode.fields |= dmPaperlength | dmPaperwidth;
+    mode.paperWidth = tenthsOfMm(mm.width());
+    mode.paperLength = tenthsOfMm(mm.height());
   }
-  Mode.dmCopies = 1;
-  Mode.dmDefaultSource = BinCode(FDevice->defaultInputSlot());
-  Mode.dmDuplex = DuplexCode(FDevice->defaultDuplexMode());
-  return Mode;
+  mode.copies = 1;
+  mode.defaultSource = binCode(m_device->defaultInputSlot());
+  mode.duplex = duplexCode(m_device->defaultDuplexMode());
+  return mode;
 }
 
-std::vector<TPrinterChoice> TQtPrintDevice::Papers() {
-  std::vector<TPrinterChoice> Result;
-  for (const QPageSize& Size : FDevice->supportedPageSizes())
-    Result.push_back({PaperCode(Size), Size.name()});
-  return Result;
+std::vector<PrinterChoice> QtPrintDevice::papers() {
+  std::vector<PrinterChoice> result;
+  for (const QPageSize& size : m_device->supportedPageSizes())
+    result.push_back({paperCode(size), size.name()});
+  return result;
 }
 
-std::vector<TPrinterChoice> TQtPrintDevice::Bins() {
-  std::vector<TPrinterChoice> Result;
-  for (const QPrint::InputSlot& Slot : FDevice->supportedInputSlots())
-    Result.push_back({BinCode(Slot), Slot.name});
-  return Result;
+std::vector<PrinterChoice> QtPrintDevice::bins() {
+  std::vector<PrinterChoice> result;
+  for (const QPrint::InputSlot& slot : m_device->supportedInputSlots())
+    result.push_back({binCode(slot), slot.name});
+  return result;
 }
 
-QPageSize TQtPrintDevice::PageSizeOf(const TDeviceMode& Mode) const {
-  QPageSize Size;
-  if (Mode.dmPaperSize == DMPAPER_USER) {
-    if (Mode.dmPaperWidth <= 0 || Mode.dmPaperLength <= 0) return {};
-    Size = QPageSize(QSizeF(Mode.dmPaperWidth / 10.0, Mode.dmPaperLength / 10.0),
+QPageSize QtPrintDevice::pageSizeOf(const DeviceMode& mode) const {
+  QPageSize size;
+  if (mode.paperSize == dmpaperUser) {
+    if (mode.paperWidth <= 0 || mode.paperLength <= 0) return {};
+    size = QPageSize(QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0),
                      QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
   } else {
-    const QPageSize::PageSizeId Id = QPageSize::id(Mode.dmPaperSize);
-    if (Id == QPageSize::Custom) return {};
-    Size = QPageSize(Id);
+    const QPageSize::PageSizeId id = QPageSize::id(mode.paperSize);
+    if (id == QPageSize::Custom) return {};
+    size = QPageSize(id);
   }
   // The driver's own name for the same sheet, when it has one, is what CUPS understands best.
-  const QPageSize Named = FDevice->supportedPageSize(Size);
-  return Named.isValid() ? Named : Size;
+  const QPageSize named = m_device->supportedPageSize(size);
+  return named.isValid() ? named : size;
 }
 
-bool TQtPrintDevice::ApplySettings(const TDeviceMode& Mode) {
-  const QPageSize Size = PageSizeOf(Mode);
-  if (!Size.isValid()) return false;
-  const QPageLayout::Orientation Orientation =
-      Mode.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
+bool QtPrintDevice::applySettings(const DeviceMode& mode) {
+  const QPageSize size = pageSizeOf(mode);
+  if (!size.isValid()) return false;
+  const QPageLayout::Orientation orientation =
+      mode.orientation == dmorientLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
   // The unprintable strips of the driver become the layout's margins, so the
   // device's origin is the corner of the printable area.
-  const QMarginsF Margins = FDevice->printableMargins(Size, Orientation, FResolution);
-  if (!FPrinter.setPageLayout(QPageLayout(Size, Orientation, Margins, QPageLayout::Point)))
+  const QMarginsF margins = m_device->printableMargins(size, orientation, m_resolution);
+  if (!m_printer.setPageLayout(QPageLayout(size, orientation, margins, QPageLayout::Point)))
     return false;
-  FMode = Mode;
+  m_mode = mode;
   return true;
 }
 
-TDeviceCaps TQtPrintDevice::DeviceCaps() {
+DeviceCaps QtPrintDevice::deviceCaps() {
   // From the layout in millimetres: QPrinter's own pixel rectangles go through
   // whole points first (100 mm would come out a pixel short at 203 dpi).
-  const QPageLayout Layout = FPrinter.pageLayout();
-  const QRectF Paper = Layout.fullRect(QPageLayout::Millimeter);
-  const QRectF Printable = Layout.paintRect(QPageLayout::Millimeter);
-  const auto Pixels = [this](double Mm) { return RoundPixels(Mm / 25.4 * FResolution); };
-  TDeviceCaps Caps;
-  Caps.PixelsPerInchX = FResolution;
-  Caps.PixelsPerInchY = FResolution;
-  Caps.PhysicalWidth = Pixels(Paper.width());
-  Caps.PhysicalHeight = Pixels(Paper.height());
-  Caps.PhysicalOffsetX = Pixels(Printable.left() - Paper.left());
-  Caps.PhysicalOffsetY = Pixels(Printable.top() - Paper.top());
-  Caps.PrintableWidth = Pixels(Printable.width());
-  Caps.PrintableHeight = Pixels(Printable.height());
-  return Caps;
+  const QPageLayout layout = m_printer.pageLayout();
+  const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+  const QRectF printable = layout.paintRect(QPageLayout::Millimeter);
+  const auto pixels = [this](double mm) { return roundPixels(mm / 25.4 * m_resolution); };
+  DeviceCaps caps;
+  caps.pixelsPerInchX = m_resolution;
+  caps.pixelsPerInchY = m_resolution;
+  caps.physicalWidth = pixels(paper.width());
+  caps.physicalHeight = pixels(paper.height());
+  caps.physicalOffsetX = pixels(printable.left() - paper.left());
+  caps.physicalOffsetY = pixels(printable.top() - paper.top());
+  caps.printableWidth = pixels(printable.width());
+  caps.printableHeight = pixels(printable.height());
+  return caps;
 }
 
-void TQtPrintDevice::StartDoc(const QString& DocName, const QString& FileName) {
-  if (FInDoc) return;
-  FInDoc = true;
-  FFileName = FileName;
-  FPrinter.setDocName(DocName);
+void QtPrintDevice::startDoc(const QString& docName, const QString& fileName) {
+  if (m_inDoc) return;
+  m_inDoc = true;
+  m_fileName = fileName;
+  m_printer.setDocName(docName);
 }
 
-void TQtPrintDevice::StartPage() {
-  if (!FInDoc) return;
-  FCanvas.reset();
-  if (FPainter.isActive()) {
-    FPrinter.newPage();
+void QtPrintDevice::startPage() {
+  if (!m_inDoc) return;
+  m_canvas.reset();
+  if (m_painter.isActive()) {
+    m_printer.newPage();
   } else {
-    QString Output = FFileName;
-    if (Output.isEmpty()) {
-      FSpool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/guias-job-XXXXXX.pdf"));
-      if (!FSpool->open()) throw EPrintServiceError(FSpool->errorString());
-      Output = FSpool->fileName();
+    QString output = m_fileName;
+    if (output.isEmpty()) {
+      m_spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/guias-job-XXXXXX.pdf"));
+      if (!m_spool->open()) throw PrintServiceError(m_spool->errorString());
+      output = m_spool->fileName();
     }
-    FPrinter.setOutputFileName(Output);
-    FJobMode = FMode;
-    FJobPageSize = FPrinter.pageLayout().pageSize();
-    if (!FPainter.begin(&FPrinter)) throw EPrintServiceError(QStringLiteral("Cannot write the print job"));
+    m_printer.setOutputFileName(output);
+    m_jobMode = m_mode;
+    m_jobPageSize = m_printer.pageLayout().pageSize();
+    if (!m_painter.begin(&m_printer)) throw PrintServiceError(QStringLiteral("Cannot write the print job"));
   }
-  FCanvas = std::make_unique<TQtCanvas>(FPainter, true);
+  m_canvas = std::make_unique<QtCanvas>(m_painter, true);
 }
 
-void TQtPrintDevice::EndPage() { FCanvas.reset(); }
+void QtPrintDevice::endPage() { m_canvas.reset(); }
 
-void TQtPrintDevice::EndPainting() {
-  FCanvas.reset();
-  if (FPainter.isActive()) FPainter.end();
-  FInDoc = false;
+void QtPrintDevice::endPainting() {
+  m_canvas.reset();
+  if (m_painter.isActive()) m_painter.end();
+  m_inDoc = false;
 }
 
-void TQtPrintDevice::EndDoc() {
-  if (!FInDoc) return;
-  const bool Painted = FPainter.isActive();
-  EndPainting();
-  const std::unique_ptr<QTemporaryFile> Spool = std::move(FSpool);
+void QtPrintDevice::endDoc() {
+  if (!m_inDoc) return;
+  const bool painted = m_painter.isActive();
+  endPainting();
+  const std::unique_ptr<QTemporaryFile> spool = std::move(m_spool);
   // A job without pages sends nothing; a job to a file is finished once written.
-  if (Painted && Spool) Submit(Spool->fileName());
+  if (painted && spool) submit(spool->fileName());
 }
 
-void TQtPrintDevice::AbortDoc() {
-  if (!FInDoc) return;
-  EndPainting();
-  FSpool.reset();
+void QtPrintDevice::abortDoc() {
+  if (!m_inDoc) return;
+  endPainting();
+  m_spool.reset();
 }
 
-TCanvas* TQtPrintDevice::PageCanvas() { return FCanvas.get(); }
+Canvas* QtPrintDevice::pageCanvas() { return m_canvas.get(); }
 
-void TQtPrintDevice::Submit(const QString& SpoolFile) {
-  int Count = 0;
-  cups_option_t* Options = nullptr;
+void QtPrintDevice::submit(const QString& spoolFile) {
+  int count = 0;
+  cups_option_t* options = nullptr;
   // CUPS would swap a custom size for the nearest of the driver's named ones;
   // naming the driver's page size as well keeps the label's own.
-  const QByteArray Media = FJobPageSize.key().toUtf8();
-  Count = cupsAddOption("media", Media.constData(), Count, &Options);
-  if (!FDevice->supportedPageSizes().isEmpty()) Count = cupsAddOption("PageSize", Media.constData(), Count, &Options);
-  if (FJobMode.dmCopies > 1)
-    Count = cupsAddOption("copies", QByteArray::number(FJobMode.dmCopies).constData(), Count, &Options);
-  Count = cupsAddOption("sides", SidesOption(FJobMode.dmDuplex), Count, &Options);
-  if (FJobMode.dmOrientation == DMORIENT_LANDSCAPE) Count = cupsAddOption("landscape", "", Count, &Options);
+  const QByteArray media = m_jobPageSize.key().toUtf8();
+  count = cupsAddOption("media", media.constData(), count, &options);
+  if (!m_device->supportedPageSizes().isEmpty()) count = cupsAddOption("PageSize", media.constData(), count, &options);
+  if (m_jobMode.copies > 1)
+    count = cupsAddOption("copies", QByteArray::number(m_jobMode.copies).constData(), count, &options);
+  count = cupsAddOption("sides", sidesOption(m_jobMode.duplex), count, &options);
+  if (m_jobMode.orientation == dmorientLandscape) count = cupsAddOption("landscape", "", count, &options);
   // Only a source other than the driver's default needs naming.
-  if (FJobMode.dmDefaultSource != BinCode(FDevice->defaultInputSlot())) {
-    for (const QPrint::InputSlot& Slot : FDevice->supportedInputSlots())
-      if (BinCode(Slot) == FJobMode.dmDefaultSource) {
-        Count = cupsAddOption("InputSlot", Slot.key.constData(), Count, &Options);
+  if (m_jobMode.defaultSource != binCode(m_device->defaultInputSlot())) {
+    for (const QPrint::InputSlot& slot : m_device->supportedInputSlots())
+      if (binCode(slot) == m_jobMode.defaultSource) {
+        count = cupsAddOption("InputSlot", slot.key.constData(), count, &options);
         break;
       }
   }
-  const QByteArray Queue = QueueName(FDevice->id());
-  const int Job = cupsPrintFile2(CUPS_HTTP_DEFAULT, Queue.constData(), SpoolFile.toLocal8Bit().constData(),
-                                 FPrinter.docName().toUtf8().constData(), Count, Options);
-  cupsFreeOptions(Count, Options);
-  if (Job == 0) throw EPrintServiceError(RefusalReason(Queue));
+  const QByteArray queue = queueName(m_device->id());
+  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), spoolFile.toLocal8Bit().constData(),
+                                 m_printer.docName().toUtf8().constData(), count, options);
+  cupsFreeOptions(count, options);
+  if (job == 0) throw PrintServiceError(refusalReason(queue));
 }

@@ -8,93 +8,93 @@
 #include <QPushButton>
 #include <QScreen>
 
-TfrxProgress::TfrxProgress() : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+QtProgressWindow::QtProgressWindow() : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
   setFixedSize(271, 101);
-  Panel = new QFrame(this);
-  Panel->setGeometry(0, 0, 271, 101);
-  Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Panel->setLineWidth(2);
+  panel = new QFrame(this);
+  panel->setGeometry(0, 0, 271, 101);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setLineWidth(2);
 
-  LMessage = new QLabel(Panel);
-  LMessage->setGeometry(16, 35, 237, 20);
-  LMessage->setAlignment(Qt::AlignCenter);
-  QFont Tahoma(QStringLiteral("Tahoma"));
-  Tahoma.setPixelSize(11);
-  LMessage->setFont(Tahoma);
+  messageLabel = new QLabel(panel);
+  messageLabel->setGeometry(16, 35, 237, 20);
+  messageLabel->setAlignment(Qt::AlignCenter);
+  QFont tahoma(QStringLiteral("Tahoma"));
+  tahoma.setPixelSize(11);
+  messageLabel->setFont(tahoma);
 
-  Bar = new QProgressBar(Panel);
-  Bar->setGeometry(16, 37, 237, 17);
-  Bar->setTextVisible(false);
-  Bar->hide();
+  bar = new QProgressBar(panel);
+  bar->setGeometry(16, 37, 237, 17);
+  bar->setTextVisible(false);
+  bar->hide();
 
-  CancelB = new QPushButton(QStringLiteral("Cancel"), Panel);
-  CancelB->setGeometry(100, 64, 75, 25);
-  CancelB->setDefault(true);
-  connect(CancelB, &QPushButton::clicked, this, [this] { CancelBClick(); });
+  cancelB = new QPushButton(QStringLiteral("Cancel"), panel);
+  cancelB->setGeometry(100, 64, 75, 25);
+  cancelB->setDefault(true);
+  connect(cancelB, &QPushButton::clicked, this, [this] { cancelBClick(); });
 }
 
-TfrxProgress::~TfrxProgress() { EnableDisabledWindow(); }
+QtProgressWindow::~QtProgressWindow() { enableDisabledWindow(); }
 
-void TfrxProgress::Start(const QString& Message) {
-  FTerminated = false;
-  SetShowBar(false);
-  CancelB->show();
-  LMessage->setText(Message);
+void QtProgressWindow::start(const QString& message) {
+  m_terminated = false;
+  setShowBar(false);
+  cancelB->show();
+  messageLabel->setText(message);
   // The window active now (the main window) waits until printing is over.
-  QWidget* Active = QApplication::activeWindow();
-  if (Active && Active != this && Active->isEnabled()) {
-    FDisabledWindow = Active;
-    Active->setEnabled(false);
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != this && active->isEnabled()) {
+    m_disabledWindow = active;
+    active->setEnabled(false);
   }
-  PlaceOnScreen();
+  placeOnScreen();
   show();
   raise();
   activateWindow();
-  CancelB->setFocus();
+  cancelB->setFocus();
 }
 
-void TfrxProgress::SetMessage(const QString& Message) { LMessage->setText(Message); }
+void QtProgressWindow::setMessage(const QString& message) { messageLabel->setText(message); }
 
-void TfrxProgress::Hide() {
+void QtProgressWindow::finish() {
   hide();
-  EnableDisabledWindow();
+  enableDisabledWindow();
 }
 
-void TfrxProgress::SetShowBar(bool Show) {
-  Bar->setVisible(Show);
-  LMessage->move(16, Show ? 15 : 35);
+void QtProgressWindow::setShowBar(bool show) {
+  bar->setVisible(show);
+  messageLabel->move(16, show ? 15 : 35);
 }
 
-void TfrxProgress::keyPressEvent(QKeyEvent* Event) {
-  if (Event->key() == Qt::Key_Escape && CancelB->isVisible()) {
-    CancelB->click();
+void QtProgressWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && cancelB->isVisible()) {
+    cancelB->click();
     return;
   }
-  QWidget::keyPressEvent(Event);
+  QWidget::keyPressEvent(event);
 }
 
-void TfrxProgress::CancelBClick() {
-  FTerminated = true;
-  Hide();
+void QtProgressWindow::cancelBClick() {
+  m_terminated = true;
+  finish();
 }
 
-void TfrxProgress::EnableDisabledWindow() {
-  if (FDisabledWindow) FDisabledWindow->setEnabled(true);
-  FDisabledWindow.clear();
+void QtProgressWindow::enableDisabledWindow() {
+  if (m_disabledWindow) m_disabledWindow->setEnabled(true);
+  m_disabledWindow.clear();
 }
 
 // Centred on the screen, and kept whole on the screen of the window it waits for.
-void TfrxProgress::PlaceOnScreen() {
-  QScreen* Screen = FDisabledWindow ? FDisabledWindow->screen() : QGuiApplication::primaryScreen();
-  if (!Screen) return;
-  const QRect Area = Screen->availableGeometry();
-  QRect Frame(QPoint(0, 0), size());
-  Frame.moveCenter(Area.center());
-  Frame.moveRight(qMin(Frame.right(), Area.right()));
-  Frame.moveBottom(qMin(Frame.bottom(), Area.bottom()));
-  Frame.moveLeft(qMax(Frame.left(), Area.left()));
-  Frame.moveTop(qMax(Frame.top(), Area.top()));
-  move(Frame.topLeft());
+void QtProgressWindow::placeOnScreen() {
+  QScreen* screen = m_disabledWindow ? m_disabledWindow->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame(QPoint(0, 0), size());
+  frame.moveCenter(area.center());
+  frame.moveRight(qMin(frame.right(), area.right()));
+  frame.moveBottom(qMin(frame.bottom(), area.bottom()));
+  frame.moveLeft(qMax(frame.left(), area.left()));
+  frame.moveTop(qMax(frame.top(), area.top()));
+  move(frame.topLeft());
 }
 
-std::unique_ptr<TProgressWindow> TQtProgressWindows::Create() { return std::make_unique<TfrxProgress>(); }
+std::unique_ptr<ProgressWindow> QtProgressWindows::create() { return std::make_unique<QtProgressWindow>(); }

@@ -12,40 +12,40 @@ class QPushButton;
 
 // The printing progress window: 271 × 101 pixels without a border, centred on
 // the screen of the window it disables, a raised panel, the message LMessage,
-// the bar Bar and the button CancelB ("Cancel", also Esc). Sizes are pixels,
+// the bar Bar and the button cancelB ("Cancel", also Esc). Sizes are pixels,
 // not scaled with the screen's resolution.
-class TfrxProgress final : public QWidget, public TProgressWindow {
+class QtProgressWindow final : public QWidget, public ProgressWindow {
   Q_OBJECT
 public:
-  TfrxProgress();
-  ~TfrxProgress() override;
+  QtProgressWindow();
+  ~QtProgressWindow() override;
 
-  void Start(const QString& Message) override;
-  void SetMessage(const QString& Message) override;
-  bool Terminated() const override { return FTerminated; }
-  void Hide() override;
+  void start(const QString& message) override;
+  void setMessage(const QString& message) override;
+  bool terminated() const override { return m_terminated; }
+  void finish() override;
 
   // Shows or hides the bar; the message moves up above it while it shows.
-  void SetShowBar(bool Show);
+  void setShowBar(bool show);
 
-  QFrame* Panel;
-  QLabel* LMessage;
-  QProgressBar* Bar;
-  QPushButton* CancelB;
+  QFrame* panel;
+  QLabel* messageLabel;
+  QProgressBar* bar;
+  QPushButton* cancelB;
 
 protected:
-  void keyPressEvent(QKeyEvent* Event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  void CancelBClick();
-  void EnableDisabledWindow();
-  void PlaceOnScreen();
+  void cancelBClick();
+  void enableDisabledWindow();
+  void placeOnScreen();
 
-  bool FTerminated = false;
-  QPointer<QWidget> FDisabledWindow;
+  bool m_terminated = false;
+  QPointer<QWidget> m_disabledWindow;
 };
 
-class TQtProgressWindows final : public TProgressWindows {
+class QtProgressWindows final : public ProgressWindows {
 public:
-  std::unique_ptr<TProgressWindow> Create() override;
+  std::unique_ptr<ProgressWindow> create() override;
 };

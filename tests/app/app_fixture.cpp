@@ -5,35 +5,35 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-void EnsureApplication() {
+void ensureApplication() {
   if (QCoreApplication::instance()) return;
-  static int Argc = 1;
-  static char Name[] = "guias_app_tests";
-  static char* Argv[] = {Name, nullptr};
-  new TApplication(Argc, Argv);
+  static int argc = 1;
+  static char name[] = "guias_app_tests";
+  static char* argv[] = {name, nullptr};
+  new Application(argc, argv);
 }
 
-QStringList TRecordingMessageBox::Texts() const {
-  QStringList Texts;
-  for (const TShown& S : FShown) Texts << S.Text;
-  return Texts;
+QStringList RecordingMessageBox::texts() const {
+  QStringList texts;
+  for (const Shown& s : m_shown) texts << s.text;
+  return texts;
 }
 
-const QString TWindowFixture::QueryInRowOrder =
+const QString WindowFixture::queryInRowOrder =
     QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid");
 
-TWindowFixture::TWindowFixture(const TRows& Rows, const QString& Statement) : FDb((EnsureApplication(), Rows)) {
-  FForm = std::make_unique<TForm1>(FDb.WriteSettings(Statement));
+WindowFixture::WindowFixture(const Rows& rows, const QString& statement) : m_db((ensureApplication(), rows)) {
+  m_form = std::make_unique<MainWindow>(m_db.writeSettings(statement));
 }
 
-void TWindowFixture::ShowActive() {
-  FForm->show();
-  QApplication::setActiveWindow(FForm.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+void WindowFixture::showActive() {
+  m_form->show();
+  QApplication::setActiveWindow(m_form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
 }
 
-QString TWindowFixture::CurrentCode() const {
-  return FForm->QueryGuias->FieldValues(QStringLiteral("itemcode")).toString();
+QString WindowFixture::currentCode() const {
+  return m_form->itemQuery->fieldValues(QStringLiteral("itemcode")).toString();
 }
 
-int TWindowFixture::CurrentRow() const { return FForm->QueryGuias->RecNo(); }
+int WindowFixture::currentRow() const { return m_form->itemQuery->recNo(); }

@@ -10,47 +10,47 @@
 
 // The application every window test runs in: the real one, with its event
 // dispatch. Created on first use, kept until the program ends.
-void EnsureApplication();
+void ensureApplication();
 
 // A message box that records what it is asked to show, installed while it lives.
-class TRecordingMessageBox final : public TMessageBox {
+class RecordingMessageBox final : public MessageBoxService {
 public:
-  struct TShown {
-    QString Caption, Text;
-    TMsgIcon Icon;
+  struct Shown {
+    QString caption, text;
+    MessageIcon icon;
   };
-  TRecordingMessageBox() { FPrevious = SetMessageBox(this); }
-  ~TRecordingMessageBox() override { SetMessageBox(FPrevious); }
-  void Show(const QString& Caption, const QString& Text, TMsgIcon Icon) override {
-    FShown.push_back({Caption, Text, Icon});
+  RecordingMessageBox() { m_previous = setMessageBox(this); }
+  ~RecordingMessageBox() override { setMessageBox(m_previous); }
+  void show(const QString& caption, const QString& text, MessageIcon icon) override {
+    m_shown.push_back({caption, text, icon});
   }
-  const std::vector<TShown>& Shown() const { return FShown; }
-  QStringList Texts() const;
-  void Clear() { FShown.clear(); }
+  const std::vector<Shown>& shown() const { return m_shown; }
+  QStringList texts() const;
+  void clear() { m_shown.clear(); }
 
 private:
-  TMessageBox* FPrevious;
-  std::vector<TShown> FShown;
+  MessageBoxService* m_previous;
+  std::vector<Shown> m_shown;
 };
 
 // The main window over a temporary SQLite company database whose rows keep
 // the given order in the grid.
-class TWindowFixture {
+class WindowFixture {
 public:
-  using TRows = std::vector<TSqliteFixture::TRow>;
-  explicit TWindowFixture(const TRows& Rows, const QString& Statement = QueryInRowOrder);
-  TForm1& Form() { return *FForm; }
-  TRecordingMessageBox& Boxes() { return FBoxes; }
+  using Rows = std::vector<SqliteFixture::Row>;
+  explicit WindowFixture(const Rows& rows, const QString& statement = queryInRowOrder);
+  MainWindow& form() { return *m_form; }
+  RecordingMessageBox& boxes() { return m_boxes; }
   // Shows the window and waits until it is active, so focus and keys behave as on a desktop.
-  void ShowActive();
-  // The ItemCode of the current row ("" when there is none).
-  QString CurrentCode() const;
-  int CurrentRow() const;
+  void showActive();
+  // The itemCode of the current row ("" when there is none).
+  QString currentCode() const;
+  int currentRow() const;
 
-  static const QString QueryInRowOrder;
+  static const QString queryInRowOrder;
 
 private:
-  TRecordingMessageBox FBoxes;
-  TSqliteFixture FDb;
-  std::unique_ptr<TForm1> FForm;
+  RecordingMessageBox m_boxes;
+  SqliteFixture m_db;
+  std::unique_ptr<MainWindow> m_form;
 };

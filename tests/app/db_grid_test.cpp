@@ -8,175 +8,175 @@
 
 namespace {
 
-constexpr int RowCount = 200;
+constexpr int rowCount = 200;
 
-TWindowFixture::TRows Numbered() {
-  TWindowFixture::TRows Rows;
-  for (int I = 0; I < RowCount; ++I)
-    Rows.push_back({QStringLiteral("R%1").arg(I, 3, 10, QChar(u'0')), QStringLiteral("Artículo %1").arg(I),
-                    QStringLiteral("84%1").arg(I, 11, 10, QChar(u'0'))});
-  return Rows;
+WindowFixture::Rows numbered() {
+  WindowFixture::Rows rows;
+  for (int i = 0; i < rowCount; ++i)
+    rows.push_back({QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Artículo %1").arg(i),
+                    QStringLiteral("84%1").arg(i, 11, 10, QChar(u'0'))});
+  return rows;
 }
 
 // A shown window over 200 numbered rows, R000 to R199.
 class DBGridTest : public testing::Test {
 protected:
-  DBGridTest() : W(Numbered()), Grid(W.Form().DBGrid2) { W.ShowActive(); }
+  DBGridTest() : m_w(numbered()), m_grid(m_w.form().itemGrid) { m_w.showActive(); }
   // The first row shown whole: at the end of the list the grid aligns its last
   // row with the bottom, and a part of a row may show above the first line.
-  int FirstWholeRow() const {
-    const int Row = Grid->rowAt(0);
-    return Grid->rowViewportPosition(Row) < 0 ? Row + 1 : Row;
+  int firstWholeRow() const {
+    const int row = m_grid->rowAt(0);
+    return m_grid->rowViewportPosition(row) < 0 ? row + 1 : row;
   }
-  int Lines() const { return Grid->viewport()->height() / Grid->rowHeight(0); }
-  bool Locate(const QString& Code) { return W.Form().QueryGuias->Locate(QStringLiteral("itemcode"), Code, loPartialKey); }
-  void ClickCell(int Row, int Column) {
-    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(Grid->model()->index(Row, Column)).center());
+  int lines() const { return m_grid->viewport()->height() / m_grid->rowHeight(0); }
+  bool locate(const QString& code) { return m_w.form().itemQuery->locate(QStringLiteral("itemcode"), code, LocateOption::PartialKey); }
+  void clickCell(int row, int column) {
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->model()->index(row, column)).center());
   }
 
-  TWindowFixture W;
-  TDBGrid* Grid;
+  WindowFixture m_w;
+  ItemGrid* m_grid;
 };
 
 TEST_F(DBGridTest, ALocatedRowStandsMidwayOrAsNearAsTheEndsAllow) {
-  const int L = Lines();
-  ASSERT_GE(L, 5);
-  EXPECT_EQ(Grid->VisibleLineCount(), L);
-  struct TCase {
-    int Row, Top;
-  } Cases[] = {
-      {100, 100 - (L - 1) / 2},                  // middle
+  const int l = lines();
+  ASSERT_GE(l, 5);
+  EXPECT_EQ(m_grid->visibleLineCount(), l);
+  struct Case {
+    int row, top;
+  } cases[] = {
+      {100, 100 - (l - 1) / 2},                  // middle
       {2, 0},                                    // near the top: fewer lines above
-      {(L - 1) / 2, 0},                          // exactly enough lines above
-      {RowCount - 2, RowCount - L},              // near the end: every following row shows
-      {RowCount - 1, RowCount - L},              // the last row, on the last line
-      {RowCount - 1 - L / 2, RowCount - 1 - L / 2 - (L - 1) / 2},
+      {(l - 1) / 2, 0},                          // exactly enough lines above
+      {rowCount - 2, rowCount - l},              // near the end: every following row shows
+      {rowCount - 1, rowCount - l},              // the last row, on the last line
+      {rowCount - 1 - l / 2, rowCount - 1 - l / 2 - (l - 1) / 2},
   };
-  for (const TCase& C : Cases) {
-    Locate(QStringLiteral("R150"));  // from somewhere else each time
-    ASSERT_TRUE(Locate(QStringLiteral("R%1").arg(C.Row, 3, 10, QChar(u'0'))));
-    EXPECT_EQ(FirstWholeRow(), C.Top) << "row " << C.Row;
-    EXPECT_EQ(Grid->currentIndex().row(), C.Row);
-    EXPECT_EQ(Grid->Indicator()->CurrentRow(), C.Row);
+  for (const Case& c : cases) {
+    locate(QStringLiteral("R150"));  // from somewhere else each time
+    ASSERT_TRUE(locate(QStringLiteral("R%1").arg(c.row, 3, 10, QChar(u'0'))));
+    EXPECT_EQ(firstWholeRow(), c.top) << "row " << c.row;
+    EXPECT_EQ(m_grid->currentIndex().row(), c.row);
+    EXPECT_EQ(m_grid->indicator()->currentRow(), c.row);
   }
   // Near the end the grid's last line holds the list's last row.
-  Locate(QStringLiteral("R198"));
-  EXPECT_EQ(Grid->rowAt(Grid->viewport()->height() - Grid->rowHeight(0) / 2), RowCount - 1);
+  locate(QStringLiteral("R198"));
+  EXPECT_EQ(m_grid->rowAt(m_grid->viewport()->height() - m_grid->rowHeight(0) / 2), rowCount - 1);
 }
 
 TEST_F(DBGridTest, FollowsTheWalkOfTheFillAndTheRestriction) {
-  TItemQuery& Q = *W.Form().QueryGuias;
-  Q.First();
-  for (int I = 0; I < 60; ++I) Q.Next();
-  EXPECT_EQ(Grid->currentIndex().row(), 60);
-  const QRect Shown = Grid->visualRect(Grid->currentIndex());
-  EXPECT_TRUE(Grid->viewport()->rect().contains(Shown)) << "the walked-to row is scrolled into view";
+  ItemQuery& q = *m_w.form().itemQuery;
+  q.first();
+  for (int i = 0; i < 60; ++i) q.next();
+  EXPECT_EQ(m_grid->currentIndex().row(), 60);
+  const QRect shown = m_grid->visualRect(m_grid->currentIndex());
+  EXPECT_TRUE(m_grid->viewport()->rect().contains(shown)) << "the walked-to row is scrolled into view";
 
-  Grid->setColumnWidth(1, 333);  // the user drags a column wider
-  Q.RestrictToItemCode(QStringLiteral("R150"));
-  EXPECT_EQ(Grid->model()->rowCount(), 1);
-  EXPECT_EQ(Grid->model()->index(0, 0).data().toString(), QStringLiteral("R150"));
-  EXPECT_EQ(Grid->currentIndex().row(), 0);
-  Q.ClearRestriction();
-  EXPECT_EQ(Grid->model()->rowCount(), RowCount);
-  EXPECT_EQ(Grid->currentIndex().row(), 0);
-  EXPECT_EQ(FirstWholeRow(), 0);
-  EXPECT_EQ(Grid->columnWidth(1), 333);
+  m_grid->setColumnWidth(1, 333);  // the user drags a column wider
+  q.restrictToItemCode(QStringLiteral("R150"));
+  EXPECT_EQ(m_grid->model()->rowCount(), 1);
+  EXPECT_EQ(m_grid->model()->index(0, 0).data().toString(), QStringLiteral("R150"));
+  EXPECT_EQ(m_grid->currentIndex().row(), 0);
+  q.clearRestriction();
+  EXPECT_EQ(m_grid->model()->rowCount(), rowCount);
+  EXPECT_EQ(m_grid->currentIndex().row(), 0);
+  EXPECT_EQ(firstWholeRow(), 0);
+  EXPECT_EQ(m_grid->columnWidth(1), 333);
 }
 
 TEST_F(DBGridTest, MouseAndKeysMoveTheCurrentRowOfTheItemDataset) {
-  TItemQuery& Q = *W.Form().QueryGuias;
-  ClickCell(3, 1);
-  EXPECT_EQ(Q.RecNo(), 3);
-  EXPECT_EQ(Grid->Indicator()->CurrentRow(), 3);
-  QTest::keyClick(Grid, Qt::Key_Down);
-  EXPECT_EQ(Q.RecNo(), 4);
-  QTest::keyClick(Grid, Qt::Key_PageDown);
-  EXPECT_GT(Q.RecNo(), 4 + Lines() - 3);
-  QTest::keyClick(Grid, Qt::Key_End, Qt::ControlModifier);
-  EXPECT_EQ(Q.RecNo(), RowCount - 1);
-  QTest::keyClick(Grid, Qt::Key_Home, Qt::ControlModifier);
-  EXPECT_EQ(Q.RecNo(), 0);
+  ItemQuery& q = *m_w.form().itemQuery;
+  clickCell(3, 1);
+  EXPECT_EQ(q.recNo(), 3);
+  EXPECT_EQ(m_grid->indicator()->currentRow(), 3);
+  QTest::keyClick(m_grid, Qt::Key_Down);
+  EXPECT_EQ(q.recNo(), 4);
+  QTest::keyClick(m_grid, Qt::Key_PageDown);
+  EXPECT_GT(q.recNo(), 4 + lines() - 3);
+  QTest::keyClick(m_grid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(q.recNo(), rowCount - 1);
+  QTest::keyClick(m_grid, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(q.recNo(), 0);
   // Tab moves between the columns and leaves the row alone.
-  const int Column = Grid->currentIndex().column();
-  QTest::keyClick(Grid, Qt::Key_Tab);
-  EXPECT_EQ(Grid->currentIndex().column(), Column + 1);
-  EXPECT_EQ(Q.RecNo(), 0);
+  const int column = m_grid->currentIndex().column();
+  QTest::keyClick(m_grid, Qt::Key_Tab);
+  EXPECT_EQ(m_grid->currentIndex().column(), column + 1);
+  EXPECT_EQ(q.recNo(), 0);
 }
 
 // Dark pixels in the indicator beside Row.
-int IndicatorInk(TDBGrid* Grid, int Row) {
-  const QImage Shot = Grid->Indicator()->viewport()->grab().toImage();
-  const int Top = Grid->rowViewportPosition(Row);
-  int Ink = 0;
-  for (int Y = Top; Y < Top + Grid->rowHeight(Row); ++Y)
-    for (int X = 0; X < Shot.width(); ++X) Ink += QColor(Shot.pixel(X, Y)).lightness() < 100;
-  return Ink;
+int indicatorInk(ItemGrid* grid, int row) {
+  const QImage shot = grid->indicator()->viewport()->grab().toImage();
+  const int top = grid->rowViewportPosition(row);
+  int ink = 0;
+  for (int y = top; y < top + grid->rowHeight(row); ++y)
+    for (int x = 0; x < shot.width(); ++x) ink += QColor(shot.pixel(x, y)).lightness() < 100;
+  return ink;
 }
 
 TEST_F(DBGridTest, TheIndicatorMarksTheCurrentRowOnly) {
-  Locate(QStringLiteral("R003"));
-  EXPECT_GT(IndicatorInk(Grid, 3), 6);
-  EXPECT_EQ(IndicatorInk(Grid, 2), 0);
-  ClickCell(4, 0);
-  EXPECT_EQ(IndicatorInk(Grid, 3), 0);
-  EXPECT_GT(IndicatorInk(Grid, 4), 6);
+  locate(QStringLiteral("R003"));
+  EXPECT_GT(indicatorInk(m_grid, 3), 6);
+  EXPECT_EQ(indicatorInk(m_grid, 2), 0);
+  clickCell(4, 0);
+  EXPECT_EQ(indicatorInk(m_grid, 3), 0);
+  EXPECT_GT(indicatorInk(m_grid, 4), 6);
 }
 
 TEST_F(DBGridTest, IsReadOnlyAndItsTitlesDoNothingWhenClicked) {
-  ClickCell(5, 0);
-  QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(Grid->currentIndex()).center());
-  QTest::keyClick(Grid, Qt::Key_F2);
-  QTest::keyClicks(Grid, QStringLiteral("zz"));
-  EXPECT_TRUE(Grid->findChildren<QLineEdit*>().isEmpty()) << "no editor opened";
-  EXPECT_EQ(Grid->model()->index(5, 0).data().toString(), QStringLiteral("R005"));
-  EXPECT_FALSE(Grid->model()->flags(Grid->model()->index(5, 0)) & Qt::ItemIsEditable);
+  clickCell(5, 0);
+  QTest::mouseDClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->currentIndex()).center());
+  QTest::keyClick(m_grid, Qt::Key_F2);
+  QTest::keyClicks(m_grid, QStringLiteral("zz"));
+  EXPECT_TRUE(m_grid->findChildren<QLineEdit*>().isEmpty()) << "no editor opened";
+  EXPECT_EQ(m_grid->model()->index(5, 0).data().toString(), QStringLiteral("R005"));
+  EXPECT_FALSE(m_grid->model()->flags(m_grid->model()->index(5, 0)) & Qt::ItemIsEditable);
 
-  QHeaderView* Titles = Grid->horizontalHeader();
-  const int Middle = Titles->sectionViewportPosition(1) + Titles->sectionSize(1) / 2;
-  QTest::mouseClick(Titles->viewport(), Qt::LeftButton, {}, {Middle, Titles->height() / 2});
-  EXPECT_EQ(W.Form().QueryGuias->RecNo(), 5);
-  EXPECT_EQ(Grid->model()->index(0, 0).data().toString(), QStringLiteral("R000"));
-  EXPECT_FALSE(Titles->isSortIndicatorShown());
+  QHeaderView* titles = m_grid->horizontalHeader();
+  const int middle = titles->sectionViewportPosition(1) + titles->sectionSize(1) / 2;
+  QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, {middle, titles->height() / 2});
+  EXPECT_EQ(m_w.form().itemQuery->recNo(), 5);
+  EXPECT_EQ(m_grid->model()->index(0, 0).data().toString(), QStringLiteral("R000"));
+  EXPECT_FALSE(titles->isSortIndicatorShown());
 }
 
 TEST_F(DBGridTest, ColumnsWidenByDraggingTheSeparatorOfTheirTitle) {
-  QHeaderView* Titles = Grid->horizontalHeader();
-  const int Before = Grid->columnWidth(0);
-  const QPoint Edge(Titles->sectionViewportPosition(0) + Before - 1, Titles->height() / 2);
-  QTest::mousePress(Titles->viewport(), Qt::LeftButton, {}, Edge);
-  QTest::mouseMove(Titles->viewport(), Edge + QPoint(40, 0));
-  QTest::mouseRelease(Titles->viewport(), Qt::LeftButton, {}, Edge + QPoint(40, 0));
-  EXPECT_EQ(Grid->columnWidth(0), Before + 40);
+  QHeaderView* titles = m_grid->horizontalHeader();
+  const int before = m_grid->columnWidth(0);
+  const QPoint edge(titles->sectionViewportPosition(0) + before - 1, titles->height() / 2);
+  QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, edge);
+  QTest::mouseMove(titles->viewport(), edge + QPoint(40, 0));
+  QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
+  EXPECT_EQ(m_grid->columnWidth(0), before + 40);
 }
 
 TEST(DBGrid, OneColumnPerQueryColumnTitledAndSizedByTheWidthRule) {
-  TWindowFixture W({{"A1", "Tuerca", "84"}},
+  WindowFixture w({{"A1", "Tuerca", "84"}},
                    QStringLiteral("SELECT ItemCode, ItemName, CodeBars, 1 AS AQuiteLongColumnTitleThatIsWide "
                                   "FROM OITM ORDER BY rowid"));
-  TDBGrid* Grid = W.Form().DBGrid2;
-  const QFontMetrics M(Grid->font());
-  ASSERT_EQ(Grid->model()->columnCount(), 4);
-  const QStringList Titles = {"ItemCode", "ItemName", "CodeBars", "AQuiteLongColumnTitleThatIsWide"};
-  for (int I = 0; I < 4; ++I)
-    EXPECT_EQ(Grid->model()->headerData(I, Qt::Horizontal).toString(), Titles[I]);
+  ItemGrid* grid = w.form().itemGrid;
+  const QFontMetrics m(grid->font());
+  ASSERT_EQ(grid->model()->columnCount(), 4);
+  const QStringList titles = {"ItemCode", "ItemName", "CodeBars", "AQuiteLongColumnTitleThatIsWide"};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(grid->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
   // SQLite states no length: the fallback display width applies.
-  const int Fallback = TDBGrid::FallbackDisplayWidth * M.horizontalAdvance(u'0') + 4;
-  for (int I = 0; I < 3; ++I) EXPECT_EQ(Grid->columnWidth(I), Fallback) << I;
-  ASSERT_GT(M.horizontalAdvance(Titles[3]) + 4, Fallback);
-  EXPECT_EQ(Grid->columnWidth(3), M.horizontalAdvance(Titles[3]) + 4);
+  const int fallback = ItemGrid::fallbackDisplayWidth * m.horizontalAdvance(u'0') + 4;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(grid->columnWidth(i), fallback) << i;
+  ASSERT_GT(m.horizontalAdvance(titles[3]) + 4, fallback);
+  EXPECT_EQ(grid->columnWidth(3), m.horizontalAdvance(titles[3]) + 4);
   // A stated length counts in widths of "0".
-  EXPECT_EQ(TDBGrid::ColumnWidth({"ItemCode", QMetaType::QString, 50}, M), 50 * M.horizontalAdvance(u'0') + 4);
-  EXPECT_EQ(TDBGrid::ColumnWidth({"ItemCode", QMetaType::QString, 1}, M), M.horizontalAdvance(QStringLiteral("ItemCode")) + 4);
+  EXPECT_EQ(ItemGrid::widthForField({"ItemCode", QMetaType::QString, 50}, m), 50 * m.horizontalAdvance(u'0') + 4);
+  EXPECT_EQ(ItemGrid::widthForField({"ItemCode", QMetaType::QString, 1}, m), m.horizontalAdvance(QStringLiteral("ItemCode")) + 4);
 }
 
 TEST(DBGrid, AnEmptyQueryShowsTitlesAndNoRow) {
-  TWindowFixture W({});
-  TDBGrid* Grid = W.Form().DBGrid2;
-  EXPECT_EQ(Grid->model()->columnCount(), 3);
-  EXPECT_EQ(Grid->model()->rowCount(), 0);
-  EXPECT_EQ(Grid->Indicator()->CurrentRow(), -1);
-  EXPECT_FALSE(Grid->currentIndex().isValid());
+  WindowFixture w({});
+  ItemGrid* grid = w.form().itemGrid;
+  EXPECT_EQ(grid->model()->columnCount(), 3);
+  EXPECT_EQ(grid->model()->rowCount(), 0);
+  EXPECT_EQ(grid->indicator()->currentRow(), -1);
+  EXPECT_FALSE(grid->currentIndex().isValid());
 }
 
 }  // namespace

@@ -9,45 +9,45 @@
 
 namespace {
 
-struct TTextCase {
-  const char* Name;
-  QString Message;
-  QString Shown;
+struct TextCase {
+  const char* name;
+  QString message;
+  QString shown;
 };
 
-class ErrorBoxTextTest : public testing::TestWithParam<TTextCase> {};
+class ErrorBoxTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ErrorBoxTextTest, AppendsAFullStopOnlyAfterACharacterAboveFullStop) {
-  const TTextCase& Case = GetParam();
-  EXPECT_EQ(ErrorBoxText(std::make_exception_ptr(std::runtime_error(Case.Message.toStdString()))), Case.Shown);
+  const TextCase& testCase = GetParam();
+  EXPECT_EQ(errorBoxText(std::make_exception_ptr(std::runtime_error(testCase.message.toStdString()))), testCase.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ErrorBoxTextTest,
     testing::Values(
-        TTextCase{"Letter", "Disk full", "Disk full."},
-        TTextCase{"FullStop", "Disk full.", "Disk full."},
-        TTextCase{"Parenthesis", "Could not convert variant of type (Null) into type (OleStr)",
+        TextCase{"Letter", "Disk full", "Disk full."},
+        TextCase{"FullStop", "Disk full.", "Disk full."},
+        TextCase{"Parenthesis", "Could not convert variant of type (Null) into type (OleStr)",
                   "Could not convert variant of type (Null) into type (OleStr)"},
-        TTextCase{"Digit", "Error 42", "Error 42."},
-        TTextCase{"Empty", "", ""},
-        TTextCase{"Hyphen", "cut-", "cut-"},
-        TTextCase{"Comma", "a,", "a,"},
-        TTextCase{"Exclamation", "Stop!", "Stop!"},
-        TTextCase{"Blank", "trailing ", "trailing "},
-        TTextCase{"LineBreak", "two\nlines\n", "two\nlines\n"},
-        TTextCase{"Slash", "path/", "path/."},  // U+002F is just above the full stop
-        TTextCase{"Accented", "Código", "Código."},
-        TTextCase{"ClosedDataset", "QueryGuias: Cannot perform this operation on a closed dataset",
+        TextCase{"Digit", "Error 42", "Error 42."},
+        TextCase{"Empty", "", ""},
+        TextCase{"Hyphen", "cut-", "cut-"},
+        TextCase{"Comma", "a,", "a,"},
+        TextCase{"Exclamation", "Stop!", "Stop!"},
+        TextCase{"Blank", "trailing ", "trailing "},
+        TextCase{"LineBreak", "two\nlines\n", "two\nlines\n"},
+        TextCase{"Slash", "path/", "path/."},  // U+002F is just above the full stop
+        TextCase{"Accented", "Código", "Código."},
+        TextCase{"ClosedDataset", "QueryGuias: Cannot perform this operation on a closed dataset",
                   "QueryGuias: Cannot perform this operation on a closed dataset."}),
-    [](const testing::TestParamInfo<TTextCase>& Info) { return std::string(Info.param.Name); });
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
-std::exception_ptr Nested(const char* Outer, const char* Inner) {
+std::exception_ptr nested(const char* outer, const char* inner) {
   try {
     try {
-      throw std::runtime_error(Inner);
+      throw std::runtime_error(inner);
     } catch (...) {
-      std::throw_with_nested(std::runtime_error(Outer));
+      std::throw_with_nested(std::runtime_error(outer));
     }
   } catch (...) {
     return std::current_exception();
@@ -55,73 +55,73 @@ std::exception_ptr Nested(const char* Outer, const char* Inner) {
 }
 
 TEST(ErrorBox, ShowsTheInnermostNonEmptyMessageOfNestedErrors) {
-  EXPECT_EQ(ErrorBoxText(Nested("Outer", "Disk full")), QStringLiteral("Disk full."));
-  EXPECT_EQ(ErrorBoxText(Nested("Outer", "")), QStringLiteral("Outer."));
+  EXPECT_EQ(errorBoxText(nested("Outer", "Disk full")), QStringLiteral("Disk full."));
+  EXPECT_EQ(errorBoxText(nested("Outer", "")), QStringLiteral("Outer."));
 }
 
-struct TTitleCase {
-  const char* Name;
-  QString Path;
-  QString Title;
+struct TitleCase {
+  const char* name;
+  QString path;
+  QString title;
 };
 
-class TitleTest : public testing::TestWithParam<TTitleCase> {};
+class TitleTest : public testing::TestWithParam<TitleCase> {};
 
 TEST_P(TitleTest, DropsDirectoryCutsAtFirstDotLowersAllButTheFirstCharacter) {
-  EXPECT_EQ(TitleFromExecutable(GetParam().Path), GetParam().Title);
+  EXPECT_EQ(titleFromExecutable(GetParam().path), GetParam().title);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TitleTest,
-    testing::Values(TTitleCase{"Plain", "/usr/bin/guias", "guias"},
-                    TTitleCase{"Extension", "C:/Programas/GUIAS.EXE", "Guias"},
-                    TTitleCase{"FirstDot", "/opt/Guias.Test.exe", "Guias"},
-                    TTitleCase{"MixedCase", "/opt/iMPRESION", "impresion"},
-                    TTitleCase{"Accents", "/opt/ÉTIQUETAS.bin", "Étiquetas"},
-                    TTitleCase{"DotInDirectory", "/opt/v1.2/Guias", "Guias"},
-                    TTitleCase{"LeadingDot", "/opt/.guias", ""}),
-    [](const testing::TestParamInfo<TTitleCase>& Info) { return std::string(Info.param.Name); });
+    testing::Values(TitleCase{"Plain", "/usr/bin/guias", "guias"},
+                    TitleCase{"Extension", "C:/Programas/GUIAS.EXE", "Guias"},
+                    TitleCase{"FirstDot", "/opt/Guias.Test.exe", "Guias"},
+                    TitleCase{"MixedCase", "/opt/iMPRESION", "impresion"},
+                    TitleCase{"Accents", "/opt/ÉTIQUETAS.bin", "Étiquetas"},
+                    TitleCase{"DotInDirectory", "/opt/v1.2/Guias", "Guias"},
+                    TitleCase{"LeadingDot", "/opt/.guias", ""}),
+    [](const testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
 
 TEST(ErrorBox, CarriesTheApplicationTitleAndTheErrorIcon) {
-  EnsureApplication();
-  TRecordingMessageBox Boxes;
-  Dispatch([] { throw EDatabaseError(QStringLiteral("Disk full")); });
-  ASSERT_EQ(Boxes.Shown().size(), 1u);
-  EXPECT_EQ(Boxes.Shown()[0].Caption, QStringLiteral("guias_app_tests"));
-  EXPECT_EQ(Boxes.Shown()[0].Text, QStringLiteral("Disk full."));
-  EXPECT_EQ(Boxes.Shown()[0].Icon, TMsgIcon::miError);
+  ensureApplication();
+  RecordingMessageBox boxes;
+  dispatch([] { throw DatabaseError(QStringLiteral("Disk full")); });
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("guias_app_tests"));
+  EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Disk full."));
+  EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Error);
 }
 
 // A widget whose key handler fails on "x": the failure escapes into the event dispatch.
-class TFailingWidget : public QWidget {
+class FailingWidget : public QWidget {
 public:
-  QString Keys;
+  QString keys;
 
 protected:
-  void keyPressEvent(QKeyEvent* Event) override {
-    if (Event->text() == u"x") throw std::runtime_error("Disk full");
-    Keys += Event->text();
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->text() == u"x") throw std::runtime_error("Disk full");
+    keys += event->text();
   }
 };
 
 TEST(ErrorBox, AnErrorEscapingAnEventIsShownAndTheNextEventIsHandled) {
-  EnsureApplication();
-  TRecordingMessageBox Boxes;
-  TFailingWidget Widget;
-  QTest::keyClicks(&Widget, QStringLiteral("axb"));
-  EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Disk full.")});
-  EXPECT_EQ(Widget.Keys, QStringLiteral("ab"));
+  ensureApplication();
+  RecordingMessageBox boxes;
+  FailingWidget widget;
+  QTest::keyClicks(&widget, QStringLiteral("axb"));
+  EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Disk full.")});
+  EXPECT_EQ(widget.keys, QStringLiteral("ab"));
 }
 
 TEST(ApplicationError, NamesTheKindTheModuleAndTheAddress) {
-  const auto Error = std::make_exception_ptr(EDatabaseError(QStringLiteral("Cannot create the window")));
-  EXPECT_EQ(ExceptionKind(Error), QStringLiteral("EDatabaseError"));
-  EXPECT_EQ(ApplicationErrorText(ExceptionKind(Error), QStringLiteral("guias"), reinterpret_cast<void*>(0x4a1b2c),
-                                 InnermostMessage(Error)),
+  const auto error = std::make_exception_ptr(DatabaseError(QStringLiteral("Cannot create the window")));
+  EXPECT_EQ(exceptionKind(error), QStringLiteral("EDatabaseError"));
+  EXPECT_EQ(applicationErrorText(exceptionKind(error), QStringLiteral("guias"), reinterpret_cast<void*>(0x4a1b2c),
+                                 innermostMessage(error)),
             QStringLiteral("Exception EDatabaseError in module guias at 00000000004A1B2C.\n"
                            "Cannot create the window."));
   // Only a missing full stop is added here: a closing parenthesis gets one too.
-  EXPECT_TRUE(ApplicationErrorText(QStringLiteral("E"), QStringLiteral("m"), nullptr, QStringLiteral("(x)"))
+  EXPECT_TRUE(applicationErrorText(QStringLiteral("E"), QStringLiteral("m"), nullptr, QStringLiteral("(x)"))
                   .endsWith(QStringLiteral("\n(x).")));
 }
 

@@ -39,46 +39,46 @@
 #include <thread>
 
 // Readable QStrings in failure messages.
-void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
-const TWindowFixture::TRows Items = {
+const WindowFixture::Rows items = {
     {"A-1", "Arandela plana", "1111"},
     {"B-2", "Broca", "4444"},
     {"DUP", "Primera fila", "5555"},
     {"DUP", "Segunda fila", "6666"},
 };
 
-void Click(TWindowFixture& W) { QTest::mouseClick(W.Form().Button1, Qt::LeftButton); }
+void click(WindowFixture& w) { QTest::mouseClick(w.form().printButton, Qt::LeftButton); }
 
-void SelectCode(TWindowFixture& W, const QString& Code) {
-  ASSERT_TRUE(W.Form().QueryGuias->Locate(QStringLiteral("itemcode"), Code, {})) << Code.toStdString();
+void selectCode(WindowFixture& w, const QString& code) {
+  ASSERT_TRUE(w.form().itemQuery->locate(QStringLiteral("itemcode"), code, {})) << code.toStdString();
 }
 
-QStringList TextsOf(const TRecordingPrintService::TPage& Page) {
-  QStringList Texts;
-  for (const auto& Text : Page.Canvas->Texts()) Texts << Text.Text;
-  return Texts;
+QStringList textsOf(const RecordingPrintService::Page& page) {
+  QStringList texts;
+  for (const auto& text : page.canvas->texts()) texts << text.text;
+  return texts;
 }
 
 // After a fault: every row back in the query's order, no restriction, no
 // progress window, and typed input reaches the search box and finds the item
 // with the barcode 4444 (every fixture here has it).
-void ExpectWindowUsable(TWindowFixture& W, const TWindowFixture::TRows& Rows, int ProgressAlive) {
-  TItemQuery& Q = *W.Form().QueryGuias;
-  EXPECT_FALSE(Q.Restricted());
-  ASSERT_EQ(Q.RecordCount(), static_cast<int>(Rows.size()));
-  const int Code = Q.FindField(QStringLiteral("ItemCode"));
-  for (int I = 0; I < Q.RecordCount(); ++I)
-    EXPECT_EQ(Q.VisibleValue(I, Code).toString(), Rows[static_cast<size_t>(I)][0].toString()) << "row " << I;
-  EXPECT_EQ(ProgressAlive, 0) << "a progress window is still up";
+void expectWindowUsable(WindowFixture& w, const WindowFixture::Rows& rows, int progressAlive) {
+  ItemQuery& q = *w.form().itemQuery;
+  EXPECT_FALSE(q.restricted());
+  ASSERT_EQ(q.recordCount(), static_cast<int>(rows.size()));
+  const int code = q.findField(QStringLiteral("ItemCode"));
+  for (int i = 0; i < q.recordCount(); ++i)
+    EXPECT_EQ(q.visibleValue(i, code).toString(), rows[static_cast<size_t>(i)][0].toString()) << "row " << i;
+  EXPECT_EQ(progressAlive, 0) << "a progress window is still up";
 
-  W.Form().RadioButton3->click();
-  W.Form().Edit1->clear();
-  QTest::keyClicks(W.Form().Edit1, QStringLiteral("4444"));
-  EXPECT_EQ(W.Form().Edit1->text(), QStringLiteral("4444")) << "typed input was dropped";
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("B-2"));
+  w.form().barcodeModeButton->click();
+  w.form().searchEdit->clear();
+  QTest::keyClicks(w.form().searchEdit, QStringLiteral("4444"));
+  EXPECT_EQ(w.form().searchEdit->text(), QStringLiteral("4444")) << "typed input was dropped";
+  EXPECT_EQ(w.currentCode(), QStringLiteral("B-2"));
 }
 
 // ---------------------------------------------------------------------------
@@ -89,126 +89,126 @@ void ExpectWindowUsable(TWindowFixture& W, const TWindowFixture::TRows& Rows, in
 class CupsFaultTest : public testing::Test {
 protected:
   void SetUp() override {
-    if (!TPrivateCups::Available()) GTEST_SKIP() << "cupsd is not installed";
-    Cups = &SharedPrivateCups();
-    Cups->StartScheduler();
-    static int Serial = 0;
-    Queue = QStringLiteral("fault-%1").arg(++Serial);
-    Cups->AddQueue(Queue);
-    Cups->SetDefault(Queue);
-    Printing = std::make_unique<TPrintingScope<TQtPrintService>>();
+    if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
+    m_cups = &sharedPrivateCups();
+    m_cups->startScheduler();
+    static int serial = 0;
+    m_queue = QStringLiteral("fault-%1").arg(++serial);
+    m_cups->addQueue(m_queue);
+    m_cups->setDefault(m_queue);
+    m_printing = std::make_unique<PrintingScope<QtPrintService>>();
   }
   void TearDown() override {
-    Printing.reset();
-    if (Cups) Cups->StartScheduler();
+    m_printing.reset();
+    if (m_cups) m_cups->startScheduler();
   }
 
   // Prints the labels of Code in Copies; the boxes shown on the way.
-  QStringList PrintCode(const QString& Code, int Copies = 1) {
-    W.Boxes().Clear();
-    SelectCode(W, Code);
-    W.Form().Edit2->setText(QString::number(Copies));
-    Click(W);
-    return W.Boxes().Texts();
+  QStringList printCode(const QString& code, int copies = 1) {
+    m_w.boxes().clear();
+    selectCode(m_w, code);
+    m_w.form().copiesEdit->setText(QString::number(copies));
+    click(m_w);
+    return m_w.boxes().texts();
   }
 
   // The box of a job the print service did not take.
-  QStringList Refused(const QString& Reason) const {
-    return {QStringLiteral("The printer \"%1\" did not take the job: %2").arg(Queue, Reason)};
+  QStringList refused(const QString& reason) const {
+    return {QStringLiteral("The printer \"%1\" did not take the job: %2").arg(m_queue, reason)};
   }
 
   // Waits for the queue's device to have received Count jobs in all.
-  size_t JobsArrived(size_t Count) const { return Cups->WaitForJobs(Queue, Count, 30000).size(); }
+  size_t jobsArrived(size_t count) const { return m_cups->waitForJobs(m_queue, count, 30000).size(); }
 
-  TWatchdog Watchdog{std::chrono::seconds(150)};
-  TWindowFixture W{Items};
-  TPrivateCups* Cups = nullptr;
-  QString Queue;
-  std::unique_ptr<TPrintingScope<TQtPrintService>> Printing;
+  Watchdog m_watchdog{std::chrono::seconds(150)};
+  WindowFixture m_w{items};
+  PrivateCups* m_cups = nullptr;
+  QString m_queue;
+  std::unique_ptr<PrintingScope<QtPrintService>> m_printing;
 };
 
 TEST_F(CupsFaultTest, SchedulerStoppedBeforeTheFirstPrint) {
-  Cups->StopScheduler();
-  EXPECT_EQ(PrintCode(QStringLiteral("B-2"), 2), QStringList{"No printers installed on your system"});
-  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+  m_cups->stopScheduler();
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2), QStringList{"No printers installed on your system"});
+  expectWindowUsable(m_w, items, m_printing->progress.alive());
 
-  Cups->StartScheduler();
-  EXPECT_EQ(PrintCode(QStringLiteral("DUP")), QStringList());
-  EXPECT_EQ(JobsArrived(1), 1u) << "a print once the scheduler is back reaches the printer";
+  m_cups->startScheduler();
+  EXPECT_EQ(printCode(QStringLiteral("DUP")), QStringList());
+  EXPECT_EQ(jobsArrived(1), 1u) << "a print once the scheduler is back reaches the printer";
 }
 
 TEST_F(CupsFaultTest, SchedulerStoppedBetweenTwoPrints) {
-  EXPECT_EQ(PrintCode(QStringLiteral("A-1")), QStringList());
-  ASSERT_EQ(JobsArrived(1), 1u);
+  EXPECT_EQ(printCode(QStringLiteral("A-1")), QStringList());
+  ASSERT_EQ(jobsArrived(1), 1u);
 
-  Cups->StopScheduler();
-  EXPECT_EQ(PrintCode(QStringLiteral("B-2"), 3), Refused(QStringLiteral("the print system does not answer.")));
-  EXPECT_EQ(W.Form().Edit2->text(), QStringLiteral("3")) << "the copies stay for another try";
-  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+  m_cups->stopScheduler();
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 3), refused(QStringLiteral("the print system does not answer.")));
+  EXPECT_EQ(m_w.form().copiesEdit->text(), QStringLiteral("3")) << "the copies stay for another try";
+  expectWindowUsable(m_w, items, m_printing->progress.alive());
 
-  Cups->StartScheduler();
-  EXPECT_EQ(PrintCode(QStringLiteral("DUP")), QStringList());
-  EXPECT_EQ(JobsArrived(2), 2u);
+  m_cups->startScheduler();
+  EXPECT_EQ(printCode(QStringLiteral("DUP")), QStringList());
+  EXPECT_EQ(jobsArrived(2), 2u);
 }
 
 TEST_F(CupsFaultTest, SchedulerStoppedInTheMiddleOfAJobOfManyCopies) {
-  EXPECT_EQ(PrintCode(QStringLiteral("A-1")), QStringList());
-  ASSERT_EQ(JobsArrived(1), 1u);
+  EXPECT_EQ(printCode(QStringLiteral("A-1")), QStringList());
+  ASSERT_EQ(jobsArrived(1), 1u);
 
-  int PagesBefore = -1;
-  Printing->Pump.Calls = 0;
-  Printing->Pump.OnCall = [&](int Call) {
-    if (Call == 20) {  // copy 10 or so of 40
-      Cups->StopScheduler();
-      PagesBefore = Call;
+  int pagesBefore = -1;
+  m_printing->pump.calls = 0;
+  m_printing->pump.onCall = [&](int call) {
+    if (call == 20) {  // copy 10 or so of 40
+      m_cups->stopScheduler();
+      pagesBefore = call;
     }
   };
-  const QStringList Boxes = PrintCode(QStringLiteral("DUP"), 40);
-  Printing->Pump.OnCall = nullptr;
-  ASSERT_GT(PagesBefore, 0) << "the print loop never paused";
-  EXPECT_EQ(Boxes, Refused(QStringLiteral("the print system does not answer.")));
-  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+  const QStringList boxes = printCode(QStringLiteral("DUP"), 40);
+  m_printing->pump.onCall = nullptr;
+  ASSERT_GT(pagesBefore, 0) << "the print loop never paused";
+  EXPECT_EQ(boxes, refused(QStringLiteral("the print system does not answer.")));
+  expectWindowUsable(m_w, items, m_printing->progress.alive());
 
-  Cups->StartScheduler();
-  EXPECT_EQ(PrintCode(QStringLiteral("B-2")), QStringList());
-  const std::vector<QByteArray> Jobs = Cups->WaitForJobs(Queue, 2, 30000);
-  ASSERT_EQ(Jobs.size(), 2u);
-  EXPECT_EQ(PdfInfoValue(Jobs[1], QStringLiteral("Pages")), QStringLiteral("1")) << "nothing of the broken job came late";
+  m_cups->startScheduler();
+  EXPECT_EQ(printCode(QStringLiteral("B-2")), QStringList());
+  const std::vector<QByteArray> jobs = m_cups->waitForJobs(m_queue, 2, 30000);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(pdfInfoValue(jobs[1], QStringLiteral("Pages")), QStringLiteral("1")) << "nothing of the broken job came late";
 }
 
 TEST_F(CupsFaultTest, ChosenPrinterDeletedBetweenTwoPrints) {
-  EXPECT_EQ(PrintCode(QStringLiteral("A-1")), QStringList());
-  ASSERT_EQ(JobsArrived(1), 1u);
+  EXPECT_EQ(printCode(QStringLiteral("A-1")), QStringList());
+  ASSERT_EQ(jobsArrived(1), 1u);
 
-  Cups->RemoveQueue(Queue);
-  EXPECT_EQ(PrintCode(QStringLiteral("B-2"), 2), Refused(QStringLiteral("the print system has no printer of this name.")));
-  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+  m_cups->removeQueue(m_queue);
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2), refused(QStringLiteral("the print system has no printer of this name.")));
+  expectWindowUsable(m_w, items, m_printing->progress.alive());
 
   // The printer comes back under its name: the window prints to it again.
-  Cups->AddQueue(Queue);
-  EXPECT_EQ(PrintCode(QStringLiteral("DUP")), QStringList());
-  EXPECT_EQ(JobsArrived(1), 1u);
+  m_cups->addQueue(m_queue);
+  EXPECT_EQ(printCode(QStringLiteral("DUP")), QStringList());
+  EXPECT_EQ(jobsArrived(1), 1u);
 }
 
 TEST_F(CupsFaultTest, QueueRefusingJobs) {
-  Cups->RejectJobs(Queue);
-  EXPECT_EQ(PrintCode(QStringLiteral("B-2"), 2),
-            Refused(QStringLiteral("Destination \"%1\" is not accepting jobs.").arg(Queue)));
-  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
+  m_cups->rejectJobs(m_queue);
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2),
+            refused(QStringLiteral("Destination \"%1\" is not accepting jobs.").arg(m_queue)));
+  expectWindowUsable(m_w, items, m_printing->progress.alive());
 
-  Cups->AcceptJobs(Queue);
-  EXPECT_EQ(PrintCode(QStringLiteral("DUP")), QStringList());
-  EXPECT_EQ(JobsArrived(1), 1u);
+  m_cups->acceptJobs(m_queue);
+  EXPECT_EQ(printCode(QStringLiteral("DUP")), QStringList());
+  EXPECT_EQ(jobsArrived(1), 1u);
 }
 
 TEST_F(CupsFaultTest, StoppedQueueHoldsTheJobUntilItIsStartedAgain) {
-  Cups->DisableQueue(Queue);
-  EXPECT_EQ(PrintCode(QStringLiteral("B-2"), 2), QStringList()) << "the queue took the job";
-  ExpectWindowUsable(W, Items, Printing->Progress.Alive());
-  EXPECT_TRUE(Cups->Received(Queue).empty());
+  m_cups->disableQueue(m_queue);
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2), QStringList()) << "the queue took the job";
+  expectWindowUsable(m_w, items, m_printing->progress.alive());
+  EXPECT_TRUE(m_cups->received(m_queue).empty());
 
-  Cups->EnableQueue(Queue);
-  EXPECT_EQ(JobsArrived(1), 1u);
+  m_cups->enableQueue(m_queue);
+  EXPECT_EQ(jobsArrived(1), 1u);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,97 +216,97 @@ TEST_F(CupsFaultTest, StoppedQueueHoldsTheJobUntilItIsStartedAgain) {
 
 class CopiesTest : public testing::Test {
 protected:
-  CopiesTest() : Printing(QStringList{"Zebra"}, QStringLiteral("Zebra")) {}
-  const std::vector<TRecordingPrintService::TJob>& Jobs() { return Printing.Service.Jobs(); }
-  void PrintWithCopies(const QString& Copies) {
-    SelectCode(W, QStringLiteral("B-2"));
-    W.Form().Edit2->setText(Copies);
-    W.Boxes().Clear();
-    Click(W);
+  CopiesTest() : m_printing(QStringList{"Zebra"}, QStringLiteral("Zebra")) {}
+  const std::vector<RecordingPrintService::Job>& jobs() { return m_printing.service.jobs(); }
+  void printWithCopies(const QString& copies) {
+    selectCode(m_w, QStringLiteral("B-2"));
+    m_w.form().copiesEdit->setText(copies);
+    m_w.boxes().clear();
+    click(m_w);
   }
 
-  TWatchdog Watchdog{std::chrono::seconds(120)};
-  TWindowFixture W{Items};
-  TPrintingScope<TRecordingPrintService> Printing;
+  Watchdog m_watchdog{std::chrono::seconds(120)};
+  WindowFixture m_w{items};
+  PrintingScope<RecordingPrintService> m_printing;
 };
 
 TEST_F(CopiesTest, ZeroPrintsOnce) {
-  PrintWithCopies(QStringLiteral("0"));
-  ASSERT_EQ(Jobs().size(), 1u);
-  EXPECT_EQ(Jobs()[0].Pages.size(), 1u);
-  EXPECT_TRUE(Jobs()[0].Ended);
-  EXPECT_EQ(W.Form().frxReport1->PrintOptions.Copies, 0);
-  EXPECT_TRUE(W.Boxes().Shown().empty());
-  EXPECT_EQ(W.Form().Edit2->text(), QStringLiteral("1"));
-  ExpectWindowUsable(W, Items, Printing.Progress.Alive());
+  printWithCopies(QStringLiteral("0"));
+  ASSERT_EQ(jobs().size(), 1u);
+  EXPECT_EQ(jobs()[0].pages.size(), 1u);
+  EXPECT_TRUE(jobs()[0].ended);
+  EXPECT_EQ(m_w.form().labelReport->printOptions.copies, 0);
+  EXPECT_TRUE(m_w.boxes().shown().empty());
+  EXPECT_EQ(m_w.form().copiesEdit->text(), QStringLiteral("1"));
+  expectWindowUsable(m_w, items, m_printing.progress.alive());
 }
 
 TEST_F(CopiesTest, TheLargestNumberPrintsUntilCancelWhileTheWindowKeepsHandlingEvents) {
   // The window's own events (a repaint, a timer) go on being handled between
   // pages; Cancel arrives as the user's click would, as an event handled there.
-  int Ticks = 0;
-  QTimer Ticker;
-  Ticker.setInterval(0);
-  QObject::connect(&Ticker, &QTimer::timeout, [&] { ++Ticks; });
-  Ticker.start();
-  int Pauses = 0;
-  QString TypedMeanwhile;
-  Printing.Pump.OnCall = [&](int) {
-    if (Printing.Progress.Alive() == 0) return;  // the fill's pauses
-    if (++Pauses == 5) {
-      QTest::keyClicks(W.Form().Edit1, QStringLiteral("9"));
-      TypedMeanwhile = W.Form().Edit1->text();
+  int ticks = 0;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start();
+  int pauses = 0;
+  QString typedMeanwhile;
+  m_printing.pump.onCall = [&](int) {
+    if (m_printing.progress.alive() == 0) return;  // the fill's pauses
+    if (++pauses == 5) {
+      QTest::keyClicks(m_w.form().searchEdit, QStringLiteral("9"));
+      typedMeanwhile = m_w.form().searchEdit->text();
     }
-    if (Pauses == 20)
-      QMetaObject::invokeMethod(qApp, [&] { Printing.Progress.PressCancel(); }, Qt::QueuedConnection);
+    if (pauses == 20)
+      QMetaObject::invokeMethod(qApp, [&] { m_printing.progress.pressCancel(); }, Qt::QueuedConnection);
   };
-  PrintWithCopies(QStringLiteral("2147483647"));
-  Ticker.stop();
+  printWithCopies(QStringLiteral("2147483647"));
+  ticker.stop();
 
-  ASSERT_EQ(Jobs().size(), 1u);
-  const TRecordingPrintService::TJob& Job = Jobs()[0];
-  EXPECT_TRUE(Job.Ended) << "a cancelled one-page label ends its job normally";
-  EXPECT_FALSE(Job.Aborted);
+  ASSERT_EQ(jobs().size(), 1u);
+  const RecordingPrintService::Job& job = jobs()[0];
+  EXPECT_TRUE(job.ended) << "a cancelled one-page label ends its job normally";
+  EXPECT_FALSE(job.aborted);
   // Two pauses a page: Cancel came after page 10 and is noticed at the next
   // page drawn, which is the last.
-  EXPECT_GE(Job.Pages.size(), 10u);
-  EXPECT_LE(Job.Pages.size(), 12u);
-  EXPECT_GE(Ticks, static_cast<int>(Job.Pages.size())) << "the window's events waited for the job";
-  EXPECT_EQ(TypedMeanwhile, QString()) << "typing into the window acted during the print";
-  EXPECT_EQ(W.Form().frxReport1->PrintOptions.Copies, 2147483647);
-  EXPECT_TRUE(W.Boxes().Shown().empty());
-  ExpectWindowUsable(W, Items, Printing.Progress.Alive());
+  EXPECT_GE(job.pages.size(), 10u);
+  EXPECT_LE(job.pages.size(), 12u);
+  EXPECT_GE(ticks, static_cast<int>(job.pages.size())) << "the window's events waited for the job";
+  EXPECT_EQ(typedMeanwhile, QString()) << "typing into the window acted during the print";
+  EXPECT_EQ(m_w.form().labelReport->printOptions.copies, 2147483647);
+  EXPECT_TRUE(m_w.boxes().shown().empty());
+  expectWindowUsable(m_w, items, m_printing.progress.alive());
 }
 
 TEST_F(CopiesTest, TextsThatAreNoThirtyTwoBitNumberPrintNothingAndKeepTheText) {
-  struct TCase {
-    const char* Name;
-    QString Typed, Pasted;
+  struct Case {
+    const char* name;
+    QString typed, pasted;
   };
-  const TCase Cases[] = {
+  const Case cases[] = {
       {"one past the largest", QStringLiteral("2147483648"), {}},
       {"far past it", QStringLiteral("99999999999999999999999999"), {}},
       {"letters pasted after digits", QStringLiteral("12"), QStringLiteral("ab")},
       {"a pasted sign alone", QString(), QStringLiteral("-")},
       {"pasted digits of another script", QString(), QStringLiteral("٣")},
   };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    SelectCode(W, QStringLiteral("B-2"));
-    W.Form().Edit2->setText(Case.Typed);
-    if (!Case.Pasted.isEmpty()) {
-      QGuiApplication::clipboard()->setText(Case.Pasted);
-      W.Form().Edit2->end(false);
-      W.Form().Edit2->paste();
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    selectCode(m_w, QStringLiteral("B-2"));
+    m_w.form().copiesEdit->setText(testCase.typed);
+    if (!testCase.pasted.isEmpty()) {
+      QGuiApplication::clipboard()->setText(testCase.pasted);
+      m_w.form().copiesEdit->end(false);
+      m_w.form().copiesEdit->paste();
     }
-    const QString Text = Case.Typed + Case.Pasted;
-    ASSERT_EQ(W.Form().Edit2->text(), Text) << "the box took the paste as it is";
-    W.Boxes().Clear();
-    Click(W);
-    EXPECT_TRUE(Jobs().empty());
-    EXPECT_EQ(W.Boxes().Texts(), QStringList{QStringLiteral("'%1' is not a valid integer value.").arg(Text)});
-    EXPECT_EQ(W.Form().Edit2->text(), Text);
-    ExpectWindowUsable(W, Items, Printing.Progress.Alive());
+    const QString text = testCase.typed + testCase.pasted;
+    ASSERT_EQ(m_w.form().copiesEdit->text(), text) << "the box took the paste as it is";
+    m_w.boxes().clear();
+    click(m_w);
+    EXPECT_TRUE(jobs().empty());
+    EXPECT_EQ(m_w.boxes().texts(), QStringList{QStringLiteral("'%1' is not a valid integer value.").arg(text)});
+    EXPECT_EQ(m_w.form().copiesEdit->text(), text);
+    expectWindowUsable(m_w, items, m_printing.progress.alive());
   }
 }
 
@@ -314,227 +314,227 @@ TEST_F(CopiesTest, TextsThatAreNoThirtyTwoBitNumberPrintNothingAndKeepTheText) {
 // Texts at their limits
 
 // A text of Count code units repeating Pattern.
-QString Repeated(const QString& Pattern, int Count) {
-  QString Text;
-  while (Text.size() < Count) Text += Pattern;
-  return Text.left(Count);
+QString repeated(const QString& pattern, int count) {
+  QString text;
+  while (text.size() < count) text += pattern;
+  return text.left(count);
 }
 
-const QString LongName = Repeated(QStringLiteral("TORNILLO-HEXAGONAL-"), 40000);
+const QString longName = repeated(QStringLiteral("TORNILLO-HEXAGONAL-"), 40000);
 
 // Item data no label was made for: longer than the text drawer's 32,768-unit
 // buffer, control characters, broken UTF-16, right-to-left scripts, barcodes
 // of 1,000 characters (one Code 39 can encode, one it cannot).
-QString BrokenUtf16() {
-  QString Text = QStringLiteral("Caja ");
-  Text += QChar(0xD800);  // a high surrogate alone
-  Text += QStringLiteral(" mitad ");
-  Text += QChar(0xDC00);  // a low surrogate alone
-  Text += QChar(0xDC01);
-  Text += QChar(0xD801);  // a pair the wrong way round
-  Text += QStringLiteral(" \U0001F4E6 fin ");
-  Text += QChar(0xDBFF);  // a high surrogate at the very end
-  return Text;
+QString brokenUtf16() {
+  QString text = QStringLiteral("Caja ");
+  text += QChar(0xD800);  // a high surrogate alone
+  text += QStringLiteral(" mitad ");
+  text += QChar(0xDC00);  // a low surrogate alone
+  text += QChar(0xDC01);
+  text += QChar(0xD801);  // a pair the wrong way round
+  text += QStringLiteral(" \U0001F4E6 fin ");
+  text += QChar(0xDBFF);  // a high surrogate at the very end
+  return text;
 }
 
-const TWindowFixture::TRows ItemsAtTheLimits = {
+const WindowFixture::Rows itemsAtTheLimits = {
     {"A-1", "Arandela plana", "1111"},
     {"B-2", "Broca", "4444"},
-    {"LONG", LongName, "12345"},
+    {"LONG", longName, "12345"},
     {"CTRL", QStringLiteral("Nul") + QChar(0) + QStringLiteral("Bell\aTab\tEsc\x1b" "Del\x7f" "Nel\u0085Ls\u2028Cr\rCrLf\r\nFf\fVt\v"),
      "23456"},
-    {"UTF16", BrokenUtf16(), "34567"},
+    {"UTF16", brokenUtf16(), "34567"},
     {"RTL", QStringLiteral("مسمار فولاذي ١٢ مم — בורג פלדה 12"), "45678"},
-    {"BAR1000", "Código de mil caracteres", Repeated(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"), 1000)},
-    {"BADBAR", "Código que Code 39 no admite", Repeated(QStringLiteral("ñ*a~"), 1000)},
+    {"BAR1000", "Código de mil caracteres", repeated(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"), 1000)},
+    {"BADBAR", "Código que Code 39 no admite", repeated(QStringLiteral("ñ*a~"), 1000)},
 };
 
 TEST(TextLimits, SearchTextsOfTenThousandCharactersFindOrLeaveTheRowAlone) {
-  TWatchdog Watchdog{std::chrono::seconds(120)};
-  TWindowFixture W(ItemsAtTheLimits);
-  W.Form().RadioButton2->click();
-  W.Form().Edit1->setText(LongName.left(10000));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("LONG"));
-  W.Form().Edit1->setText(Repeated(QStringLiteral("x"), 10000));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("LONG")) << "no match moves nothing";
+  Watchdog watchdog{std::chrono::seconds(120)};
+  WindowFixture w(itemsAtTheLimits);
+  w.form().descriptionModeButton->click();
+  w.form().searchEdit->setText(longName.left(10000));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("LONG"));
+  w.form().searchEdit->setText(repeated(QStringLiteral("x"), 10000));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("LONG")) << "no match moves nothing";
 
-  W.Form().RadioButton3->click();
-  W.Form().Edit1->setText(ItemsAtTheLimits[6][2].toString().left(10000));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("BAR1000"));
-  W.Form().Edit1->setText(Repeated(QStringLiteral("7"), 10000));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("BAR1000"));
+  w.form().barcodeModeButton->click();
+  w.form().searchEdit->setText(itemsAtTheLimits[6][2].toString().left(10000));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("BAR1000"));
+  w.form().searchEdit->setText(repeated(QStringLiteral("7"), 10000));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("BAR1000"));
 
-  W.Form().RadioButton1->click();
-  W.Form().Edit1->setText(Repeated(QStringLiteral("LONG"), 10000));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("BAR1000"));
-  EXPECT_TRUE(W.Boxes().Shown().empty()) << W.Boxes().Texts().join(u'\n').toStdString();
-  ExpectWindowUsable(W, ItemsAtTheLimits, 0);
+  w.form().codeModeButton->click();
+  w.form().searchEdit->setText(repeated(QStringLiteral("LONG"), 10000));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("BAR1000"));
+  EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
+  expectWindowUsable(w, itemsAtTheLimits, 0);
 }
 
 TEST(TextLimits, EveryItemPrintsItsOneLabelWithItsCodeAndWholeDescription) {
-  TWatchdog Watchdog{std::chrono::seconds(240)};
-  TWindowFixture W(ItemsAtTheLimits);
-  TPrintingScope<TRecordingPrintService> Printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
-  for (size_t I = 2; I < ItemsAtTheLimits.size(); ++I) {
-    const QString Code = ItemsAtTheLimits[I][0].toString();
-    SCOPED_TRACE(Code.toStdString());
-    Printing.Service.ClearRecords();
-    W.Boxes().Clear();
-    SelectCode(W, Code);
-    Click(W);
-    EXPECT_TRUE(W.Boxes().Shown().empty()) << W.Boxes().Texts().join(u'\n').toStdString();
-    ASSERT_EQ(Printing.Service.PrintedJobs().size(), 1u);
-    ASSERT_EQ(Printing.Service.PrintedJobs()[0]->Pages.size(), 1u);
-    const QStringList Texts = TextsOf(Printing.Service.PrintedJobs()[0]->Pages[0]);
-    EXPECT_TRUE(Texts.contains(QStringLiteral("CODIGO:")));
-    EXPECT_TRUE(Texts.contains(Code));
+  Watchdog watchdog{std::chrono::seconds(240)};
+  WindowFixture w(itemsAtTheLimits);
+  PrintingScope<RecordingPrintService> printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+  for (size_t i = 2; i < itemsAtTheLimits.size(); ++i) {
+    const QString code = itemsAtTheLimits[i][0].toString();
+    SCOPED_TRACE(code.toStdString());
+    printing.service.clearRecords();
+    w.boxes().clear();
+    selectCode(w, code);
+    click(w);
+    EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
+    ASSERT_EQ(printing.service.printedJobs().size(), 1u);
+    ASSERT_EQ(printing.service.printedJobs()[0]->pages.size(), 1u);
+    const QStringList texts = textsOf(printing.service.printedJobs()[0]->pages[0]);
+    EXPECT_TRUE(texts.contains(QStringLiteral("CODIGO:")));
+    EXPECT_TRUE(texts.contains(code));
   }
   // The long name is cut into lines and none of it is lost or made up.
-  SelectCode(W, QStringLiteral("LONG"));
-  Printing.Service.ClearRecords();
-  Click(W);
-  ASSERT_EQ(Printing.Service.PrintedJobs().size(), 1u);
-  const QStringList Texts = TextsOf(Printing.Service.PrintedJobs()[0]->Pages[0]);
-  EXPECT_GT(Texts.size(), 100);
-  EXPECT_TRUE(Texts.join(QString()).contains(LongName));
-  ExpectWindowUsable(W, ItemsAtTheLimits, Printing.Progress.Alive());
+  selectCode(w, QStringLiteral("LONG"));
+  printing.service.clearRecords();
+  click(w);
+  ASSERT_EQ(printing.service.printedJobs().size(), 1u);
+  const QStringList texts = textsOf(printing.service.printedJobs()[0]->pages[0]);
+  EXPECT_GT(texts.size(), 100);
+  EXPECT_TRUE(texts.join(QString()).contains(longName));
+  expectWindowUsable(w, itemsAtTheLimits, printing.progress.alive());
 }
 
 TEST(TextLimits, EveryItemIsDrawnOnARealPage) {
-  TWatchdog Watchdog{std::chrono::seconds(240)};
-  QTemporaryDir Out;
-  TWindowFixture W(ItemsAtTheLimits);
-  TPrintingScope<TQtFilePrintService> Printing(TQtFilePrintService::TKind::fkPng, Out.filePath(QStringLiteral("label")), 203);
-  for (size_t I = 2; I < ItemsAtTheLimits.size(); ++I) {
-    SelectCode(W, ItemsAtTheLimits[I][0].toString());
-    Click(W);
+  Watchdog watchdog{std::chrono::seconds(240)};
+  QTemporaryDir out;
+  WindowFixture w(itemsAtTheLimits);
+  PrintingScope<QtFilePrintService> printing(QtFilePrintService::Kind::Png, out.filePath(QStringLiteral("label")), 203);
+  for (size_t i = 2; i < itemsAtTheLimits.size(); ++i) {
+    selectCode(w, itemsAtTheLimits[i][0].toString());
+    click(w);
   }
-  EXPECT_TRUE(W.Boxes().Shown().empty()) << W.Boxes().Texts().join(u'\n').toStdString();
-  Printing.Service.Finish();
-  ASSERT_EQ(Printing.Service.PagesWritten(), static_cast<int>(ItemsAtTheLimits.size()) - 2);
-  for (int Page = 1; Page <= Printing.Service.PagesWritten(); ++Page) {
-    const QImage Image(Out.filePath(QStringLiteral("label-%1.png").arg(Page)));
-    EXPECT_EQ(Image.size(), QSize(799, 400)) << "page " << Page;
+  EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
+  printing.service.finish();
+  ASSERT_EQ(printing.service.pagesWritten(), static_cast<int>(itemsAtTheLimits.size()) - 2);
+  for (int page = 1; page <= printing.service.pagesWritten(); ++page) {
+    const QImage image(out.filePath(QStringLiteral("label-%1.png").arg(page)));
+    EXPECT_EQ(image.size(), QSize(799, 400)) << "page " << page;
   }
-  ExpectWindowUsable(W, ItemsAtTheLimits, Printing.Progress.Alive());
+  expectWindowUsable(w, itemsAtTheLimits, printing.progress.alive());
 }
 
 // ---------------------------------------------------------------------------
 // Settings files that cannot be used
 
 // A settings file in a folder of its own.
-class TSettingsFile {
+class SettingsFile {
 public:
-  QString Path() const { return FDir.filePath(QStringLiteral("guias.ini")); }
-  QString Write(const QByteArray& Text, QFile::Permissions Permissions = QFile::ReadOwner | QFile::WriteOwner) {
-    QFile Ini(Path());
-    EXPECT_TRUE(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    Ini.write(Text);
-    Ini.close();
-    Ini.setPermissions(Permissions);
-    return Path();
+  QString path() const { return m_dir.filePath(QStringLiteral("guias.ini")); }
+  QString write(const QByteArray& text, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
+    QFile ini(path());
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
+    ini.close();
+    ini.setPermissions(permissions);
+    return path();
   }
-  QString Folder() const { return FDir.path(); }
+  QString folder() const { return m_dir.path(); }
 
 private:
-  QTemporaryDir FDir;
+  QTemporaryDir m_dir;
 };
 
 // The window of a start-up that could not read the items: an empty grid, and
 // the closed item dataset's errors for a search and a print, which do not
 // stop it either.
-void ExpectClosedWindowUsable(TForm1& F, TRecordingMessageBox& Boxes) {
-  EXPECT_FALSE(F.QueryGuias->Active());
-  EXPECT_EQ(F.DBGrid2->model()->rowCount(), 0);
-  Boxes.Clear();
-  QTest::keyClicks(F.Edit1, QStringLiteral("7"));
-  QTest::mouseClick(F.Button1, Qt::LeftButton);
-  EXPECT_EQ(Boxes.Texts(), (QStringList{"QueryGuias: Cannot perform this operation on a closed dataset.",
+void expectClosedWindowUsable(MainWindow& f, RecordingMessageBox& boxes) {
+  EXPECT_FALSE(f.itemQuery->active());
+  EXPECT_EQ(f.itemGrid->model()->rowCount(), 0);
+  boxes.clear();
+  QTest::keyClicks(f.searchEdit, QStringLiteral("7"));
+  QTest::mouseClick(f.printButton, Qt::LeftButton);
+  EXPECT_EQ(boxes.texts(), (QStringList{"QueryGuias: Cannot perform this operation on a closed dataset.",
                                         "QueryGuias: Field 'itemcode' not found."}));
-  EXPECT_EQ(F.Edit1->text(), QStringLiteral("7"));
+  EXPECT_EQ(f.searchEdit->text(), QStringLiteral("7"));
 }
 
 TEST(SettingsFaults, AFileThatCannotBeUsedIsShownAtStartAndTheWindowComesUpEmpty) {
-  EnsureApplication();
-  TWatchdog Watchdog{std::chrono::seconds(120)};
-  const QString Password = QStringLiteral("Sésamo;{ábrete}=1");
-  struct TCase {
-    const char* Name;
-    std::function<QString(TSettingsFile&)> Make;
-    QString Box;  // what each of the start-up's two boxes says (%1: the file)
+  ensureApplication();
+  Watchdog watchdog{std::chrono::seconds(120)};
+  const QString password = QStringLiteral("Sésamo;{ábrete}=1");
+  struct Case {
+    const char* name;
+    std::function<QString(SettingsFile&)> make;
+    QString box;  // what each of the start-up's two boxes says (%1: the file)
   };
-  const TCase Cases[] = {
+  const Case cases[] = {
       {"a folder where the file should be",
-       [](TSettingsFile& F) {
-         QDir().mkpath(F.Path());
-         return F.Path();
+       [](SettingsFile& f) {
+         QDir().mkpath(f.path());
+         return f.path();
        },
        QStringLiteral("The settings file %1 cannot be read.")},
       {"a password others can read",
-       [&](TSettingsFile& F) {
-         return F.Write("[Connection]\nServer=127.0.0.1\nUser=sa\nPassword=\"" + Password.toUtf8() + "\"\n",
+       [&](SettingsFile& f) {
+         return f.write("[Connection]\nServer=127.0.0.1\nUser=sa\nPassword=\"" + password.toUtf8() + "\"\n",
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
        },
        QStringLiteral("The settings file %1 holds a password and can be read by other users; allow only its owner "
                       "to read it (chmod 0600 %1)")},
       {"a password no connection string can carry",
-       [&](TSettingsFile& F) {
-         return F.Write("[Connection]\nServer=127.0.0.1\nUser=sa\nPassword=\"" + Password.toUtf8() + "\"\n");
+       [&](SettingsFile& f) {
+         return f.write("[Connection]\nServer=127.0.0.1\nUser=sa\nPassword=\"" + password.toUtf8() + "\"\n");
        },
        QStringLiteral("The setting Connection/Password cannot be passed to the ODBC driver: a value that holds "
                       "\";\", begins with \"{\" or has blanks at its ends cannot also hold \"}\"")},
   };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    TSettingsFile File;
-    const QString Path = Case.Make(File);
-    TRecordingMessageBox Boxes;
-    std::unique_ptr<TForm1> F;
-    ASSERT_NO_THROW(F = std::make_unique<TForm1>(Path));
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    SettingsFile file;
+    const QString path = testCase.make(file);
+    RecordingMessageBox boxes;
+    std::unique_ptr<MainWindow> f;
+    ASSERT_NO_THROW(f = std::make_unique<MainWindow>(path));
     // As for a server that cannot be reached: the connection's error, then the query's.
-    EXPECT_EQ(Boxes.Texts(), QStringList(2, Case.Box.arg(Path)));
-    for (const QString& Text : Boxes.Texts()) EXPECT_FALSE(Text.contains(Password));
-    ExpectClosedWindowUsable(*F, Boxes);
+    EXPECT_EQ(boxes.texts(), QStringList(2, testCase.box.arg(path)));
+    for (const QString& text : boxes.texts()) EXPECT_FALSE(text.contains(password));
+    expectClosedWindowUsable(*f, boxes);
   }
 }
 
 TEST(SettingsFaults, AMissingFileMeansTheDefaultsAndTheirConnectionError) {
-  EnsureApplication();
-  TWatchdog Watchdog{std::chrono::seconds(120)};
-  TSettingsFile File;
-  TRecordingMessageBox Boxes;
-  TForm1 F(File.Path());
-  ASSERT_EQ(Boxes.Shown().size(), 2u) << Boxes.Texts().join(u'\n').toStdString();
-  for (const QString& Text : Boxes.Texts()) EXPECT_FALSE(Text.isEmpty());
-  ExpectClosedWindowUsable(F, Boxes);
+  ensureApplication();
+  Watchdog watchdog{std::chrono::seconds(120)};
+  SettingsFile file;
+  RecordingMessageBox boxes;
+  MainWindow f(file.path());
+  ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'\n').toStdString();
+  for (const QString& text : boxes.texts()) EXPECT_FALSE(text.isEmpty());
+  expectClosedWindowUsable(f, boxes);
 }
 
 TEST(SettingsFaults, ValuesWithSeparatorsReachTheServerWhole) {
-  EnsureApplication();
-  TWatchdog Watchdog{std::chrono::seconds(120)};
-  TTdsServer::TOptions Options;
-  Options.User = QStringLiteral("almacén=3");
-  Options.Password = QStringLiteral("Cl;a{ve=1 ;x");
-  Options.Rows = {{"A-1", QStringLiteral("Uno"), "1"}, {"B-2", QStringLiteral("Broca"), "4444"}};
-  Options.Query = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE ItemName <> 'a;b' ORDER BY ItemCode");
-  TTdsServer Server(Options);
-  ASSERT_TRUE(Server.Started());
-  TSettingsFile File;
-  const QString Path = File.Write(
-      "[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(Server.Port()) +
+  ensureApplication();
+  Watchdog watchdog{std::chrono::seconds(120)};
+  TdsServer::Options options;
+  options.user = QStringLiteral("almacén=3");
+  options.password = QStringLiteral("Cl;a{ve=1 ;x");
+  options.rows = {{"A-1", QStringLiteral("Uno"), "1"}, {"B-2", QStringLiteral("Broca"), "4444"}};
+  options.query = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE ItemName <> 'a;b' ORDER BY ItemCode");
+  TdsServer server(options);
+  ASSERT_TRUE(server.started());
+  SettingsFile file;
+  const QString path = file.write(
+      "[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(server.port()) +
       "\nEncrypt=off\nDatabase=\"SBO;{ALM\"\nUser=almacén=3 ; the login\nPassword=\"Cl;a{ve=1 ;x\"\n"
-      "Workstation=PC}3{=x\n[Query]\nStatement=\"" + Options.Query.toUtf8() + "\"\n");
-  TRecordingMessageBox Boxes;
-  TForm1 F(Path);
-  EXPECT_EQ(Boxes.Texts(), QStringList());
-  ASSERT_EQ(Server.Logins().size(), 1u);
-  const QJsonObject Login = Server.Logins()[0];
-  EXPECT_TRUE(Login.value("password_ok").toBool());
-  EXPECT_EQ(Login.value("user").toString(), Options.User);
-  EXPECT_EQ(Login.value("database").toString(), QStringLiteral("SBO;{ALM"));
-  EXPECT_EQ(Login.value("hostname").toString(), QStringLiteral("PC}3{=x"));
-  EXPECT_TRUE(Server.Batches().contains(Options.Query)) << Server.Batches().join(u'\n').toStdString();
-  EXPECT_EQ(F.QueryGuias->RecordCount(), 2);
+      "Workstation=PC}3{=x\n[Query]\nStatement=\"" + options.query.toUtf8() + "\"\n");
+  RecordingMessageBox boxes;
+  MainWindow f(path);
+  EXPECT_EQ(boxes.texts(), QStringList());
+  ASSERT_EQ(server.logins().size(), 1u);
+  const QJsonObject login = server.logins()[0];
+  EXPECT_TRUE(login.value("password_ok").toBool());
+  EXPECT_EQ(login.value("user").toString(), options.user);
+  EXPECT_EQ(login.value("database").toString(), QStringLiteral("SBO;{ALM"));
+  EXPECT_EQ(login.value("hostname").toString(), QStringLiteral("PC}3{=x"));
+  EXPECT_TRUE(server.batches().contains(options.query)) << server.batches().join(u'\n').toStdString();
+  EXPECT_EQ(f.itemQuery->recordCount(), 2);
 }
 
 }  // namespace

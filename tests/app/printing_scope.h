@@ -11,40 +11,40 @@
 
 // The window's event pump as the application installs it, counting the pauses
 // of the fill and the print loop, with a hook for the test to act at one of them.
-class TCountingPump final : public TEventPump {
+class CountingPump final : public EventPump {
 public:
-  void ProcessMessages() override {
-    ++Calls;
+  void processMessages() override {
+    ++calls;
     QCoreApplication::processEvents();
-    if (OnCall) OnCall(Calls);
+    if (onCall) onCall(calls);
   }
-  int Calls = 0;
-  std::function<void(int Call)> OnCall;
+  int calls = 0;
+  std::function<void(int call)> onCall;
 };
 
 // A print service, recording progress windows and the counting pump, for one test.
-template <typename TService>
-class TPrintingScope {
+template <typename Service>
+class PrintingScope {
 public:
-  template <typename... TArgs>
-  explicit TPrintingScope(TArgs&&... Args) : Service(std::forward<TArgs>(Args)...) {
-    FPreviousService = SetPrintService(&Service);
-    FPreviousWindows = SetProgressWindows(&Progress);
-    FPreviousPump = SetEventPump(&Pump);
+  template <typename... Args>
+  explicit PrintingScope(Args&&... args) : service(std::forward<Args>(args)...) {
+    m_previousService = setPrintService(&service);
+    m_previousWindows = setProgressWindows(&progress);
+    m_previousPump = setEventPump(&pump);
     frxResetPrinters();
   }
-  ~TPrintingScope() {
+  ~PrintingScope() {
     frxResetPrinters();
-    SetEventPump(FPreviousPump);
-    SetProgressWindows(FPreviousWindows);
-    SetPrintService(FPreviousService);
+    setEventPump(m_previousPump);
+    setProgressWindows(m_previousWindows);
+    setPrintService(m_previousService);
   }
-  TService Service;
-  TRecordingProgressWindows Progress;
-  TCountingPump Pump;
+  Service service;
+  RecordingProgressWindows progress;
+  CountingPump pump;
 
 private:
-  TPrintService* FPreviousService;
-  TProgressWindows* FPreviousWindows;
-  TEventPump* FPreviousPump;
+  PrintService* m_previousService;
+  ProgressWindows* m_previousWindows;
+  EventPump* m_previousPump;
 };

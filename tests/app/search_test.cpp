@@ -11,7 +11,7 @@ namespace {
 
 // Rows in grid order. The smaller of two close barcodes and the smaller of two
 // close descriptions stand lower in the grid.
-const TWindowFixture::TRows Items = {
+const WindowFixture::Rows items = {
     {"NEAR-2", "Código mayor, antes en la lista", "8400000000059"},
     {"B-10", "Tornillo M8", "7700000000001"},
     {"NEAR-3", "Código menor, después en la lista", "8400000000058"},
@@ -21,141 +21,141 @@ const TWindowFixture::TRows Items = {
     {"NULLBAR", "Tuerca", QVariant()},
 };
 
-struct TSearchCase {
-  const char* Name;
-  const char* Mode;  // the radio button clicked before typing; nullptr keeps the barcode mode
-  QString Typed;
-  QString ExpectedCode;
+struct SearchCase {
+  const char* name;
+  const char* mode;  // the radio button clicked before typing; nullptr keeps the barcode mode
+  QString typed;
+  QString expectedCode;
 };
 
-class SearchTest : public testing::TestWithParam<TSearchCase> {};
+class SearchTest : public testing::TestWithParam<SearchCase> {};
 
 TEST_P(SearchTest, FirstMatchInTheSearchedColumnsOrderWins) {
-  const TSearchCase& Case = GetParam();
-  TWindowFixture W(Items);
-  if (Case.Mode) QTest::mouseClick(W.Form().findChild<QRadioButton*>(QLatin1String(Case.Mode)), Qt::LeftButton);
-  QTest::keyClicks(W.Form().Edit1, Case.Typed);
-  EXPECT_EQ(W.Form().Edit1->text(), Case.Typed);
-  EXPECT_EQ(W.CurrentCode(), Case.ExpectedCode);
-  EXPECT_TRUE(W.Boxes().Shown().empty());
+  const SearchCase& testCase = GetParam();
+  WindowFixture w(items);
+  if (testCase.mode) QTest::mouseClick(w.form().findChild<QRadioButton*>(QLatin1String(testCase.mode)), Qt::LeftButton);
+  QTest::keyClicks(w.form().searchEdit, testCase.typed);
+  EXPECT_EQ(w.form().searchEdit->text(), testCase.typed);
+  EXPECT_EQ(w.currentCode(), testCase.expectedCode);
+  EXPECT_TRUE(w.boxes().shown().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchTest,
     testing::Values(
-        TSearchCase{"BarcodeSmallerWinsWhereverItStands", nullptr, "840000000005", "NEAR-3"},
-        TSearchCase{"BarcodeWholeValue", nullptr, "8400000000059", "NEAR-2"},
-        TSearchCase{"BarcodeFirstLetterAccepted", nullptr, "a", "LOWER-1"},
-        TSearchCase{"DescriptionSmallerWinsWhereverItStands", "RadioButton2", "Tornillo M", "DESC-2"},
-        TSearchCase{"DescriptionWhole", "RadioButton2", "Tornillo M8", "B-10"},
-        TSearchCase{"CodeFirstLetterAccepted", "RadioButton1", "D", "DESC-2"},
-        TSearchCase{"NoMatchKeepsTheFirstRow", nullptr, "9", "NEAR-2"}),
-    [](const testing::TestParamInfo<TSearchCase>& Info) { return std::string(Info.param.Name); });
+        SearchCase{"BarcodeSmallerWinsWhereverItStands", nullptr, "840000000005", "NEAR-3"},
+        SearchCase{"BarcodeWholeValue", nullptr, "8400000000059", "NEAR-2"},
+        SearchCase{"BarcodeFirstLetterAccepted", nullptr, "a", "LOWER-1"},
+        SearchCase{"DescriptionSmallerWinsWhereverItStands", "RadioButton2", "Tornillo M", "DESC-2"},
+        SearchCase{"DescriptionWhole", "RadioButton2", "Tornillo M8", "B-10"},
+        SearchCase{"CodeFirstLetterAccepted", "RadioButton1", "D", "DESC-2"},
+        SearchCase{"NoMatchKeepsTheFirstRow", nullptr, "9", "NEAR-2"}),
+    [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 TEST(Search, EveryKeystrokeSearchesAfreshAndANonMatchOrAnEmptyBoxKeepsTheRow) {
-  TWindowFixture W(Items);
-  TEdit* Edit1 = W.Form().Edit1;
-  QStringList Codes;
-  for (const char* Key : {"8", "4", "0", "1"}) {
-    QTest::keyClicks(Edit1, QLatin1String(Key));
-    Codes << W.CurrentCode();
+  WindowFixture w(items);
+  LineEdit* searchEdit = w.form().searchEdit;
+  QStringList codes;
+  for (const char* key : {"8", "4", "0", "1"}) {
+    QTest::keyClicks(searchEdit, QLatin1String(key));
+    codes << w.currentCode();
   }
   // "8401" matches nothing: the row stays on the match of "840".
-  EXPECT_EQ(Codes, (QStringList{"NEAR-3", "NEAR-3", "NEAR-3", "NEAR-3"}));
-  QTest::keyClick(Edit1, Qt::Key_Backspace);
-  QTest::keyClicks(Edit1, QStringLiteral("0000000059"));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("NEAR-2"));
-  Edit1->selectAll();
-  QTest::keyClick(Edit1, Qt::Key_Delete);
-  EXPECT_EQ(Edit1->text(), QString());
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("NEAR-2"));
+  EXPECT_EQ(codes, (QStringList{"NEAR-3", "NEAR-3", "NEAR-3", "NEAR-3"}));
+  QTest::keyClick(searchEdit, Qt::Key_Backspace);
+  QTest::keyClicks(searchEdit, QStringLiteral("0000000059"));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("NEAR-2"));
+  searchEdit->selectAll();
+  QTest::keyClick(searchEdit, Qt::Key_Delete);
+  EXPECT_EQ(searchEdit->text(), QString());
+  EXPECT_EQ(w.currentCode(), QStringLiteral("NEAR-2"));
 }
 
 TEST(Search, NumbersOnlyFollowsTheLastRunOfTheSearchStep) {
-  TWindowFixture W(Items);
-  W.ShowActive();
-  TForm1& F = W.Form();
-  TEdit* Edit1 = F.Edit1;
+  WindowFixture w(items);
+  w.showActive();
+  MainWindow& f = w.form();
+  LineEdit* searchEdit = f.searchEdit;
 
   // Off at start although the mode is barcode; the first run switches it on.
-  QTest::keyClicks(Edit1, QStringLiteral("ab"));
-  EXPECT_EQ(Edit1->text(), QStringLiteral("a"));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("LOWER-1"));
-  QTest::keyClick(Edit1, Qt::Key_Backspace);
+  QTest::keyClicks(searchEdit, QStringLiteral("ab"));
+  EXPECT_EQ(searchEdit->text(), QStringLiteral("a"));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("LOWER-1"));
+  QTest::keyClick(searchEdit, Qt::Key_Backspace);
 
   // Description chosen with an empty box: nothing runs, letters stay refused...
-  QTest::mouseClick(F.RadioButton2, Qt::LeftButton);
-  EXPECT_EQ(QApplication::focusWidget(), Edit1);
-  QTest::keyClicks(Edit1, QStringLiteral("x"));
-  EXPECT_EQ(Edit1->text(), QString());
+  QTest::mouseClick(f.descriptionModeButton, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), searchEdit);
+  QTest::keyClicks(searchEdit, QStringLiteral("x"));
+  EXPECT_EQ(searchEdit->text(), QString());
   // ...until a change of either box runs the search step.
-  QTest::keyClicks(F.Edit2, QStringLiteral("3"));
-  QTest::keyClicks(Edit1, QStringLiteral("Tor"));
-  EXPECT_EQ(Edit1->text(), QStringLiteral("Tor"));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("DESC-2"));
+  QTest::keyClicks(f.copiesEdit, QStringLiteral("3"));
+  QTest::keyClicks(searchEdit, QStringLiteral("Tor"));
+  EXPECT_EQ(searchEdit->text(), QStringLiteral("Tor"));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("DESC-2"));
 
   // Barcode chosen while the box holds text: cleared at once, digits only from now on.
-  QTest::mouseClick(F.RadioButton3, Qt::LeftButton);
-  EXPECT_EQ(Edit1->text(), QString());
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("DESC-2"));
-  EXPECT_EQ(QApplication::focusWidget(), Edit1);
-  QTest::keyClicks(Edit1, QStringLiteral("x7"));
-  EXPECT_EQ(Edit1->text(), QStringLiteral("7"));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("B-10"));
-  EXPECT_TRUE(W.Boxes().Shown().empty());
+  QTest::mouseClick(f.barcodeModeButton, Qt::LeftButton);
+  EXPECT_EQ(searchEdit->text(), QString());
+  EXPECT_EQ(w.currentCode(), QStringLiteral("DESC-2"));
+  EXPECT_EQ(QApplication::focusWidget(), searchEdit);
+  QTest::keyClicks(searchEdit, QStringLiteral("x7"));
+  EXPECT_EQ(searchEdit->text(), QStringLiteral("7"));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("B-10"));
+  EXPECT_TRUE(w.boxes().shown().empty());
 }
 
 TEST(Search, PastedTextGoesInAndIsSearchedAsItIs) {
-  TWindowFixture W(Items);
-  TEdit* Edit1 = W.Form().Edit1;
-  QTest::keyClicks(Edit1, QStringLiteral("a"));  // barcode mode: NumbersOnly now on
-  QTest::keyClick(Edit1, Qt::Key_Backspace);
+  WindowFixture w(items);
+  LineEdit* searchEdit = w.form().searchEdit;
+  QTest::keyClicks(searchEdit, QStringLiteral("a"));  // barcode mode: numbersOnly now on
+  QTest::keyClick(searchEdit, Qt::Key_Backspace);
   QApplication::clipboard()->setText(QStringLiteral("abc-1"));
-  QTest::keyClick(Edit1, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(Edit1->text(), QStringLiteral("abc-1"));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("LOWER-1"));
+  QTest::keyClick(searchEdit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(searchEdit->text(), QStringLiteral("abc-1"));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("LOWER-1"));
 }
 
 TEST(Search, ACopiesChangeRunsTheSearchAgainFromTheUnchangedText) {
-  TWindowFixture W(Items);
-  W.ShowActive();
-  TForm1& F = W.Form();
-  QTest::keyClicks(F.Edit1, QStringLiteral("840000000005"));
-  ASSERT_EQ(W.CurrentCode(), QStringLiteral("NEAR-3"));
+  WindowFixture w(items);
+  w.showActive();
+  MainWindow& f = w.form();
+  QTest::keyClicks(f.searchEdit, QStringLiteral("840000000005"));
+  ASSERT_EQ(w.currentCode(), QStringLiteral("NEAR-3"));
 
-  const QModelIndex LastRow = F.DBGrid2->model()->index(6, 0);
-  QTest::mouseClick(F.DBGrid2->viewport(), Qt::LeftButton, {}, F.DBGrid2->visualRect(LastRow).center());
-  ASSERT_EQ(W.CurrentCode(), QStringLiteral("NULLBAR"));
+  const QModelIndex lastRow = f.itemGrid->model()->index(6, 0);
+  QTest::mouseClick(f.itemGrid->viewport(), Qt::LeftButton, {}, f.itemGrid->visualRect(lastRow).center());
+  ASSERT_EQ(w.currentCode(), QStringLiteral("NULLBAR"));
 
-  QTest::keyClicks(F.Edit2, QStringLiteral("5"));
-  EXPECT_EQ(F.Edit2->text(), QStringLiteral("15"));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("NEAR-3"));
+  QTest::keyClicks(f.copiesEdit, QStringLiteral("5"));
+  EXPECT_EQ(f.copiesEdit->text(), QStringLiteral("15"));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("NEAR-3"));
   // Setting the copies box to the text it holds is no change and runs nothing.
-  QTest::mouseClick(F.DBGrid2->viewport(), Qt::LeftButton, {}, F.DBGrid2->visualRect(LastRow).center());
-  F.Edit2->setText(QStringLiteral("15"));
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("NULLBAR"));
+  QTest::mouseClick(f.itemGrid->viewport(), Qt::LeftButton, {}, f.itemGrid->visualRect(lastRow).center());
+  f.copiesEdit->setText(QStringLiteral("15"));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("NULLBAR"));
   // The copies box takes digits only.
-  QTest::keyClicks(F.Edit2, QStringLiteral("x"));
-  EXPECT_EQ(F.Edit2->text(), QStringLiteral("15"));
+  QTest::keyClicks(f.copiesEdit, QStringLiteral("x"));
+  EXPECT_EQ(f.copiesEdit->text(), QStringLiteral("15"));
 }
 
 TEST(Search, ChoosingAModeClearsTheBoxFocusesItAndLeavesTheRow) {
-  TWindowFixture W(Items);
-  W.ShowActive();
-  TForm1& F = W.Form();
-  QTest::keyClicks(F.Edit1, QStringLiteral("840000000005"));
+  WindowFixture w(items);
+  w.showActive();
+  MainWindow& f = w.form();
+  QTest::keyClicks(f.searchEdit, QStringLiteral("840000000005"));
 
   // The checked button again: no handler, the text stays, the focus stays on the button.
-  QTest::mouseClick(F.RadioButton3, Qt::LeftButton);
-  EXPECT_EQ(F.Edit1->text(), QStringLiteral("840000000005"));
-  EXPECT_EQ(QApplication::focusWidget(), F.RadioButton3);
+  QTest::mouseClick(f.barcodeModeButton, Qt::LeftButton);
+  EXPECT_EQ(f.searchEdit->text(), QStringLiteral("840000000005"));
+  EXPECT_EQ(QApplication::focusWidget(), f.barcodeModeButton);
 
-  QTest::mouseClick(F.RadioButton1, Qt::LeftButton);
-  EXPECT_TRUE(F.RadioButton1->isChecked());
-  EXPECT_EQ(F.Edit1->text(), QString());
-  EXPECT_EQ(QApplication::focusWidget(), F.Edit1);
-  EXPECT_EQ(W.CurrentCode(), QStringLiteral("NEAR-3"));
-  EXPECT_EQ(F.SearchMode(), TForm1::smCode);
+  QTest::mouseClick(f.codeModeButton, Qt::LeftButton);
+  EXPECT_TRUE(f.codeModeButton->isChecked());
+  EXPECT_EQ(f.searchEdit->text(), QString());
+  EXPECT_EQ(QApplication::focusWidget(), f.searchEdit);
+  EXPECT_EQ(w.currentCode(), QStringLiteral("NEAR-3"));
+  EXPECT_EQ(f.searchMode(), MainWindow::SearchMode::Code);
 }
 
 }  // namespace

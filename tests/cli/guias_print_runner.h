@@ -5,11 +5,11 @@
 
 // One run of the real guias-print: its exit code (-1 when it crashed or had to
 // be killed) and what it wrote.
-struct TRun {
-  int ExitCode = -1;
-  QString Out, Err;
+struct ProcessRun {
+  int exitCode = -1;
+  QString out, err;
 };
 
 // Runs guias-print with Arguments, the settings at Config and, when given, the
-// CUPS server CupsServer; no display, no GUIAS_PASSWORD from the caller.
-TRun GuiasPrint(const QStringList& Arguments, const QString& Config, const QString& CupsServer = {});
+// CUPS server cupsServer; no display, no GUIAS_PASSWORD from the caller.
+ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const QString& cupsServer = {});

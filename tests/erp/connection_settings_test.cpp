@@ -9,47 +9,47 @@
 namespace {
 
 // Splits an ODBC connection string into its keys, honouring braces.
-QStringList KeysOf(const QString& ConnectionString) {
-  QStringList Keys;
-  int I = 0;
-  while (I < ConnectionString.size()) {
-    const int Eq = ConnectionString.indexOf(u'=', I);
-    if (Eq < 0) break;
-    Keys << ConnectionString.mid(I, Eq - I);
-    I = Eq + 1;
-    if (I < ConnectionString.size() && ConnectionString[I] == u'{') {
-      for (++I; I < ConnectionString.size(); ++I) {
-        if (ConnectionString[I] != u'}') continue;
-        if (I + 1 < ConnectionString.size() && ConnectionString[I + 1] == u'}') { ++I; continue; }
+QStringList keysOf(const QString& connectionString) {
+  QStringList keys;
+  int i = 0;
+  while (i < connectionString.size()) {
+    const int eq = connectionString.indexOf(u'=', i);
+    if (eq < 0) break;
+    keys << connectionString.mid(i, eq - i);
+    i = eq + 1;
+    if (i < connectionString.size() && connectionString[i] == u'{') {
+      for (++i; i < connectionString.size(); ++i) {
+        if (connectionString[i] != u'}') continue;
+        if (i + 1 < connectionString.size() && connectionString[i + 1] == u'}') { ++i; continue; }
         break;
       }
     }
-    const int Semi = ConnectionString.indexOf(u';', I);
-    I = Semi < 0 ? ConnectionString.size() : Semi + 1;
+    const int semi = connectionString.indexOf(u';', i);
+    i = semi < 0 ? connectionString.size() : semi + 1;
   }
-  return Keys;
+  return keys;
 }
 
-class TIniFile {
+class IniFile {
 public:
-  TIniFile(const QByteArray& Text, QFile::Permissions Permissions) {
-    QFile F(Path());
-    EXPECT_TRUE(F.open(QIODevice::WriteOnly));
-    F.write(Text);
-    F.close();
-    F.setPermissions(Permissions);
+  IniFile(const QByteArray& text, QFile::Permissions permissions) {
+    QFile f(path());
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    f.setPermissions(permissions);
   }
-  QString Path() const { return FDir.filePath(QStringLiteral("guias.ini")); }
+  QString path() const { return m_dir.filePath(QStringLiteral("guias.ini")); }
 
 private:
-  QTemporaryDir FDir;
+  QTemporaryDir m_dir;
 };
 
-constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
-constexpr QFile::Permissions WorldReadable = OwnerOnly | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions worldReadable = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
 
 TEST(OdbcEscape, BracesOnlyWhereAValueCouldEndOrOpenAKey) {
-  const std::vector<std::pair<QString, QString>> Cases = {
+  const std::vector<std::pair<QString, QString>> cases = {
       {"plain", "plain"},
       {"with=equals", "with=equals"},
       {"se;cret", "{se;cret}"},
@@ -58,73 +58,73 @@ TEST(OdbcEscape, BracesOnlyWhereAValueCouldEndOrOpenAKey) {
       {" padded ", "{ padded }"},
       {"", ""},
   };
-  for (const auto& [Value, Escaped] : Cases) EXPECT_EQ(OdbcEscape(Value), Escaped) << Value.toStdString();
+  for (const auto& [value, escaped] : cases) EXPECT_EQ(odbcEscape(value), escaped) << value.toStdString();
 }
 
 TEST(ConnectionString, NoSettingCanAddOrOverrideAKey) {
-  TConnectionSettings S;
-  S.Server = QStringLiteral("sap;Driver={evil}");
-  S.User = QStringLiteral("u}ser");
-  S.Password = QStringLiteral("x;Database=master");
-  S.Workstation = QStringLiteral("{PC}=1");
-  const QStringList Keys = KeysOf(S.OdbcConnectionString());
-  EXPECT_EQ(Keys, (QStringList{"DRIVER", "Server", "Port", "Database", "UID", "PWD", "WSID", "APP", "ClientCharset",
+  ConnectionSettings s;
+  s.server = QStringLiteral("sap;Driver={evil}");
+  s.user = QStringLiteral("u}ser");
+  s.password = QStringLiteral("x;Database=master");
+  s.workstation = QStringLiteral("{PC}=1");
+  const QStringList keys = keysOf(s.odbcConnectionString());
+  EXPECT_EQ(keys, (QStringList{"DRIVER", "Server", "Port", "Database", "UID", "PWD", "WSID", "APP", "ClientCharset",
                                "TDS_Version", "Encryption", "PacketSize", "Timeout"}));
-  EXPECT_TRUE(S.OdbcConnectionString().contains(QStringLiteral("PWD={x;Database=master};")));
+  EXPECT_TRUE(s.odbcConnectionString().contains(QStringLiteral("PWD={x;Database=master};")));
 }
 
 TEST(ConnectionSettings, MissingFileMeansEveryDefault) {
-  const TConnectionSettings S = TConnectionSettings::Load(QStringLiteral("/nonexistent/guias.ini"));
-  EXPECT_EQ(S.Driver, QStringLiteral("FreeTDS"));
-  EXPECT_EQ(S.Database, QStringLiteral("DOZ_UREDAZERA"));
-  EXPECT_EQ(S.Port, 1433);
-  EXPECT_TRUE(S.Server.isEmpty());
-  EXPECT_EQ(S.Statement, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode"));
+  const ConnectionSettings s = ConnectionSettings::load(QStringLiteral("/nonexistent/guias.ini"));
+  EXPECT_EQ(s.driver, QStringLiteral("FreeTDS"));
+  EXPECT_EQ(s.database, QStringLiteral("DOZ_UREDAZERA"));
+  EXPECT_EQ(s.port, 1433);
+  EXPECT_TRUE(s.server.isEmpty());
+  EXPECT_EQ(s.statement, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode"));
 }
 
 TEST(ConnectionSettings, ReadsQuotedValuesWithSeparatorsWhole) {
-  TIniFile Ini("[Connection]\nServer=sap01\\B1 ; a comment\nPassword=\"a;b,c\\d\"\"e\"\nUser=DOM\\ana,luis\n"
+  IniFile ini("[Connection]\nServer=sap01\\B1 ; a comment\nPassword=\"a;b,c\\d\"\"e\"\nUser=DOM\\ana,luis\n"
                "[Query]\nStatement=\"SELECT ItemCode, ItemName, CodeBars FROM OITM\"\n",
-               OwnerOnly);
-  const TConnectionSettings S = TConnectionSettings::Load(Ini.Path());
-  EXPECT_EQ(S.Server, QStringLiteral("sap01\\B1"));
-  EXPECT_EQ(S.Password, QStringLiteral("a;b,c\\d\"e"));
-  EXPECT_EQ(S.User, QStringLiteral("DOM\\ana,luis"));
-  EXPECT_EQ(S.Statement, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM"));
+               ownerOnly);
+  const ConnectionSettings s = ConnectionSettings::load(ini.path());
+  EXPECT_EQ(s.server, QStringLiteral("sap01\\B1"));
+  EXPECT_EQ(s.password, QStringLiteral("a;b,c\\d\"e"));
+  EXPECT_EQ(s.user, QStringLiteral("DOM\\ana,luis"));
+  EXPECT_EQ(s.statement, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM"));
 }
 
 TEST(ConnectionSettings, APasswordReadableByOthersIsRefusedWithoutShowingIt) {
-  TIniFile Ini("[Connection]\nPassword=hunter2\n", WorldReadable);
+  IniFile ini("[Connection]\nPassword=hunter2\n", worldReadable);
   try {
-    TConnectionSettings::Load(Ini.Path());
+    ConnectionSettings::load(ini.path());
     FAIL() << "a world-readable password file must be refused";
-  } catch (const EDatabaseError& E) {
-    EXPECT_TRUE(E.Message().contains(Ini.Path()));
-    EXPECT_TRUE(E.Message().contains(QStringLiteral("0600")));
-    EXPECT_FALSE(E.Message().contains(QStringLiteral("hunter2")));
+  } catch (const DatabaseError& e) {
+    EXPECT_TRUE(e.message().contains(ini.path()));
+    EXPECT_TRUE(e.message().contains(QStringLiteral("0600")));
+    EXPECT_FALSE(e.message().contains(QStringLiteral("hunter2")));
   }
 }
 
 TEST(ConnectionSettings, PermissionsMatterOnlyWhenTheFileHoldsAPassword) {
-  TIniFile Open("[Connection]\nServer=sap01\n", WorldReadable);
-  EXPECT_EQ(TConnectionSettings::Load(Open.Path()).Server, QStringLiteral("sap01"));
-  TIniFile Private("[Connection]\nPassword=hunter2\n", OwnerOnly);
-  EXPECT_EQ(TConnectionSettings::Load(Private.Path()).Password, QStringLiteral("hunter2"));
+  IniFile open("[Connection]\nServer=sap01\n", worldReadable);
+  EXPECT_EQ(ConnectionSettings::load(open.path()).server, QStringLiteral("sap01"));
+  IniFile privateValue("[Connection]\nPassword=hunter2\n", ownerOnly);
+  EXPECT_EQ(ConnectionSettings::load(privateValue.path()).password, QStringLiteral("hunter2"));
 }
 
 TEST(ConnectionSettings, EnvironmentPasswordStandsInForTheFile) {
-  TIniFile Ini("[Connection]\nPassword=from-file\n", OwnerOnly);
+  IniFile ini("[Connection]\nPassword=from-file\n", ownerOnly);
   qputenv("GUIAS_PASSWORD", "from-env");
-  const TConnectionSettings S = TConnectionSettings::Load(Ini.Path());
+  const ConnectionSettings s = ConnectionSettings::load(ini.path());
   qunsetenv("GUIAS_PASSWORD");
-  EXPECT_EQ(S.Password, QStringLiteral("from-env"));
+  EXPECT_EQ(s.password, QStringLiteral("from-env"));
 }
 
 TEST(ConnectionSettings, ConfigPathComesFromTheEnvironmentFirst) {
   qputenv("GUIAS_CONFIG", "/tmp/elsewhere.ini");
-  EXPECT_EQ(TConnectionSettings::DefaultPath(), QStringLiteral("/tmp/elsewhere.ini"));
+  EXPECT_EQ(ConnectionSettings::defaultPath(), QStringLiteral("/tmp/elsewhere.ini"));
   qunsetenv("GUIAS_CONFIG");
-  EXPECT_TRUE(TConnectionSettings::DefaultPath().endsWith(QStringLiteral("/guias/guias.ini")));
+  EXPECT_TRUE(ConnectionSettings::defaultPath().endsWith(QStringLiteral("/guias/guias.ini")));
 }
 
 }  // namespace

@@ -10,80 +10,80 @@
 
 namespace {
 
-QString DemoDatabase(const QTemporaryDir& Dir) {
-  const QString File = Dir.filePath(QStringLiteral("demo.sqlite"));
-  const QString Script = qEnvironmentVariable("GUIAS_SOURCE_DIR") + QStringLiteral("/scripts/make_demo_db.py");
-  EXPECT_EQ(QProcess::execute(QStringLiteral("python3"), {Script, File}), 0);
-  return File;
+QString demoDatabase(const QTemporaryDir& dir) {
+  const QString file = dir.filePath(QStringLiteral("demo.sqlite"));
+  const QString script = qEnvironmentVariable("GUIAS_SOURCE_DIR") + QStringLiteral("/scripts/make_demo_db.py");
+  EXPECT_EQ(QProcess::execute(QStringLiteral("python3"), {script, file}), 0);
+  return file;
 }
 
-std::vector<QString> Column(TItemQuery& Q, const char* Name) {
-  std::vector<QString> Values;
-  const int Index = Q.FindField(QString::fromLatin1(Name));
-  for (Q.First(); !Q.Eof(); Q.Next()) Values.push_back(Q.FieldValue(Index).toString());
-  return Values;
+std::vector<QString> column(ItemQuery& q, const char* name) {
+  std::vector<QString> values;
+  const int index = q.findField(QString::fromLatin1(name));
+  for (q.first(); !q.eof(); q.next()) values.push_back(q.fieldValue(index).toString());
+  return values;
 }
 
 TEST(Loading, DemoDatabaseThroughQtSqliteAndThroughOdbcGiveTheSameRows) {
-  QTemporaryDir Dir;
-  const QString File = DemoDatabase(Dir);
+  QTemporaryDir dir;
+  const QString file = demoDatabase(dir);
 
-  const TConnectionSettings Native = TConnectionSettings::SQLiteFile(File);
-  TConnection NativeConnection(Native);
-  TItemQuery NativeQuery(NativeConnection, Native.Statement);
-  NativeQuery.Open();
+  const ConnectionSettings native = ConnectionSettings::sqLiteFile(file);
+  Connection nativeConnection(native);
+  ItemQuery nativeQuery(nativeConnection, native.statement);
+  nativeQuery.open();
 
-  TConnectionSettings Odbc;
-  Odbc.Driver = QStringLiteral("SQLite3");
-  Odbc.File = File;
-  TConnection OdbcConnection(Odbc);
-  TItemQuery OdbcQuery(OdbcConnection, Odbc.Statement);
-  OdbcQuery.Open();
+  ConnectionSettings odbc;
+  odbc.driver = QStringLiteral("SQLite3");
+  odbc.file = file;
+  Connection odbcConnection(odbc);
+  ItemQuery odbcQuery(odbcConnection, odbc.statement);
+  odbcQuery.open();
 
-  ASSERT_EQ(NativeQuery.RecordCount(), 5000);
-  EXPECT_EQ(OdbcQuery.RecordCount(), 5000);
-  EXPECT_EQ(NativeQuery.FieldCount(), 3);
-  for (const char* C : {"ItemCode", "ItemName", "CodeBars"})
-    EXPECT_EQ(Column(NativeQuery, C), Column(OdbcQuery, C)) << C;
+  ASSERT_EQ(nativeQuery.recordCount(), 5000);
+  EXPECT_EQ(odbcQuery.recordCount(), 5000);
+  EXPECT_EQ(nativeQuery.fieldCount(), 3);
+  for (const char* c : {"ItemCode", "ItemName", "CodeBars"})
+    EXPECT_EQ(column(nativeQuery, c), column(odbcQuery, c)) << c;
 
-  EXPECT_TRUE(NativeQuery.Locate(QStringLiteral("itemcode"), QStringLiteral("NULLBAR"), {}));
-  EXPECT_TRUE(NativeQuery.FieldValues(QStringLiteral("codebars")).isNull());
-  EXPECT_TRUE(NativeQuery.Locate(QStringLiteral("itemname"), QStringLiteral("Código de barras con acento"), {}));
-  EXPECT_EQ(NativeQuery.FieldValues(QStringLiteral("codebars")).toString(), QStringLiteral("CAÑA-7"));
+  EXPECT_TRUE(nativeQuery.locate(QStringLiteral("itemcode"), QStringLiteral("NULLBAR"), {}));
+  EXPECT_TRUE(nativeQuery.fieldValues(QStringLiteral("codebars")).isNull());
+  EXPECT_TRUE(nativeQuery.locate(QStringLiteral("itemname"), QStringLiteral("Código de barras con acento"), {}));
+  EXPECT_EQ(nativeQuery.fieldValues(QStringLiteral("codebars")).toString(), QStringLiteral("CAÑA-7"));
 }
 
 TEST(Loading, UnreachableServerFailsTwiceQuicklyAndLeavesTheDatasetClosed) {
-  QTcpServer Probe;
-  ASSERT_TRUE(Probe.listen(QHostAddress::LocalHost));
-  const quint16 ClosedPort = Probe.serverPort();
-  Probe.close();
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const quint16 closedPort = probe.serverPort();
+  probe.close();
 
-  TConnectionSettings S;
-  S.Server = QStringLiteral("127.0.0.1");
-  S.Port = ClosedPort;
-  S.User = QStringLiteral("sa");
-  S.Password = QStringLiteral("Secreto;123");
-  S.Encrypt = QStringLiteral("off");
-  TConnection Connection(S);
-  TItemQuery Query(Connection, S.Statement);
+  ConnectionSettings s;
+  s.server = QStringLiteral("127.0.0.1");
+  s.port = closedPort;
+  s.user = QStringLiteral("sa");
+  s.password = QStringLiteral("Secreto;123");
+  s.encrypt = QStringLiteral("off");
+  Connection connection(s);
+  ItemQuery query(connection, s.statement);
 
-  QStringList Errors;
-  try { Connection.Open(); } catch (const EDatabaseError& E) { Errors << E.Message(); }
-  try { Query.Open(); } catch (const EDatabaseError& E) { Errors << E.Message(); }
-  ASSERT_EQ(Errors.size(), 2) << "the query tries to connect once more and fails again";
-  for (const QString& E : Errors) {
-    EXPECT_FALSE(E.isEmpty());
-    EXPECT_FALSE(E.contains(QStringLiteral("Secreto")));
+  QStringList errors;
+  try { connection.open(); } catch (const DatabaseError& e) { errors << e.message(); }
+  try { query.open(); } catch (const DatabaseError& e) { errors << e.message(); }
+  ASSERT_EQ(errors.size(), 2) << "the query tries to connect once more and fails again";
+  for (const QString& e : errors) {
+    EXPECT_FALSE(e.isEmpty());
+    EXPECT_FALSE(e.contains(QStringLiteral("Secreto")));
   }
-  EXPECT_FALSE(Query.Active());
+  EXPECT_FALSE(query.active());
 }
 
 TEST(Loading, AMissingSqliteFileIsAnErrorNotANewDatabase) {
-  QTemporaryDir Dir;
-  const TConnectionSettings S = TConnectionSettings::SQLiteFile(Dir.filePath(QStringLiteral("absent.sqlite")));
-  TConnection Connection(S);
-  EXPECT_THROW(Connection.Open(), EDatabaseError);
-  EXPECT_FALSE(QFile::exists(S.File));
+  QTemporaryDir dir;
+  const ConnectionSettings s = ConnectionSettings::sqLiteFile(dir.filePath(QStringLiteral("absent.sqlite")));
+  Connection connection(s);
+  EXPECT_THROW(connection.open(), DatabaseError);
+  EXPECT_FALSE(QFile::exists(s.file));
 }
 
 }  // namespace

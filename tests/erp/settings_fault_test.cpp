@@ -9,35 +9,35 @@
 
 namespace {
 
-void Write(const QString& Path, const QByteArray& Text) {
-  QFile File(Path);
-  ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  File.write(Text);
-  File.close();
-  File.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+void write(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(text);
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST(SettingsFaults, EveryLoadReadsTheFileAsItIsNow) {
   // Two versions of the same size written at once: a reader that keeps what it
   // read before by size and time would give the first one back.
-  QTemporaryDir Dir;
-  const QString Path = Dir.filePath(QStringLiteral("guias.ini"));
-  for (int Round = 0; Round < 20; ++Round) {
-    const QByteArray Password = QByteArray::number(1000 + Round);
-    Write(Path, "[Connection]\nPassword=\"" + Password + "\"\n");
-    ASSERT_EQ(TConnectionSettings::Load(Path).Password, QString::fromLatin1(Password)) << "round " << Round;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("guias.ini"));
+  for (int round = 0; round < 20; ++round) {
+    const QByteArray password = QByteArray::number(1000 + round);
+    write(path, "[Connection]\nPassword=\"" + password + "\"\n");
+    ASSERT_EQ(ConnectionSettings::load(path).password, QString::fromLatin1(password)) << "round " << round;
   }
 }
 
 TEST(SettingsFaults, AFolderInPlaceOfTheFileCannotBeRead) {
-  QTemporaryDir Dir;
-  const QString Path = Dir.filePath(QStringLiteral("guias.ini"));
-  ASSERT_TRUE(QDir().mkpath(Path));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("guias.ini"));
+  ASSERT_TRUE(QDir().mkpath(path));
   try {
-    TConnectionSettings::Load(Path);
+    ConnectionSettings::load(path);
     FAIL() << "a folder was read as settings";
-  } catch (const EDatabaseError& E) {
-    EXPECT_EQ(E.Message(), QStringLiteral("The settings file %1 cannot be read").arg(Path));
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("The settings file %1 cannot be read").arg(path));
   }
 }
 

@@ -23,118 +23,118 @@
 #include <unistd.h>
 
 // Readable QStrings in failure messages.
-void PrintTo(const QString& Text, std::ostream* Out) { *Out << '"' << Text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
-using TRow = std::vector<QVariant>;
+using Row = std::vector<QVariant>;
 
-const QString Statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
+const QString statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
 
 // What the operator writes in the settings file.
-struct TIniValues {
-  QString Database = QStringLiteral("SBO_ALMACEN");
-  QString User = QStringLiteral("guias");
-  QString Password = QStringLiteral("Clave-Secreta-17");
-  QString Workstation = QStringLiteral("ALMACEN-PC3");
-  QString Encrypt = QStringLiteral("request");
-  QString Statement = ::Statement;
+struct IniValues {
+  QString database = QStringLiteral("SBO_ALMACEN");
+  QString user = QStringLiteral("guias");
+  QString password = QStringLiteral("Clave-Secreta-17");
+  QString workstation = QStringLiteral("ALMACEN-PC3");
+  QString encrypt = QStringLiteral("request");
+  QString statement = ::statement;
 };
 
 // Quoted, so that ";" and the rest stay part of the value.
-QByteArray Quoted(const QString& Value) { return '"' + QString(Value).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"'; }
+QByteArray quoted(const QString& value) { return '"' + QString(value).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"'; }
 
-QString WriteSettings(const QTemporaryDir& Dir, quint16 Port, const TIniValues& V) {
-  const QString Path = Dir.filePath(QStringLiteral("guias.ini"));
-  QFile Ini(Path);
-  EXPECT_TRUE(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  Ini.write("[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(Port) +
-            "\nEncrypt=" + Quoted(V.Encrypt) + "\nDatabase=" + Quoted(V.Database) + "\nUser=" + Quoted(V.User) +
-            "\nPassword=" + Quoted(V.Password) + "\nWorkstation=" + Quoted(V.Workstation) +
-            "\n[Query]\nStatement=" + Quoted(V.Statement) + "\n");
-  Ini.close();
-  Ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  return Path;
+QString writeSettings(const QTemporaryDir& dir, quint16 port, const IniValues& v) {
+  const QString path = dir.filePath(QStringLiteral("guias.ini"));
+  QFile ini(path);
+  EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write("[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(port) +
+            "\nEncrypt=" + quoted(v.encrypt) + "\nDatabase=" + quoted(v.database) + "\nUser=" + quoted(v.user) +
+            "\nPassword=" + quoted(v.password) + "\nWorkstation=" + quoted(v.workstation) +
+            "\n[Query]\nStatement=" + quoted(v.statement) + "\n");
+  ini.close();
+  ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  return path;
 }
 
 // Start-up's two data steps: connect, then open the item query, which
 // connects once more when the first attempt failed. Collects the errors.
-struct TStartUp {
-  explicit TStartUp(const QString& IniPath)
-      : Settings(TConnectionSettings::Load(IniPath)), Connection(Settings), Query(Connection, Settings.Statement) {}
+struct StartUp {
+  explicit StartUp(const QString& iniPath)
+      : settings(ConnectionSettings::load(iniPath)), connection(settings), query(connection, settings.statement) {}
 
-  QStringList Run() {
-    QStringList Errors;
-    for (const std::function<void()>& Step : {std::function<void()>([&] { Connection.Open(); }),
-                                              std::function<void()>([&] { Query.Open(); })}) {
+  QStringList run() {
+    QStringList errors;
+    for (const std::function<void()>& step : {std::function<void()>([&] { connection.open(); }),
+                                              std::function<void()>([&] { query.open(); })}) {
       try {
-        Step();
-      } catch (const EDatabaseError& E) {
-        Errors << E.Message();
+        step();
+      } catch (const DatabaseError& e) {
+        errors << e.message();
       }
     }
-    return Errors;
+    return errors;
   }
 
-  TConnectionSettings Settings;
-  TConnection Connection;
-  TItemQuery Query;
+  ConnectionSettings settings;
+  Connection connection;
+  ItemQuery query;
 };
 
 // Everything the process writes to stdout and stderr, and every Qt message,
 // while the object lives.
-class TOutputCapture {
+class OutputCapture {
 public:
-  TOutputCapture() {
+  OutputCapture() {
     std::fflush(stdout);
     std::fflush(stderr);
-    for (int Fd : {1, 2}) {
-      FSaved[Fd - 1] = dup(Fd);
-      FFiles[Fd - 1].open();
-      dup2(FFiles[Fd - 1].handle(), Fd);
+    for (int fd : {1, 2}) {
+      m_saved[fd - 1] = dup(fd);
+      m_files[fd - 1].open();
+      dup2(m_files[fd - 1].handle(), fd);
     }
-    FMessages = &Messages;
-    FPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& Text) {
-      *FMessages += Text.toUtf8() + '\n';
+    m_messages = &messages;
+    m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+      *m_messages += text.toUtf8() + '\n';
     });
   }
-  ~TOutputCapture() { Finish(); }
+  ~OutputCapture() { finish(); }
 
-  QByteArray Finish() {
-    if (FSaved[0] >= 0) {
-      qInstallMessageHandler(FPrevious);
+  QByteArray finish() {
+    if (m_saved[0] >= 0) {
+      qInstallMessageHandler(m_previous);
       std::fflush(stdout);
       std::fflush(stderr);
-      for (int Fd : {1, 2}) {
-        dup2(FSaved[Fd - 1], Fd);
-        close(FSaved[Fd - 1]);
-        FSaved[Fd - 1] = -1;
-        FFiles[Fd - 1].seek(0);
-        Captured += FFiles[Fd - 1].readAll();
+      for (int fd : {1, 2}) {
+        dup2(m_saved[fd - 1], fd);
+        close(m_saved[fd - 1]);
+        m_saved[fd - 1] = -1;
+        m_files[fd - 1].seek(0);
+        captured += m_files[fd - 1].readAll();
       }
-      Captured += Messages;
+      captured += messages;
     }
-    return Captured;
+    return captured;
   }
 
-  QByteArray Messages;
-  QByteArray Captured;
+  QByteArray messages;
+  QByteArray captured;
 
 private:
-  static inline QByteArray* FMessages = nullptr;
-  QtMessageHandler FPrevious = nullptr;
-  int FSaved[2] = {-1, -1};
-  QTemporaryFile FFiles[2];
+  static inline QByteArray* m_messages = nullptr;
+  QtMessageHandler m_previous = nullptr;
+  int m_saved[2] = {-1, -1};
+  QTemporaryFile m_files[2];
 };
 
 class SqlServerPath : public ::testing::Test {
 protected:
-  TWatchdog FWatchdog{std::chrono::seconds(90)};
-  QTemporaryDir FDir;
+  Watchdog m_watchdog{std::chrono::seconds(90)};
+  QTemporaryDir m_dir;
 };
 
-std::vector<TRow> ItemRows() {
-  std::vector<TRow> Rows = {
+std::vector<Row> itemRows() {
+  std::vector<Row> rows = {
       {"A-0001", QStringLiteral("Ñandú de peluche, talla única"), ""},  // a column that starts empty
       {"A-0002", QStringLiteral("Größe 42 – Straßenschuh"), "7501234567890"},
       {"A-0003", QStringLiteral("日本語のラベル"), QVariant()},
@@ -143,246 +143,246 @@ std::vector<TRow> ItemRows() {
       {"A-0006", QVariant(), QVariant()},
   };
   // Enough rows to span many packets.
-  for (int I = 0; I < 600; ++I)
-    Rows.push_back({QStringLiteral("B-%1").arg(I, 4, 10, QLatin1Char('0')),
-                    QStringLiteral("Artículo nº %1 — acción").arg(I), QString::number(9780000000000LL + I)});
-  return Rows;
+  for (int i = 0; i < 600; ++i)
+    rows.push_back({QStringLiteral("B-%1").arg(i, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("Artículo nº %1 — acción").arg(i), QString::number(9780000000000LL + i)});
+  return rows;
 }
 
 TEST_F(SqlServerPath, StartUpLoadsEveryRowWithNonAsciiTextNullsAndEmptyStringsIntact) {
-  TTdsServer::TOptions Options;
-  Options.Rows = ItemRows();
-  TTdsServer Server(Options);
-  ASSERT_TRUE(Server.Started());
+  TdsServer::Options options;
+  options.rows = itemRows();
+  TdsServer server(options);
+  ASSERT_TRUE(server.started());
 
-  TStartUp StartUp(WriteSettings(FDir, Server.Port(), {}));
-  EXPECT_EQ(StartUp.Run(), QStringList());
+  StartUp startUp(writeSettings(m_dir, server.port(), {}));
+  EXPECT_EQ(startUp.run(), QStringList());
 
-  TItemQuery& Q = StartUp.Query;
-  ASSERT_TRUE(Q.Active());
-  ASSERT_EQ(Q.RecordCount(), static_cast<int>(Options.Rows.size()));
-  ASSERT_EQ(Q.FieldCount(), 3);
-  for (int C = 0; C < 3; ++C) EXPECT_EQ(Q.FieldDef(C).Name, Options.Columns[C]);
-  for (int R = 0; R < Q.RecordCount(); ++R) {
-    for (int C = 0; C < 3; ++C) {
-      const QVariant& Expected = Options.Rows[R][C];
-      const QVariant Got = Q.VisibleValue(R, C);
-      if (Expected.isNull()) {
-        EXPECT_TRUE(Got.isNull()) << "row " << R << " column " << C << ": " << Got.toString().toStdString();
+  ItemQuery& q = startUp.query;
+  ASSERT_TRUE(q.active());
+  ASSERT_EQ(q.recordCount(), static_cast<int>(options.rows.size()));
+  ASSERT_EQ(q.fieldCount(), 3);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(q.fieldDef(c).name, options.columns[c]);
+  for (int r = 0; r < q.recordCount(); ++r) {
+    for (int c = 0; c < 3; ++c) {
+      const QVariant& expected = options.rows[r][c];
+      const QVariant got = q.visibleValue(r, c);
+      if (expected.isNull()) {
+        EXPECT_TRUE(got.isNull()) << "row " << r << " column " << c << ": " << got.toString().toStdString();
       } else {
-        EXPECT_FALSE(Got.isNull()) << "row " << R << " column " << C << " is an empty string, not NULL";
-        EXPECT_EQ(Got.toString(), Expected.toString()) << "row " << R << " column " << C;
+        EXPECT_FALSE(got.isNull()) << "row " << r << " column " << c << " is an empty string, not NULL";
+        EXPECT_EQ(got.toString(), expected.toString()) << "row " << r << " column " << c;
       }
     }
   }
-  EXPECT_EQ(Q.RecNo(), 0);
+  EXPECT_EQ(q.recNo(), 0);
 
-  ASSERT_EQ(Server.Logins().size(), 1u) << "the query uses the open connection";
-  EXPECT_TRUE(Server.Batches().contains(Statement));
+  ASSERT_EQ(server.logins().size(), 1u) << "the query uses the open connection";
+  EXPECT_TRUE(server.batches().contains(statement));
 }
 
 TEST_F(SqlServerPath, WrongPasswordShowsTheServersErrorTwiceAndThePasswordNowhere) {
-  TTdsServer Server(TTdsServer::TOptions{});
-  ASSERT_TRUE(Server.Started());
-  TIniValues Values;
-  Values.Password = QStringLiteral("Mala;Clave=9931{x");
+  TdsServer server(TdsServer::Options{});
+  ASSERT_TRUE(server.started());
+  IniValues values;
+  values.password = QStringLiteral("Mala;Clave=9931{x");
 
-  TStartUp StartUp(WriteSettings(FDir, Server.Port(), Values));
-  TOutputCapture Capture;
-  const QStringList Errors = StartUp.Run();
-  const QByteArray Output = Capture.Finish();
+  StartUp startUp(writeSettings(m_dir, server.port(), values));
+  OutputCapture capture;
+  const QStringList errors = startUp.run();
+  const QByteArray output = capture.finish();
 
-  ASSERT_EQ(Errors.size(), 2) << "the query tries once more after the connection failed";
-  for (const QString& E : Errors) EXPECT_TRUE(E.contains(QStringLiteral("Login failed for user 'guias'."))) << E.toStdString();
-  EXPECT_FALSE(StartUp.Query.Active());
+  ASSERT_EQ(errors.size(), 2) << "the query tries once more after the connection failed";
+  for (const QString& e : errors) EXPECT_TRUE(e.contains(QStringLiteral("Login failed for user 'guias'."))) << e.toStdString();
+  EXPECT_FALSE(startUp.query.active());
 
-  const auto Logins = Server.Logins();
-  ASSERT_EQ(Logins.size(), 2u);
-  for (const QJsonObject& Login : Logins) EXPECT_FALSE(Login.value("password_ok").toBool());
+  const auto logins = server.logins();
+  ASSERT_EQ(logins.size(), 2u);
+  for (const QJsonObject& login : logins) EXPECT_FALSE(login.value("password_ok").toBool());
 
   // Neither the whole password nor a telling piece of it, anywhere.
-  for (const QString& Secret : {Values.Password, QStringLiteral("Clave=9931"), QStringLiteral("Mala;")}) {
-    for (const QString& E : Errors) EXPECT_FALSE(E.contains(Secret)) << E.toStdString();
-    EXPECT_FALSE(Output.contains(Secret.toUtf8())) << Output.toStdString();
-    EXPECT_FALSE(Server.Output().contains(Secret.toUtf8()));
+  for (const QString& secret : {values.password, QStringLiteral("Clave=9931"), QStringLiteral("Mala;")}) {
+    for (const QString& e : errors) EXPECT_FALSE(e.contains(secret)) << e.toStdString();
+    EXPECT_FALSE(output.contains(secret.toUtf8())) << output.toStdString();
+    EXPECT_FALSE(server.output().contains(secret.toUtf8()));
   }
 }
 
 TEST_F(SqlServerPath, BadStatementShowsTheServersErrorAndLeavesTheDatasetClosed) {
-  TTdsServer Server(TTdsServer::TOptions{});
-  ASSERT_TRUE(Server.Started());
-  TIniValues Values;
-  Values.Statement = QStringLiteral("SELEC ItemCode FROM OITM");
+  TdsServer server(TdsServer::Options{});
+  ASSERT_TRUE(server.started());
+  IniValues values;
+  values.statement = QStringLiteral("SELEC ItemCode FROM OITM");
 
-  TStartUp StartUp(WriteSettings(FDir, Server.Port(), Values));
-  const QStringList Errors = StartUp.Run();
+  StartUp startUp(writeSettings(m_dir, server.port(), values));
+  const QStringList errors = startUp.run();
 
-  ASSERT_EQ(Errors.size(), 1) << Errors.join(" | ").toStdString();
-  EXPECT_TRUE(Errors[0].contains(QStringLiteral("Incorrect syntax near 'SELEC'."))) << Errors[0].toStdString();
-  EXPECT_TRUE(StartUp.Connection.Connected());
-  EXPECT_FALSE(StartUp.Query.Active());
-  EXPECT_TRUE(Server.Batches().contains(Values.Statement));
+  ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("Incorrect syntax near 'SELEC'."))) << errors[0].toStdString();
+  EXPECT_TRUE(startUp.connection.connected());
+  EXPECT_FALSE(startUp.query.active());
+  EXPECT_TRUE(server.batches().contains(values.statement));
 }
 
 TEST_F(SqlServerPath, ServerDroppingTheConnectionMidRowsIsAnErrorAndTheDatasetStaysClosed) {
-  TTdsServer::TOptions Options;
-  Options.Rows = ItemRows();
-  Options.Mode = TTdsServer::TMode::CloseMidRows;
-  Options.CloseAfterRows = 250;  // several packets of rows arrive first
-  TTdsServer Server(Options);
-  ASSERT_TRUE(Server.Started());
+  TdsServer::Options options;
+  options.rows = itemRows();
+  options.mode = TdsServer::Mode::CloseMidRows;
+  options.closeAfterRows = 250;  // several packets of rows arrive first
+  TdsServer server(options);
+  ASSERT_TRUE(server.started());
 
-  TStartUp StartUp(WriteSettings(FDir, Server.Port(), {}));
-  const QStringList Errors = StartUp.Run();
+  StartUp startUp(writeSettings(m_dir, server.port(), {}));
+  const QStringList errors = startUp.run();
 
-  ASSERT_EQ(Errors.size(), 1);
-  EXPECT_FALSE(Errors[0].trimmed().isEmpty());
-  TItemQuery& Q = StartUp.Query;
-  EXPECT_FALSE(Q.Active());
-  EXPECT_EQ(Q.RecordCount(), 0);
-  EXPECT_EQ(Q.FieldCount(), 0) << "no partial rows are kept";
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_FALSE(errors[0].trimmed().isEmpty());
+  ItemQuery& q = startUp.query;
+  EXPECT_FALSE(q.active());
+  EXPECT_EQ(q.recordCount(), 0);
+  EXPECT_EQ(q.fieldCount(), 0) << "no partial rows are kept";
   try {
-    Q.Locate(QStringLiteral("ItemCode"), QStringLiteral("A"), loPartialKey);
+    q.locate(QStringLiteral("ItemCode"), QStringLiteral("A"), LocateOption::PartialKey);
     ADD_FAILURE() << "Locate on a closed dataset must fail";
-  } catch (const EDatabaseError& E) {
-    EXPECT_EQ(E.Message(), QStringLiteral("QueryGuias: Cannot perform this operation on a closed dataset"));
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("QueryGuias: Cannot perform this operation on a closed dataset"));
   }
-  EXPECT_THROW(Q.FieldValues(QStringLiteral("ItemCode")), EDatabaseError);
+  EXPECT_THROW(q.fieldValues(QStringLiteral("ItemCode")), DatabaseError);
 }
 
 // Each setting reaches the server whole, and no value adds, drops or
 // overrides a key: unixODBC and FreeTDS both read the connection string, and
 // they disagree about braces.
-struct TKeysCase {
-  const char* Name;
-  TIniValues Values;
+struct KeysCase {
+  const char* name;
+  IniValues values;
 };
 
-void PrintTo(const TKeysCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const KeysCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-class SqlServerPathKeys : public SqlServerPath, public ::testing::WithParamInterface<TKeysCase> {};
+class SqlServerPathKeys : public SqlServerPath, public ::testing::WithParamInterface<KeysCase> {};
 
 TEST_P(SqlServerPathKeys, EverySettingReachesTheServerWholeAndAlone) {
-  const TIniValues& Values = GetParam().Values;
-  TTdsServer::TOptions Options;
-  Options.User = Values.User;
-  Options.Password = Values.Password;
-  Options.Rows = {{"A-1", QStringLiteral("Uno"), "1"}};
-  TTdsServer Server(Options);
-  ASSERT_TRUE(Server.Started());
+  const IniValues& values = GetParam().values;
+  TdsServer::Options options;
+  options.user = values.user;
+  options.password = values.password;
+  options.rows = {{"A-1", QStringLiteral("Uno"), "1"}};
+  TdsServer server(options);
+  ASSERT_TRUE(server.started());
 
-  TStartUp StartUp(WriteSettings(FDir, Server.Port(), Values));
-  ASSERT_EQ(StartUp.Settings.Password, Values.Password) << "the settings file holds the value as written";
-  EXPECT_EQ(StartUp.Run(), QStringList());
-  EXPECT_EQ(StartUp.Query.RecordCount(), 1);
+  StartUp startUp(writeSettings(m_dir, server.port(), values));
+  ASSERT_EQ(startUp.settings.password, values.password) << "the settings file holds the value as written";
+  EXPECT_EQ(startUp.run(), QStringList());
+  EXPECT_EQ(startUp.query.recordCount(), 1);
 
-  const auto Logins = Server.Logins();
-  ASSERT_EQ(Logins.size(), 1u);
-  const QJsonObject& Login = Logins[0];
-  EXPECT_TRUE(Login.value("password_ok").toBool());
-  EXPECT_EQ(Login.value("user").toString(), Values.User);
-  EXPECT_EQ(Login.value("database").toString(), Values.Database);
-  EXPECT_EQ(Login.value("hostname").toString(), Values.Workstation);
-  EXPECT_EQ(Login.value("app").toString(), QStringLiteral("Guias"));
-  EXPECT_EQ(Login.value("server").toString(), QStringLiteral("127.0.0.1"));
-  EXPECT_EQ(Login.value("language").toString(), QStringLiteral("us_english"));
-  EXPECT_EQ(Login.value("tds_version").toString(), QStringLiteral("0x74000004"));
-  EXPECT_EQ(Login.value("packet_size").toInt(), TConnectionSettings::PacketSize);
-  const auto Prelogins = Server.Events(QStringLiteral("prelogin"));
-  ASSERT_EQ(Prelogins.size(), 1u);
-  EXPECT_EQ(Prelogins[0].value("encryption").toInt(), 0) << "Encryption=request offers encryption";
+  const auto logins = server.logins();
+  ASSERT_EQ(logins.size(), 1u);
+  const QJsonObject& login = logins[0];
+  EXPECT_TRUE(login.value("password_ok").toBool());
+  EXPECT_EQ(login.value("user").toString(), values.user);
+  EXPECT_EQ(login.value("database").toString(), values.database);
+  EXPECT_EQ(login.value("hostname").toString(), values.workstation);
+  EXPECT_EQ(login.value("app").toString(), QStringLiteral("Guias"));
+  EXPECT_EQ(login.value("server").toString(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(login.value("language").toString(), QStringLiteral("us_english"));
+  EXPECT_EQ(login.value("tds_version").toString(), QStringLiteral("0x74000004"));
+  EXPECT_EQ(login.value("packet_size").toInt(), ConnectionSettings::packetSize);
+  const auto prelogins = server.events(QStringLiteral("prelogin"));
+  ASSERT_EQ(prelogins.size(), 1u);
+  EXPECT_EQ(prelogins[0].value("encryption").toInt(), 0) << "Encryption=request offers encryption";
 }
 
-TIniValues Values(const char* User, const char* Password, const char* Database, const char* Workstation) {
-  TIniValues V;
-  V.User = QString::fromUtf8(User);
-  V.Password = QString::fromUtf8(Password);
-  V.Database = QString::fromUtf8(Database);
-  V.Workstation = QString::fromUtf8(Workstation);
-  return V;
+IniValues values(const char* user, const char* password, const char* database, const char* workstation) {
+  IniValues v;
+  v.user = QString::fromUtf8(user);
+  v.password = QString::fromUtf8(password);
+  v.database = QString::fromUtf8(database);
+  v.workstation = QString::fromUtf8(workstation);
+  return v;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SqlServerPathKeys,
     ::testing::Values(
-        TKeysCase{"SeparatorsAndEqualsSigns",
-                  Values("ana;UID=sa", "x;Database=master;APP=evil", "SBO;WSID=evil", "PC=3;Encryption=off")},
-        TKeysCase{"ClosingBracesInside", Values("ana}x", "p{w}d=1", "SBO{1}", "PC}{")},
-        TKeysCase{"OpeningBraceFirst", Values("{ana", "{pw;x", "{SBO=1", "{PC")},
-        TKeysCase{"BlanksAtTheEnds", Values(" ana ", " pw x ", " SBO ", " PC ")},
-        TKeysCase{"AnotherDriverForUnixOdbc", Values("u}DSN=x", "a}DRIVER={SQLite3}", "SBO", "PC")},
-        TKeysCase{"NonAscii", Values("josé", "contraseña€", "EMPRESA_ÑU", "ALMACÉN-1")}),
-    [](const ::testing::TestParamInfo<TKeysCase>& Info) { return std::string(Info.param.Name); });
+        KeysCase{"SeparatorsAndEqualsSigns",
+                  values("ana;UID=sa", "x;Database=master;APP=evil", "SBO;WSID=evil", "PC=3;Encryption=off")},
+        KeysCase{"ClosingBracesInside", values("ana}x", "p{w}d=1", "SBO{1}", "PC}{")},
+        KeysCase{"OpeningBraceFirst", values("{ana", "{pw;x", "{SBO=1", "{PC")},
+        KeysCase{"BlanksAtTheEnds", values(" ana ", " pw x ", " SBO ", " PC ")},
+        KeysCase{"AnotherDriverForUnixOdbc", values("u}DSN=x", "a}DRIVER={SQLite3}", "SBO", "PC")},
+        KeysCase{"NonAscii", values("josé", "contraseña€", "EMPRESA_ÑU", "ALMACÉN-1")}),
+    [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
 // A value that would need braces and also holds "}" cannot be written so that
 // both parsers read it whole ("};" even ends FreeTDS's reading and starts a key
 // of the attacker's choice). Such a setting is refused before the driver sees it.
 TEST_F(SqlServerPath, ValuesNoParserReadsWholeAreRefusedBeforeTheDriverSeesThem) {
-  TTdsServer Server(TTdsServer::TOptions{});
-  ASSERT_TRUE(Server.Started());
-  const QString Dump = FDir.filePath(QStringLiteral("dump.log"));
-  struct TCase {
-    const char* Setting;
-    TIniValues Values;
+  TdsServer server(TdsServer::Options{});
+  ASSERT_TRUE(server.started());
+  const QString dump = m_dir.filePath(QStringLiteral("dump.log"));
+  struct Case {
+    const char* setting;
+    IniValues values;
   };
-  const std::vector<TCase> Cases = {
-      {"Connection/Password", Values("guias", "x};DumpFile=" + Dump.toUtf8() + ";", "SBO", "PC")},
-      {"Connection/User", Values("a;b}", "Clave-Secreta-17", "SBO", "PC")},
-      {"Connection/Database", Values("guias", "Clave-Secreta-17", "{SBO}", "PC")},
-      {"Connection/Workstation", Values("guias", "Clave-Secreta-17", "SBO", " PC} ")},
-      {"Connection/Password", Values("guias", "clave.DSN", "SBO", "PC")},  // Qt's cue for a file DSN
+  const std::vector<Case> cases = {
+      {"Connection/Password", values("guias", "x};DumpFile=" + dump.toUtf8() + ";", "SBO", "PC")},
+      {"Connection/User", values("a;b}", "Clave-Secreta-17", "SBO", "PC")},
+      {"Connection/Database", values("guias", "Clave-Secreta-17", "{SBO}", "PC")},
+      {"Connection/Workstation", values("guias", "Clave-Secreta-17", "SBO", " PC} ")},
+      {"Connection/Password", values("guias", "clave.DSN", "SBO", "PC")},  // Qt's cue for a file DSN
   };
-  for (const TCase& Case : Cases) {
-    TStartUp StartUp(WriteSettings(FDir, Server.Port(), Case.Values));
-    const QStringList Errors = StartUp.Run();
-    ASSERT_EQ(Errors.size(), 2) << Case.Setting;
-    for (const QString& E : Errors) {
-      EXPECT_TRUE(E.contains(QLatin1String(Case.Setting))) << E.toStdString();
-      for (const QString& Value : {Case.Values.User, Case.Values.Password, Case.Values.Database})
-        EXPECT_FALSE(E.contains(Value)) << E.toStdString();
+  for (const Case& testCase : cases) {
+    StartUp startUp(writeSettings(m_dir, server.port(), testCase.values));
+    const QStringList errors = startUp.run();
+    ASSERT_EQ(errors.size(), 2) << testCase.setting;
+    for (const QString& e : errors) {
+      EXPECT_TRUE(e.contains(QLatin1String(testCase.setting))) << e.toStdString();
+      for (const QString& value : {testCase.values.user, testCase.values.password, testCase.values.database})
+        EXPECT_FALSE(e.contains(value)) << e.toStdString();
     }
-    EXPECT_FALSE(StartUp.Query.Active());
+    EXPECT_FALSE(startUp.query.active());
   }
-  EXPECT_TRUE(Server.Logins().empty());
-  EXPECT_FALSE(QFile::exists(Dump)) << "a key smuggled in a value took effect";
+  EXPECT_TRUE(server.logins().empty());
+  EXPECT_FALSE(QFile::exists(dump)) << "a key smuggled in a value took effect";
 }
 
 // A server that cannot encrypt (this one) must not get a login in plain text
 // when the settings require encryption.
 TEST_F(SqlServerPath, RequiredEncryptionNeverFallsBackToPlainText) {
-  TTdsServer Server(TTdsServer::TOptions{});
-  ASSERT_TRUE(Server.Started());
-  TIniValues Values;
-  Values.Encrypt = QStringLiteral("require");
+  TdsServer server(TdsServer::Options{});
+  ASSERT_TRUE(server.started());
+  IniValues values;
+  values.encrypt = QStringLiteral("require");
 
-  TStartUp StartUp(WriteSettings(FDir, Server.Port(), Values));
-  EXPECT_EQ(StartUp.Run().size(), 2);
-  EXPECT_FALSE(StartUp.Query.Active());
-  EXPECT_FALSE(Server.Events(QStringLiteral("prelogin")).empty());
-  EXPECT_TRUE(Server.Logins().empty());
+  StartUp startUp(writeSettings(m_dir, server.port(), values));
+  EXPECT_EQ(startUp.run().size(), 2);
+  EXPECT_FALSE(startUp.query.active());
+  EXPECT_FALSE(server.events(QStringLiteral("prelogin")).empty());
+  EXPECT_TRUE(server.logins().empty());
 }
 
 // The login limit: the one slow test of the suite.
 TEST_F(SqlServerPath, SilentServerMakesOpenGiveUpAfterTheLoginLimit) {
-  TTdsServer::TOptions Options;
-  Options.Mode = TTdsServer::TMode::Silent;
-  TTdsServer Server(Options);
-  ASSERT_TRUE(Server.Started());
+  TdsServer::Options options;
+  options.mode = TdsServer::Mode::Silent;
+  TdsServer server(options);
+  ASSERT_TRUE(server.started());
 
-  TStartUp StartUp(WriteSettings(FDir, Server.Port(), {}));
-  QElapsedTimer Clock;
-  Clock.start();
+  StartUp startUp(writeSettings(m_dir, server.port(), {}));
+  QElapsedTimer clock;
+  clock.start();
   try {
-    StartUp.Query.Open();  // connects first
+    startUp.query.open();  // connects first
     ADD_FAILURE() << "a server that never answers cannot be logged in to";
-  } catch (const EDatabaseError& E) {
-    EXPECT_FALSE(E.Message().trimmed().isEmpty());
+  } catch (const DatabaseError& e) {
+    EXPECT_FALSE(e.message().trimmed().isEmpty());
   }
-  const qint64 Seconds = Clock.elapsed() / 1000;
-  EXPECT_GE(Seconds, TConnectionSettings::LoginTimeoutSeconds - 1) << "gave up before the login limit";
-  EXPECT_LT(Seconds, TConnectionSettings::QueryTimeoutSeconds) << "waited past the login limit";
-  EXPECT_FALSE(StartUp.Connection.Connected());
-  EXPECT_FALSE(StartUp.Query.Active());
+  const qint64 seconds = clock.elapsed() / 1000;
+  EXPECT_GE(seconds, ConnectionSettings::loginTimeoutSeconds - 1) << "gave up before the login limit";
+  EXPECT_LT(seconds, ConnectionSettings::queryTimeoutSeconds) << "waited past the login limit";
+  EXPECT_FALSE(startUp.connection.connected());
+  EXPECT_FALSE(startUp.query.active());
 }
 
 }  // namespace

@@ -6,25 +6,25 @@
 #include <cstdlib>
 #include <exception>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  if (Size < 2) return 0;
-  TfrxBarcode Barcode;
-  Barcode.SetTyp(bcCode39);
-  Barcode.SetRatio(Data[0] / 32.0);
-  Barcode.SetChecksum(Data[1] & 1);
-  Barcode.SetText(std::string(reinterpret_cast<const char*>(Data + 2), Size - 2));
-  const std::string Elements = Barcode.MakeData();
-  int Width = 0;
-  for (const char Code : Elements) {
-    int ElementWidth = 0;
-    TfrxBarLineType Kind;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  Barcode barcode;
+  barcode.setTyp(BarcodeType::Code39);
+  barcode.setRatio(data[0] / 32.0);
+  barcode.setChecksum(data[1] & 1);
+  barcode.setText(std::string(reinterpret_cast<const char*>(data + 2), size - 2));
+  const std::string elements = barcode.makeData();
+  int width = 0;
+  for (const char code : elements) {
+    int elementWidth = 0;
+    BarLineType kind;
     try {
-      Barcode.OneBarProps(Code, ElementWidth, Kind);
+      barcode.oneBarProps(code, elementWidth, kind);
     } catch (const std::exception&) {
       std::abort();  // the encoder wrote an element the drawing does not know
     }
-    Width += ElementWidth;
+    width += elementWidth;
   }
-  if (Width != Barcode.GetWidth()) std::abort();
+  if (width != barcode.getWidth()) std::abort();
   return 0;
 }

@@ -8,71 +8,71 @@
 
 namespace {
 
-struct TPair {
-  QString Key, Value;
+struct Pair {
+  QString key, value;
 };
 
 // An independent reading of an ODBC connection string: key=value pairs
 // separated by ";", a value in braces may hold anything, "}}" is one "}".
-QList<TPair> Parse(const QString& Text) {
-  QList<TPair> Pairs;
-  qsizetype I = 0;
-  while (I < Text.size()) {
-    const qsizetype Eq = Text.indexOf(u'=', I);
-    if (Eq < 0) std::abort();
-    TPair Pair{Text.mid(I, Eq - I), {}};
-    I = Eq + 1;
-    if (I < Text.size() && Text[I] == u'{') {
-      for (++I;; ++I) {
-        if (I >= Text.size()) std::abort();  // an unclosed brace
-        if (Text[I] == u'}') {
-          if (I + 1 < Text.size() && Text[I + 1] == u'}') { Pair.Value += u'}'; ++I; continue; }
-          ++I;
+QList<Pair> parse(const QString& text) {
+  QList<Pair> pairs;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const qsizetype eq = text.indexOf(u'=', i);
+    if (eq < 0) std::abort();
+    Pair pair{text.mid(i, eq - i), {}};
+    i = eq + 1;
+    if (i < text.size() && text[i] == u'{') {
+      for (++i;; ++i) {
+        if (i >= text.size()) std::abort();  // an unclosed brace
+        if (text[i] == u'}') {
+          if (i + 1 < text.size() && text[i + 1] == u'}') { pair.value += u'}'; ++i; continue; }
+          ++i;
           break;
         }
-        Pair.Value += Text[I];
+        pair.value += text[i];
       }
-      if (I < Text.size() && Text[I] != u';') std::abort();  // text after the closing brace
+      if (i < text.size() && text[i] != u';') std::abort();  // text after the closing brace
     } else {
-      const qsizetype Semi = Text.indexOf(u';', I);
-      Pair.Value = Text.mid(I, (Semi < 0 ? Text.size() : Semi) - I);
-      I = Semi < 0 ? Text.size() : Semi;
+      const qsizetype semi = text.indexOf(u';', i);
+      pair.value = text.mid(i, (semi < 0 ? text.size() : semi) - i);
+      i = semi < 0 ? text.size() : semi;
     }
-    Pairs << Pair;
-    ++I;
+    pairs << pair;
+    ++i;
   }
-  return Pairs;
+  return pairs;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  const QStringList Fields = QString::fromUtf8(reinterpret_cast<const char*>(Data), Size).split(u'\n');
-  const auto Field = [&](int I) { return I < Fields.size() ? Fields[I] : QString(); };
-  TConnectionSettings S;
-  S.Driver = Field(0).isEmpty() ? S.Driver : Field(0);
-  S.Server = Field(1);
-  S.User = Field(2);
-  S.Password = Field(3);
-  S.Workstation = Field(4);
-  S.Database = Field(5);
-  S.Encrypt = Field(6);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const QStringList fields = QString::fromUtf8(reinterpret_cast<const char*>(data), size).split(u'\n');
+  const auto field = [&](int i) { return i < fields.size() ? fields[i] : QString(); };
+  ConnectionSettings s;
+  s.driver = field(0).isEmpty() ? s.driver : field(0);
+  s.server = field(1);
+  s.user = field(2);
+  s.password = field(3);
+  s.workstation = field(4);
+  s.database = field(5);
+  s.encrypt = field(6);
 
-  const QList<TPair> Pairs = Parse(S.OdbcConnectionString());
-  const QStringList Allowed = {"DRIVER", "Server", "Port", "Database", "UID", "PWD", "WSID", "APP",
+  const QList<Pair> pairs = parse(s.odbcConnectionString());
+  const QStringList allowed = {"DRIVER", "Server", "Port", "Database", "UID", "PWD", "WSID", "APP",
                                "ClientCharset", "TDS_Version", "Encryption", "PacketSize", "Timeout"};
-  qsizetype Next = 0;
-  for (const TPair& P : Pairs) {
-    const qsizetype At = Allowed.indexOf(P.Key, Next);
-    if (At < 0) std::abort();  // a key we did not write, or one written twice
-    Next = At + 1;
-    const QString Expected = P.Key == "DRIVER" ? S.Driver : P.Key == "Server" ? S.Server : P.Key == "UID" ? S.User
-                           : P.Key == "PWD" ? S.Password : P.Key == "WSID" ? S.Workstation
-                           : P.Key == "Database" ? S.Database : P.Key == "Encryption" ? S.Encrypt : P.Value;
+  qsizetype next = 0;
+  for (const Pair& p : pairs) {
+    const qsizetype at = allowed.indexOf(p.key, next);
+    if (at < 0) std::abort();  // a key we did not write, or one written twice
+    next = at + 1;
+    const QString expected = p.key == "DRIVER" ? s.driver : p.key == "Server" ? s.server : p.key == "UID" ? s.user
+                           : p.key == "PWD" ? s.password : p.key == "WSID" ? s.workstation
+                           : p.key == "Database" ? s.database : p.key == "Encryption" ? s.encrypt : p.value;
     // A value no driver could read back whole loses its braces ("}"); the
     // connection refuses such settings before the driver sees them.
-    const bool Writable = P.Key != "DRIVER" && OdbcValue(Expected).has_value();
-    if (P.Value != (Writable ? Expected : QString(Expected).remove(u'}'))) std::abort();
+    const bool writable = p.key != "DRIVER" && odbcValue(expected).has_value();
+    if (p.value != (writable ? expected : QString(expected).remove(u'}'))) std::abort();
   }
   return 0;
 }

@@ -8,26 +8,26 @@
 namespace {
 
 // Answers every reference with a text, a number or nothing, by its length.
-class TAnyValues final : public TfrxExpressionContext {
+class AnyValues final : public ExpressionContext {
 public:
-  QVariant Get(const QString& Name) override {
-    if (Name.size() % 3 == 0) return QVariant();
-    return Name.size() % 3 == 1 ? QVariant(Name) : QVariant(Name.size());
+  QVariant get(const QString& name) override {
+    if (name.size() % 3 == 0) return QVariant();
+    return name.size() % 3 == 1 ? QVariant(name) : QVariant(name.size());
   }
-  std::optional<QVariant> Identifier(const QString& Name) override {
-    if (Name.startsWith(u'x')) return std::nullopt;
-    return Get(Name);
+  std::optional<QVariant> identifier(const QString& name) override {
+    if (name.startsWith(u'x')) return std::nullopt;
+    return get(name);
   }
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
-  TAnyValues Values;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  AnyValues values;
   try {
-    const std::unique_ptr<TfrxExpression> Expression = TfrxExpression::Compile(Text, Values);
-    if (Expression) Expression->Evaluate(Values);
+    const std::unique_ptr<Expression> expression = Expression::compile(text, values);
+    if (expression) expression->evaluate(values);
   } catch (const std::exception&) {
   }
   return 0;

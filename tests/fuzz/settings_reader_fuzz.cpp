@@ -7,37 +7,37 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  static QTemporaryDir Dir;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static QTemporaryDir dir;
   // QSettings keeps what it parsed while a file keeps its size and time, so
   // every file written here gets a name of its own.
-  static int Files = 0;
-  const auto NewPath = [] { return Dir.filePath(QStringLiteral("guias-%1.ini").arg(Files++)); };
-  QString Path = NewPath();
-  const QByteArray Bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+  static int files = 0;
+  const auto newPath = [] { return dir.filePath(QStringLiteral("guias-%1.ini").arg(files++)); };
+  QString path = newPath();
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   {
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-    File.write(Bytes);
-    File.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+    file.write(bytes);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   }
   try {
-    TConnectionSettings::Load(Path);
-  } catch (const EDatabaseError&) {
+    ConnectionSettings::load(path);
+  } catch (const DatabaseError&) {
   }
 
   // Round trip: the input's first line, without quotes or line breaks, as a quoted password.
-  QString Secret = QString::fromUtf8(Bytes.left(Bytes.indexOf('\n') < 0 ? Bytes.size() : Bytes.indexOf('\n')));
-  Secret.remove(u'"').remove(u'\r');
-  QFile::remove(Path);
-  Path = NewPath();
+  QString secret = QString::fromUtf8(bytes.left(bytes.indexOf('\n') < 0 ? bytes.size() : bytes.indexOf('\n')));
+  secret.remove(u'"').remove(u'\r');
+  QFile::remove(path);
+  path = newPath();
   {
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-    File.write("[Connection]\nPassword=\"" + Secret.toUtf8() + "\"\n");
-    File.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+    file.write("[Connection]\nPassword=\"" + secret.toUtf8() + "\"\n");
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   }
-  if (TConnectionSettings::Load(Path).Password != Secret) std::abort();
-  QFile::remove(Path);
+  if (ConnectionSettings::load(path).password != secret) std::abort();
+  QFile::remove(path);
   return 0;
 }

@@ -23,25 +23,25 @@
 
 namespace {
 
-struct TSurfaces {
-  TSurfaces() : Screen(400, 200, QImage::Format_RGB32), Page(800, 400, QImage::Format_RGB32) {
-    const int PrinterDotsPerMeter = qRound(203 / 0.0254);
-    Page.setDotsPerMeterX(PrinterDotsPerMeter);
-    Page.setDotsPerMeterY(PrinterDotsPerMeter);
-    ScreenCanvas = std::make_unique<TQtCanvas>(Screen);
-    PageCanvas = std::make_unique<TQtCanvas>(Page, true);
-    Drawer.UseMeasuringCanvasOf(*ScreenCanvas);
-    Measuring = ScreenCanvas->CreateMeasuringCanvas();
+struct Surfaces {
+  Surfaces() : screen(400, 200, QImage::Format_RGB32), page(800, 400, QImage::Format_RGB32) {
+    const int printerDotsPerMeter = qRound(203 / 0.0254);
+    page.setDotsPerMeterX(printerDotsPerMeter);
+    page.setDotsPerMeterY(printerDotsPerMeter);
+    screenCanvas = std::make_unique<QtCanvas>(screen);
+    pageCanvas = std::make_unique<QtCanvas>(page, true);
+    drawer.useMeasuringCanvasOf(*screenCanvas);
+    measuring = screenCanvas->createMeasuringCanvas();
   }
-  QImage Screen, Page;
-  std::unique_ptr<TQtCanvas> ScreenCanvas, PageCanvas;
-  std::unique_ptr<TCanvas> Measuring;  // the wrap's own measure, to check it by
-  TfrxDrawText Drawer;
+  QImage screen, page;
+  std::unique_ptr<QtCanvas> screenCanvas, pageCanvas;
+  std::unique_ptr<Canvas> measuring;  // the wrap's own measure, to check it by
+  TextDrawer drawer;
 };
 
-TSurfaces& Surfaces() {
-  static TSurfaces S;
-  return S;
+Surfaces& surfaces() {
+  static Surfaces s;
+  return s;
 }
 
 // The lines First..End of one paragraph must spell it out, a breaking space
@@ -49,53 +49,53 @@ TSurfaces& Surfaces() {
 // last unit). Where the lines start in the paragraph is not always plain from
 // their texts (a line of blanks among blanks), so every way is followed; Starts
 // receives one that works.
-bool SpellsOut(const QString& Paragraph, const std::vector<TfrxDrawText::TLine>& Lines, size_t First, size_t End,
-               std::vector<qsizetype>& Starts) {
-  struct TState {
-    qsizetype At, Start;
-    int Parent;
+bool spellsOut(const QString& paragraph, const std::vector<TextDrawer::Line>& lines, size_t first, size_t end,
+               std::vector<qsizetype>& starts) {
+  struct State {
+    qsizetype at, start;
+    int parent;
   };
-  std::vector<std::vector<TState>> Steps;
-  std::vector<TState> Current{{0, 0, -1}};
-  const QStringView Text(Paragraph);
-  for (size_t I = First; I < End; ++I) {
-    const QString& Line = Lines[I].Text;
-    std::vector<TState> Reached;
-    for (int S = 0; S < static_cast<int>(Current.size()); ++S)
-      for (const int Skip : {0, 1}) {
-        const qsizetype At = Current[static_cast<size_t>(S)].At;
-        if (Skip && (I == First || At >= Text.size() || Text[At] != u' ')) continue;
-        const qsizetype From = At + Skip;
-        if (Line.isEmpty() || !Text.mid(From).startsWith(Line)) continue;
-        const qsizetype To = From + Line.size();
-        bool Known = false;
-        for (const TState& R : Reached) Known |= R.At == To;
-        if (!Known) Reached.push_back({To, From, S});
+  std::vector<std::vector<State>> steps;
+  std::vector<State> current{{0, 0, -1}};
+  const QStringView text(paragraph);
+  for (size_t i = first; i < end; ++i) {
+    const QString& line = lines[i].text;
+    std::vector<State> reached;
+    for (int s = 0; s < static_cast<int>(current.size()); ++s)
+      for (const int skip : {0, 1}) {
+        const qsizetype at = current[static_cast<size_t>(s)].at;
+        if (skip && (i == first || at >= text.size() || text[at] != u' ')) continue;
+        const qsizetype from = at + skip;
+        if (line.isEmpty() || !text.mid(from).startsWith(line)) continue;
+        const qsizetype to = from + line.size();
+        bool known = false;
+        for (const State& r : reached) known |= r.at == to;
+        if (!known) reached.push_back({to, from, s});
       }
-    if (Reached.empty()) return false;
-    Steps.push_back(Reached);
-    Current = std::move(Reached);
+    if (reached.empty()) return false;
+    steps.push_back(reached);
+    current = std::move(reached);
   }
-  for (int S = 0; S < static_cast<int>(Current.size()); ++S) {
-    const qsizetype At = Current[static_cast<size_t>(S)].At;
-    if (At != Text.size() && !(At + 1 == Text.size() && Text[At] == u' ')) continue;
-    Starts.assign(Steps.size(), 0);
-    for (size_t Step = Steps.size(); Step-- > 0;) {
-      Starts[Step] = Steps[Step][static_cast<size_t>(S)].Start;
-      S = Steps[Step][static_cast<size_t>(S)].Parent;
+  for (int s = 0; s < static_cast<int>(current.size()); ++s) {
+    const qsizetype at = current[static_cast<size_t>(s)].at;
+    if (at != text.size() && !(at + 1 == text.size() && text[at] == u' ')) continue;
+    starts.assign(steps.size(), 0);
+    for (size_t step = steps.size(); step-- > 0;) {
+      starts[step] = steps[step][static_cast<size_t>(s)].start;
+      s = steps[step][static_cast<size_t>(s)].parent;
     }
     return true;
   }
   return false;
 }
 
-int Round(double X) { return static_cast<int>(std::nearbyint(X)); }
+int roundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
 
-[[noreturn]] void Fail(const char* Why, const std::vector<TfrxDrawText::TLine>& Lines) {
-  std::fprintf(stderr, "text wrap: %s\n", Why);
-  for (const TfrxDrawText::TLine& Line : Lines) {
-    std::fprintf(stderr, "  [%d]", Line.Flags);
-    for (const QChar C : Line.Text) std::fprintf(stderr, " %04x", C.unicode());
+[[noreturn]] void fail(const char* why, const std::vector<TextDrawer::Line>& lines) {
+  std::fprintf(stderr, "text wrap: %s\n", why);
+  for (const TextDrawer::Line& line : lines) {
+    std::fprintf(stderr, "  [%d]", line.flags);
+    for (const QChar c : line.text) std::fprintf(stderr, " %04x", c.unicode());
     std::fprintf(stderr, "\n");
   }
   std::abort();
@@ -103,73 +103,73 @@ int Round(double X) { return static_cast<int>(std::nearbyint(X)); }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Font warnings about scripts without shaping support would flood the log.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  static QGuiApplication App(*Argc, *Argv);
-  Surfaces();
+  static QGuiApplication app(*argc, *argv);
+  surfaces();
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  if (Size < 4) return 0;
-  const int W = 1 + Data[0] * 2;  // report units
-  const std::uint8_t Options = Data[1];
-  const bool WordWrap = Options & 0x01, Wysiwyg = Options & 0x02, Clipped = Options & 0x04;
-  const bool RTLReading = Options & 0x08, Printer = Options & 0x10;
-  const auto HAlign = static_cast<TfrxHAlign>((Options >> 6) & 3);
-  TfrxFont Font;
-  Font.Height = -(1 + (Data[2] & 0x3F));
-  if (Data[2] & 0x40) Font.Style |= fsBold;
-  if (Data[2] & 0x80) Font.Style |= fsItalic;
-  const double CharSpacing = (Data[3] & 0x0F) / 2.0;
-  const double ParagraphGap = ((Data[3] >> 4) - 4) * 8.0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  const int w = 1 + data[0] * 2;  // report units
+  const std::uint8_t options = data[1];
+  const bool wordWrap = options & 0x01, wysiwyg = options & 0x02, clipped = options & 0x04;
+  const bool rtlReading = options & 0x08, printer = options & 0x10;
+  const auto hAlign = static_cast<HAlign>((options >> 6) & 3);
+  Font font;
+  font.height = -(1 + (data[2] & 0x3F));
+  if (data[2] & 0x40) font.style |= FontStyle::Bold;
+  if (data[2] & 0x80) font.style |= FontStyle::Italic;
+  const double charSpacing = (data[3] & 0x0F) / 2.0;
+  const double paragraphGap = ((data[3] >> 4) - 4) * 8.0;
 
-  QString Text;
-  for (std::size_t I = 4; I + 1 < Size; I += 2) Text += QChar(static_cast<char16_t>(Data[I] | (Data[I + 1] << 8)));
-  const QStringList Paragraphs = Text.split(u'\n');
+  QString text;
+  for (std::size_t i = 4; i + 1 < size; i += 2) text += QChar(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+  const QStringList paragraphs = text.split(u'\n');
 
-  TSurfaces& S = Surfaces();
-  TfrxDrawText& Drawer = S.Drawer;
-  TQtCanvas& Canvas = Printer ? *S.PageCanvas : *S.ScreenCanvas;
-  const double Scale = Printer ? 203 / 96.0 : 1.0;
-  const TDeviceRect Original{4, 4, 4 + W, 4 + 150};
-  const TDeviceRect Scaled{Round(4 * Scale), Round(4 * Scale), Round((4 + W) * Scale), Round(154 * Scale)};
-  Drawer.SetFont(Font);
-  Drawer.SetOptions(WordWrap, false, RTLReading, false, Clipped, Wysiwyg, 0);
-  Drawer.SetGaps(ParagraphGap, CharSpacing, 2);
-  Drawer.SetDimensions(Scale, Scale, 1, Original, Scaled);
-  Drawer.SetText(Paragraphs);
+  Surfaces& s = surfaces();
+  TextDrawer& drawer = s.drawer;
+  QtCanvas& canvas = printer ? *s.pageCanvas : *s.screenCanvas;
+  const double scale = printer ? 203 / 96.0 : 1.0;
+  const DeviceRect original{4, 4, 4 + w, 4 + 150};
+  const DeviceRect scaled{roundToInt(4 * scale), roundToInt(4 * scale), roundToInt((4 + w) * scale), roundToInt(154 * scale)};
+  drawer.setFont(font);
+  drawer.setOptions(wordWrap, false, rtlReading, false, clipped, wysiwyg, 0);
+  drawer.setGaps(paragraphGap, charSpacing, 2);
+  drawer.setDimensions(scale, scale, 1, original, scaled);
+  drawer.setText(paragraphs);
 
   // The lines, paragraph by paragraph (each paragraph's first and last line
   // carry flags), measured as the wrap measures: per code unit at 600 dpi.
-  S.Measuring->SetFont(ToCanvasFont(Font, Drawer.MeasuringFontHeight()));
-  const int Avail = Round(6.25 * (W - ParagraphGap)), Width = Round(6.25 * W), Add = Round(6.25 * CharSpacing);
-  const std::vector<TfrxDrawText::TLine>& Lines = Drawer.Lines();
-  std::vector<qsizetype> Starts;
-  size_t Next = 0;
-  for (const QString& Given : Paragraphs) {
-    const QString Paragraph = Given.isEmpty() ? QStringLiteral(" ") : Given;
-    if (Next >= Lines.size() || !(Lines[Next].Flags & TfrxDrawText::FirstLine)) Fail("no first line", Lines);
-    size_t End = Next;
-    while (End < Lines.size() && !(Lines[End].Flags & TfrxDrawText::LastLine)) ++End;
-    if (End == Lines.size()) Fail("no last line", Lines);
-    ++End;
-    if (!SpellsOut(Paragraph, Lines, Next, End, Starts)) Fail("the lines do not spell the paragraph out", Lines);
-    if (WordWrap && End - Next > 1) {
-      const std::vector<int> Cum = MeasureCumulative(*S.Measuring, Paragraph, Add);
-      const auto CumAt = [&](qsizetype Units) { return Units == 0 ? 0 : Cum[static_cast<size_t>(Units - 1)]; };
-      for (size_t I = Next; I < End; ++I) {
-        const qsizetype From = Starts[I - Next], Count = Lines[I].Text.size();
-        if (Count > 1 && CumAt(From + Count) - CumAt(From) > (I == Next ? Avail : Width))
-          Fail("a line is wider than the memo", Lines);
+  s.measuring->setFont(toCanvasFont(font, drawer.measuringFontHeight()));
+  const int avail = roundToInt(6.25 * (w - paragraphGap)), width = roundToInt(6.25 * w), add = roundToInt(6.25 * charSpacing);
+  const std::vector<TextDrawer::Line>& lines = drawer.lines();
+  std::vector<qsizetype> starts;
+  size_t next = 0;
+  for (const QString& given : paragraphs) {
+    const QString paragraph = given.isEmpty() ? QStringLiteral(" ") : given;
+    if (next >= lines.size() || !(lines[next].flags & TextDrawer::FirstLine)) fail("no first line", lines);
+    size_t end = next;
+    while (end < lines.size() && !(lines[end].flags & TextDrawer::LastLine)) ++end;
+    if (end == lines.size()) fail("no last line", lines);
+    ++end;
+    if (!spellsOut(paragraph, lines, next, end, starts)) fail("the lines do not spell the paragraph out", lines);
+    if (wordWrap && end - next > 1) {
+      const std::vector<int> cum = measureCumulative(*s.measuring, paragraph, add);
+      const auto cumAt = [&](qsizetype units) { return units == 0 ? 0 : cum[static_cast<size_t>(units - 1)]; };
+      for (size_t i = next; i < end; ++i) {
+        const qsizetype from = starts[i - next], count = lines[i].text.size();
+        if (count > 1 && cumAt(from + count) - cumAt(from) > (i == next ? avail : width))
+          fail("a line is wider than the memo", lines);
       }
     }
-    Next = End;
+    next = end;
   }
-  if (Next != Lines.size()) Fail("lines of no paragraph", Lines);
+  if (next != lines.size()) fail("lines of no paragraph", lines);
 
-  Drawer.DrawText(Canvas, HAlign, vaTop);
+  drawer.drawText(canvas, hAlign, VAlign::Top);
   return 0;
 }

@@ -5,19 +5,19 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
-void EnsureGuiApplication() {
+void ensureGuiApplication() {
   if (QCoreApplication::instance()) return;
-  static int Argc = 1;
-  static char Name[] = "guias-tests";
-  static char* Argv[] = {Name, nullptr};
+  static int argc = 1;
+  static char name[] = "guias-tests";
+  static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  new QGuiApplication(Argc, Argv);
+  new QGuiApplication(argc, argv);
 }
 
-void RequireMetricCompatibleArial() {
-  EnsureGuiApplication();
-  const QString Family = TCanvasFontMetrics::ResolvedFamily(TCanvasFont{});
-  ASSERT_EQ(Family.toStdString(), "Liberation Sans")
+void requireMetricCompatibleArial() {
+  ensureGuiApplication();
+  const QString family = CanvasFontMetrics::resolvedFamily(CanvasFont{});
+  ASSERT_EQ(family.toStdString(), "Liberation Sans")
       << "\"Arial\" must resolve to Liberation Sans (package fonts-liberation); every width "
          "in these tests is measured with it, and a fallback face would break lines elsewhere";
 }

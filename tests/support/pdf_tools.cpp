@@ -8,65 +8,65 @@
 
 namespace {
 
-QString Run(const QString& Program, const QStringList& Arguments) {
-  QProcess Process;
-  Process.start(Program, Arguments);
-  if (!Process.waitForFinished(60000)) return {};
-  return QString::fromUtf8(Process.readAllStandardOutput());
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000)) return {};
+  return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The PDF as a file in a folder of its own, for the command-line tools.
-class TPdfFile {
+class PdfFile {
 public:
-  explicit TPdfFile(const QByteArray& Pdf) {
-    QFile File(Path());
-    if (File.open(QIODevice::WriteOnly)) File.write(Pdf);
+  explicit PdfFile(const QByteArray& pdf) {
+    QFile file(path());
+    if (file.open(QIODevice::WriteOnly)) file.write(pdf);
   }
-  QString Path() const { return FDir.filePath(QStringLiteral("job.pdf")); }
-  QString Folder() const { return FDir.path(); }
+  QString path() const { return m_dir.filePath(QStringLiteral("job.pdf")); }
+  QString folder() const { return m_dir.path(); }
 
 private:
-  QTemporaryDir FDir;
+  QTemporaryDir m_dir;
 };
 
 }  // namespace
 
-QString PdfInfo(const QByteArray& Pdf) {
-  const TPdfFile File(Pdf);
-  return Run(QStringLiteral("pdfinfo"), {File.Path()});
+QString pdfInfo(const QByteArray& pdf) {
+  const PdfFile file(pdf);
+  return run(QStringLiteral("pdfinfo"), {file.path()});
 }
 
-QString PdfInfoValue(const QByteArray& Pdf, const QString& Key) {
-  for (const QString& Line : PdfInfo(Pdf).split(QLatin1Char('\n')))
-    if (Line.startsWith(Key + QLatin1Char(':'))) return Line.mid(Key.size() + 1).trimmed();
+QString pdfInfoValue(const QByteArray& pdf, const QString& key) {
+  for (const QString& line : pdfInfo(pdf).split(QLatin1Char('\n')))
+    if (line.startsWith(key + QLatin1Char(':'))) return line.mid(key.size() + 1).trimmed();
   return {};
 }
 
-QStringList PdfPageSizes(const QByteArray& Pdf) {
-  const TPdfFile File(Pdf);
-  const QString Info = Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                       QStringLiteral("9999"), File.Path()});
-  static const QRegularExpression Size(QStringLiteral("^Page\\s+\\d+ size:\\s+(\\S+ x \\S+) pts"),
+QStringList pdfPageSizes(const QByteArray& pdf) {
+  const PdfFile file(pdf);
+  const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                       QStringLiteral("9999"), file.path()});
+  static const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+(\\S+ x \\S+) pts"),
                                        QRegularExpression::MultilineOption);
-  QStringList Sizes;
-  for (auto Match = Size.globalMatch(Info); Match.hasNext();) Sizes << Match.next().captured(1);
-  return Sizes;
+  QStringList sizes;
+  for (auto match = size.globalMatch(info); match.hasNext();) sizes << match.next().captured(1);
+  return sizes;
 }
 
-QString PdfText(const QByteArray& Pdf) {
-  const TPdfFile File(Pdf);
-  return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), File.Path(), QStringLiteral("-")});
+QString pdfText(const QByteArray& pdf) {
+  const PdfFile file(pdf);
+  return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file.path(), QStringLiteral("-")});
 }
 
-QStringList PdfBarcodes(const QByteArray& Pdf, int Dpi) {
-  const TPdfFile File(Pdf);
-  const QString Prefix = QDir(File.Folder()).filePath(QStringLiteral("page"));
-  Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-png"), File.Path(), Prefix});
-  QStringList Pages = QDir(File.Folder()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
-  QStringList Codes;
-  for (const QString& Page : Pages) {
-    const QString Output = Run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QDir(File.Folder()).filePath(Page)});
-    Codes << Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+QStringList pdfBarcodes(const QByteArray& pdf, int dpi) {
+  const PdfFile file(pdf);
+  const QString prefix = QDir(file.folder()).filePath(QStringLiteral("page"));
+  run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), file.path(), prefix});
+  QStringList pages = QDir(file.folder()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+  QStringList codes;
+  for (const QString& page : pages) {
+    const QString output = run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QDir(file.folder()).filePath(page)});
+    codes << output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
-  return Codes;
+  return codes;
 }

@@ -8,13 +8,13 @@
 // check a PDF: its information dictionary, its text, its barcodes.
 
 // pdfinfo's report, one "Key: value" per line.
-QString PdfInfo(const QByteArray& Pdf);
+QString pdfInfo(const QByteArray& pdf);
 // The value of one pdfinfo key ("Title", "Pages", "Page size"), trimmed.
-QString PdfInfoValue(const QByteArray& Pdf, const QString& Key);
+QString pdfInfoValue(const QByteArray& pdf, const QString& key);
 // Each page's size in points as pdfinfo gives it ("283 x 142"), in page order.
-QStringList PdfPageSizes(const QByteArray& Pdf);
+QStringList pdfPageSizes(const QByteArray& pdf);
 // The text of every page (pdftotext in layout order).
-QString PdfText(const QByteArray& Pdf);
+QString pdfText(const QByteArray& pdf);
 // The barcodes zbarimg decodes from every page rendered at Dpi, as
 // "CODE-39:VALUE" lines, in page order.
-QStringList PdfBarcodes(const QByteArray& Pdf, int Dpi = 300);
+QStringList pdfBarcodes(const QByteArray& pdf, int dpi = 300);

@@ -24,205 +24,205 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
 // A socket bound to 127.0.0.1 on a port the system picks; -1 on failure.
-int BindLoopback(int* Port) {
-  const int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (Fd < 0) return -1;
-  const int On = 1;
-  ::setsockopt(Fd, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
-  sockaddr_in Address{};
-  Address.sin_family = AF_INET;
-  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t Length = sizeof Address;
-  if (::bind(Fd, reinterpret_cast<sockaddr*>(&Address), Length) != 0 ||
-      ::getsockname(Fd, reinterpret_cast<sockaddr*>(&Address), &Length) != 0) {
-    ::close(Fd);
+int bindLoopback(int* port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(fd);
     return -1;
   }
-  *Port = ntohs(Address.sin_port);
-  return Fd;
+  *port = ntohs(address.sin_port);
+  return fd;
 }
 
-bool Connects(int Port) {
-  const int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in Address{};
-  Address.sin_family = AF_INET;
-  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  Address.sin_port = htons(static_cast<uint16_t>(Port));
-  const bool Ok = ::connect(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
-  ::close(Fd);
-  return Ok;
+bool connects(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
 }
 
-// Starts Program with Arguments, its output appended to LogFile. The child is
+// Starts Program with Arguments, its output appended to logFile. The child is
 // told to stop when the test program dies, so a crashed test leaves no scheduler behind.
-pid_t Spawn(const QString& Program, const QStringList& Arguments, const QString& LogFile) {
-  std::vector<QByteArray> Storage;
-  Storage.push_back(QFile::encodeName(Program));
-  for (const QString& Argument : Arguments) Storage.push_back(Argument.toLocal8Bit());
-  std::vector<char*> Argv;
-  for (QByteArray& Item : Storage) Argv.push_back(Item.data());
-  Argv.push_back(nullptr);
-  const QByteArray Log = QFile::encodeName(LogFile);
-  const pid_t Parent = ::getpid();
+pid_t spawn(const QString& program, const QStringList& arguments, const QString& logFile) {
+  std::vector<QByteArray> storage;
+  storage.push_back(QFile::encodeName(program));
+  for (const QString& argument : arguments) storage.push_back(argument.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& item : storage) argv.push_back(item.data());
+  argv.push_back(nullptr);
+  const QByteArray log = QFile::encodeName(logFile);
+  const pid_t parent = ::getpid();
 
-  const pid_t Child = ::fork();
-  if (Child != 0) return Child;
+  const pid_t child = ::fork();
+  if (child != 0) return child;
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (::getppid() != Parent) ::_exit(127);
-  const int Out = ::open(Log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (Out >= 0) {
-    ::dup2(Out, STDOUT_FILENO);
-    ::dup2(Out, STDERR_FILENO);
+  if (::getppid() != parent) ::_exit(127);
+  const int out = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (out >= 0) {
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
   }
-  ::execv(Argv[0], Argv.data());
+  ::execv(argv[0], argv.data());
   ::_exit(127);
 }
 
-// Waits for Pid to end, at most TimeoutMs; true when it ended (and was reaped).
-bool Reap(pid_t Pid, int TimeoutMs, int* Status = nullptr) {
-  const auto Deadline = TClock::now() + std::chrono::milliseconds(TimeoutMs);
-  int Ignored = 0;
+// Waits for Pid to end, at most timeoutMs; true when it ended (and was reaped).
+bool reap(pid_t pid, int timeoutMs, int* status = nullptr) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  int ignored = 0;
   while (true) {
-    const pid_t Done = ::waitpid(Pid, Status ? Status : &Ignored, WNOHANG);
-    if (Done == Pid || (Done < 0 && errno == ECHILD)) return true;
-    if (TClock::now() > Deadline) return false;
+    const pid_t done = ::waitpid(pid, status ? status : &ignored, WNOHANG);
+    if (done == pid || (done < 0 && errno == ECHILD)) return true;
+    if (Clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
-QString Tool(const char* Name) {
-  return QStandardPaths::findExecutable(QString::fromLatin1(Name),
+QString tool(const char* name) {
+  return QStandardPaths::findExecutable(QString::fromLatin1(name),
                                         {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"),
                                          QStringLiteral("/sbin"), QStringLiteral("/bin")});
 }
 
-QString ReadText(const QString& Path) {
-  QFile File(Path);
-  return File.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(File.readAll()) : QString();
+QString readText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
 }  // namespace
 
 // The far end of a socket:// device: accepts one connection per job, reads it
 // to the end and keeps what came (also as a file next to the spool).
-class TJobListener {
+class JobListener {
 public:
-  explicit TJobListener(const QString& SaveAs) : FSaveAs(SaveAs) {
-    FSocket = BindLoopback(&FPort);
-    if (FSocket < 0 || ::listen(FSocket, 4) != 0) throw std::runtime_error("cannot listen on 127.0.0.1");
-    FThread = std::thread([this] { Run(); });
+  explicit JobListener(const QString& saveAs) : m_saveAs(saveAs) {
+    m_socket = bindLoopback(&m_port);
+    if (m_socket < 0 || ::listen(m_socket, 4) != 0) throw std::runtime_error("cannot listen on 127.0.0.1");
+    m_thread = std::thread([this] { run(); });
   }
-  ~TJobListener() {
-    FStop = true;
-    FThread.join();
-    ::close(FSocket);
-  }
-
-  int Port() const { return FPort; }
-
-  std::vector<QByteArray> Jobs() const {
-    std::lock_guard Lock(FMutex);
-    return FJobs;
+  ~JobListener() {
+    m_stop = true;
+    m_thread.join();
+    ::close(m_socket);
   }
 
-  std::vector<QByteArray> WaitFor(size_t Count, int TimeoutMs) const {
-    std::unique_lock Lock(FMutex);
-    FArrived.wait_for(Lock, std::chrono::milliseconds(TimeoutMs), [&] { return FJobs.size() >= Count; });
-    return FJobs;
+  int port() const { return m_port; }
+
+  std::vector<QByteArray> jobs() const {
+    std::lock_guard lock(m_mutex);
+    return m_jobs;
+  }
+
+  std::vector<QByteArray> waitFor(size_t count, int timeoutMs) const {
+    std::unique_lock lock(m_mutex);
+    m_arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_jobs.size() >= count; });
+    return m_jobs;
   }
 
 private:
-  void Run() {
-    while (!FStop) {
-      pollfd Wait{FSocket, POLLIN, 0};
-      if (::poll(&Wait, 1, 100) <= 0) continue;
-      const int Client = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
-      if (Client < 0) continue;
-      Keep(ReadToEnd(Client));
-      ::close(Client);
+  void run() {
+    while (!m_stop) {
+      pollfd wait{m_socket, POLLIN, 0};
+      if (::poll(&wait, 1, 100) <= 0) continue;
+      const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      keep(readToEnd(client));
+      ::close(client);
     }
   }
 
-  QByteArray ReadToEnd(int Client) {
-    QByteArray Data;
-    char Buffer[65536];
-    while (!FStop) {
-      pollfd Wait{Client, POLLIN, 0};
-      if (::poll(&Wait, 1, 100) <= 0) continue;
-      const ssize_t Read = ::read(Client, Buffer, sizeof Buffer);
-      if (Read <= 0) break;
-      Data.append(Buffer, static_cast<qsizetype>(Read));
+  QByteArray readToEnd(int client) {
+    QByteArray data;
+    char buffer[65536];
+    while (!m_stop) {
+      pollfd wait{client, POLLIN, 0};
+      if (::poll(&wait, 1, 100) <= 0) continue;
+      const ssize_t read = ::read(client, buffer, sizeof buffer);
+      if (read <= 0) break;
+      data.append(buffer, static_cast<qsizetype>(read));
     }
-    return Data;
+    return data;
   }
 
-  void Keep(const QByteArray& Data) {
-    std::lock_guard Lock(FMutex);
-    QFile File(FSaveAs.arg(FJobs.size() + 1));
-    if (File.open(QIODevice::WriteOnly)) File.write(Data);
-    FJobs.push_back(Data);
-    FArrived.notify_all();
+  void keep(const QByteArray& data) {
+    std::lock_guard lock(m_mutex);
+    QFile file(m_saveAs.arg(m_jobs.size() + 1));
+    if (file.open(QIODevice::WriteOnly)) file.write(data);
+    m_jobs.push_back(data);
+    m_arrived.notify_all();
   }
 
-  QString FSaveAs;
-  int FSocket = -1;
-  int FPort = 0;
-  std::atomic<bool> FStop{false};
-  std::thread FThread;
-  mutable std::mutex FMutex;
-  mutable std::condition_variable FArrived;
-  std::vector<QByteArray> FJobs;
+  QString m_saveAs;
+  int m_socket = -1;
+  int m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_arrived;
+  std::vector<QByteArray> m_jobs;
 };
 
-bool TPrivateCups::Available() { return !Tool("cupsd").isEmpty() && !Tool("lpadmin").isEmpty(); }
+bool PrivateCups::available() { return !tool("cupsd").isEmpty() && !tool("lpadmin").isEmpty(); }
 
-TPrivateCups::TPrivateCups() {
-  if (!FRoot.isValid()) throw std::runtime_error("cannot create a folder for the private CUPS");
+PrivateCups::PrivateCups() {
+  if (!m_root.isValid()) throw std::runtime_error("cannot create a folder for the private CUPS");
   // The scheduler runs filters and backends as lp, which must reach its folders.
-  ::chmod(QFile::encodeName(FRoot.path()).constData(), 0755);
-  const QDir Root(FRoot.path());
-  for (const char* Folder : {"log", "jobs", "tmp"}) Root.mkpath(QString::fromLatin1(Folder));
+  ::chmod(QFile::encodeName(m_root.path()).constData(), 0755);
+  const QDir root(m_root.path());
+  for (const char* folder : {"log", "jobs", "tmp"}) root.mkpath(QString::fromLatin1(folder));
   // Filters write their temporary files here as lp; the scheduler wants it to exist.
-  ::chmod(QFile::encodeName(Root.filePath(QStringLiteral("tmp"))).constData(), 01777);
+  ::chmod(QFile::encodeName(root.filePath(QStringLiteral("tmp"))).constData(), 01777);
 
-  const int Probe = BindLoopback(&FPort);
-  if (Probe < 0) throw std::runtime_error("no free port on 127.0.0.1");
-  ::close(Probe);
-  WriteConfiguration();
+  const int probe = bindLoopback(&m_port);
+  if (probe < 0) throw std::runtime_error("no free port on 127.0.0.1");
+  ::close(probe);
+  writeConfiguration();
 
-  if (qEnvironmentVariableIsSet("CUPS_SERVER")) FPreviousServer = qgetenv("CUPS_SERVER");
-  qputenv("CUPS_SERVER", Server().toLatin1());
+  if (qEnvironmentVariableIsSet("CUPS_SERVER")) m_previousServer = qgetenv("CUPS_SERVER");
+  qputenv("CUPS_SERVER", server().toLatin1());
   // A destination named in the environment would override the scheduler's default.
   qunsetenv("PRINTER");
   qunsetenv("LPDEST");
 
   try {
-    StartScheduler();
+    startScheduler();
   } catch (...) {
-    Stop();
+    stop();
     throw;
   }
 }
 
-TPrivateCups::~TPrivateCups() { Stop(); }
+PrivateCups::~PrivateCups() { stop(); }
 
-void TPrivateCups::Stop() {
-  StopScheduler();
-  FListeners.clear();
-  if (FPreviousServer)
-    qputenv("CUPS_SERVER", *FPreviousServer);
+void PrivateCups::stop() {
+  stopScheduler();
+  m_listeners.clear();
+  if (m_previousServer)
+    qputenv("CUPS_SERVER", *m_previousServer);
   else
     qunsetenv("CUPS_SERVER");
 }
 
-QString TPrivateCups::Server() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
+QString PrivateCups::server() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
-void TPrivateCups::WriteConfiguration() {
-  const QString Root = FRoot.path();
-  QString Files = QStringLiteral(
+void PrivateCups::writeConfiguration() {
+  const QString root = m_root.path();
+  QString files = QStringLiteral(
                       "ServerRoot %1\n"
                       "RequestRoot %1/spool\n"
                       "TempDir %1/tmp\n"
@@ -233,12 +233,12 @@ void TPrivateCups::WriteConfiguration() {
                       "PageLog %1/log/page_log\n"
                       "Printcap %1/printcap\n"
                       "FileDevice No\n")
-                      .arg(Root);
+                      .arg(root);
   // As root the scheduler drops to lp for filters and backends; as anyone else
   // it runs them as that user.
-  if (::geteuid() == 0) Files += QStringLiteral("User lp\nGroup lp\nSystemGroup root\n");
+  if (::geteuid() == 0) files += QStringLiteral("User lp\nGroup lp\nSystemGroup root\n");
 
-  const QString Scheduler = QStringLiteral(
+  const QString scheduler = QStringLiteral(
                                 "Listen 127.0.0.1:%1\n"
                                 "LogLevel debug\n"
                                 "Browsing No\n"
@@ -251,97 +251,97 @@ void TPrivateCups::WriteConfiguration() {
                                 "PreserveJobFiles No\n"
                                 "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n"
                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                                .arg(FPort);
+                                .arg(m_port);
 
-  for (const auto& [Name, Text] : {std::pair{QStringLiteral("cups-files.conf"), Files},
-                                   std::pair{QStringLiteral("cupsd.conf"), Scheduler}}) {
-    QFile File(FRoot.filePath(Name));
-    if (!File.open(QIODevice::WriteOnly) || File.write(Text.toUtf8()) < 0)
+  for (const auto& [name, text] : {std::pair{QStringLiteral("cups-files.conf"), files},
+                                   std::pair{QStringLiteral("cupsd.conf"), scheduler}}) {
+    QFile file(m_root.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
       throw std::runtime_error("cannot write the private CUPS configuration");
   }
 }
 
-void TPrivateCups::WaitUntilListening() {
-  const auto Deadline = TClock::now() + std::chrono::seconds(20);
-  while (!Connects(FPort)) {
-    int Status = 0;
-    if (::waitpid(FScheduler, &Status, WNOHANG) == FScheduler) {
-      FScheduler = -1;
-      throw std::runtime_error(QStringLiteral("private cupsd exited with status %1:\n%2").arg(Status).arg(Log()).toStdString());
+void PrivateCups::waitUntilListening() {
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (!connects(m_port)) {
+    int status = 0;
+    if (::waitpid(m_scheduler, &status, WNOHANG) == m_scheduler) {
+      m_scheduler = -1;
+      throw std::runtime_error(QStringLiteral("private cupsd exited with status %1:\n%2").arg(status).arg(log()).toStdString());
     }
-    if (TClock::now() > Deadline) throw std::runtime_error(("private cupsd did not come up:\n" + Log()).toStdString());
+    if (Clock::now() > deadline) throw std::runtime_error(("private cupsd did not come up:\n" + log()).toStdString());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
-void TPrivateCups::RunClient(const QStringList& Arguments) const { RunTool("lpadmin", Arguments); }
+void PrivateCups::runClient(const QStringList& arguments) const { runTool("lpadmin", arguments); }
 
-void TPrivateCups::RunTool(const char* Name, const QStringList& Arguments) const {
-  const QString Output = FRoot.filePath(QStringLiteral("log/client.out"));
-  QFile::remove(Output);
-  const QString Program = Tool(Name);
-  if (Program.isEmpty()) throw std::runtime_error(std::string(Name) + " is not installed");
-  const pid_t Child = Spawn(Program, Arguments, Output);
-  int Status = 0;
-  if (!Reap(Child, 60000, &Status)) {
-    ::kill(Child, SIGKILL);
-    Reap(Child, 5000);
-    throw std::runtime_error(std::string(Name) + " did not finish");
+void PrivateCups::runTool(const char* name, const QStringList& arguments) const {
+  const QString output = m_root.filePath(QStringLiteral("log/client.out"));
+  QFile::remove(output);
+  const QString program = tool(name);
+  if (program.isEmpty()) throw std::runtime_error(std::string(name) + " is not installed");
+  const pid_t child = spawn(program, arguments, output);
+  int status = 0;
+  if (!reap(child, 60000, &status)) {
+    ::kill(child, SIGKILL);
+    reap(child, 5000);
+    throw std::runtime_error(std::string(name) + " did not finish");
   }
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    throw std::runtime_error((QString::fromLatin1(Name) + u' ' + Arguments.join(' ') + " failed:\n" + ReadText(Output) + Log())
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error((QString::fromLatin1(name) + u' ' + arguments.join(' ') + " failed:\n" + readText(output) + log())
                                  .toStdString());
 }
 
-void TPrivateCups::AddQueue(const QString& Name, const QString& Driver) {
-  auto Listener = std::make_unique<TJobListener>(FRoot.filePath(QStringLiteral("jobs/%1-%2.job").arg(Name, QStringLiteral("%1"))));
-  QStringList Arguments{QStringLiteral("-p"), Name, QStringLiteral("-E"), QStringLiteral("-v"),
-                        QStringLiteral("socket://127.0.0.1:%1").arg(Listener->Port())};
-  if (!Driver.isEmpty()) Arguments << QStringLiteral("-m") << Driver;
-  RunClient(Arguments);
-  FListeners[Name] = std::move(Listener);
+void PrivateCups::addQueue(const QString& name, const QString& driver) {
+  auto listener = std::make_unique<JobListener>(m_root.filePath(QStringLiteral("jobs/%1-%2.job").arg(name, QStringLiteral("%1"))));
+  QStringList arguments{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                        QStringLiteral("socket://127.0.0.1:%1").arg(listener->port())};
+  if (!driver.isEmpty()) arguments << QStringLiteral("-m") << driver;
+  runClient(arguments);
+  m_listeners[name] = std::move(listener);
 }
 
-void TPrivateCups::SetDefault(const QString& Name) { RunClient({QStringLiteral("-d"), Name}); }
+void PrivateCups::setDefault(const QString& name) { runClient({QStringLiteral("-d"), name}); }
 
-std::vector<QByteArray> TPrivateCups::Received(const QString& Name) const { return FListeners.at(Name)->Jobs(); }
+std::vector<QByteArray> PrivateCups::received(const QString& name) const { return m_listeners.at(name)->jobs(); }
 
-std::vector<QByteArray> TPrivateCups::WaitForJobs(const QString& Name, size_t Count, int TimeoutMs) const {
-  return FListeners.at(Name)->WaitFor(Count, TimeoutMs);
+std::vector<QByteArray> PrivateCups::waitForJobs(const QString& name, size_t count, int timeoutMs) const {
+  return m_listeners.at(name)->waitFor(count, timeoutMs);
 }
 
-QString TPrivateCups::Log() const {
-  return ReadText(FRoot.filePath(QStringLiteral("log/cupsd.out"))) +
-         ReadText(FRoot.filePath(QStringLiteral("log/error_log"))).right(20000);
+QString PrivateCups::log() const {
+  return readText(m_root.filePath(QStringLiteral("log/cupsd.out"))) +
+         readText(m_root.filePath(QStringLiteral("log/error_log"))).right(20000);
 }
 
-void TPrivateCups::StopScheduler() {
-  if (FScheduler <= 0) return;
-  ::kill(FScheduler, SIGTERM);
-  if (!Reap(FScheduler, 10000)) {
-    ::kill(FScheduler, SIGKILL);
-    Reap(FScheduler, 5000);
+void PrivateCups::stopScheduler() {
+  if (m_scheduler <= 0) return;
+  ::kill(m_scheduler, SIGTERM);
+  if (!reap(m_scheduler, 10000)) {
+    ::kill(m_scheduler, SIGKILL);
+    reap(m_scheduler, 5000);
   }
-  FScheduler = -1;
+  m_scheduler = -1;
 }
 
-void TPrivateCups::StartScheduler() {
-  if (FScheduler > 0) return;
-  FScheduler = Spawn(Tool("cupsd"),
-                     {QStringLiteral("-f"), QStringLiteral("-c"), FRoot.filePath(QStringLiteral("cupsd.conf")),
-                      QStringLiteral("-s"), FRoot.filePath(QStringLiteral("cups-files.conf"))},
-                     FRoot.filePath(QStringLiteral("log/cupsd.out")));
-  WaitUntilListening();
+void PrivateCups::startScheduler() {
+  if (m_scheduler > 0) return;
+  m_scheduler = spawn(tool("cupsd"),
+                     {QStringLiteral("-f"), QStringLiteral("-c"), m_root.filePath(QStringLiteral("cupsd.conf")),
+                      QStringLiteral("-s"), m_root.filePath(QStringLiteral("cups-files.conf"))},
+                     m_root.filePath(QStringLiteral("log/cupsd.out")));
+  waitUntilListening();
 }
 
 // The device's listener stays, so what it received before can still be read.
-void TPrivateCups::RemoveQueue(const QString& Name) { RunClient({QStringLiteral("-x"), Name}); }
-void TPrivateCups::RejectJobs(const QString& Name) { RunTool("cupsreject", {Name}); }
-void TPrivateCups::AcceptJobs(const QString& Name) { RunTool("cupsaccept", {Name}); }
-void TPrivateCups::DisableQueue(const QString& Name) { RunTool("cupsdisable", {Name}); }
-void TPrivateCups::EnableQueue(const QString& Name) { RunTool("cupsenable", {Name}); }
+void PrivateCups::removeQueue(const QString& name) { runClient({QStringLiteral("-x"), name}); }
+void PrivateCups::rejectJobs(const QString& name) { runTool("cupsreject", {name}); }
+void PrivateCups::acceptJobs(const QString& name) { runTool("cupsaccept", {name}); }
+void PrivateCups::disableQueue(const QString& name) { runTool("cupsdisable", {name}); }
+void PrivateCups::enableQueue(const QString& name) { runTool("cupsenable", {name}); }
 
-TPrivateCups& SharedPrivateCups() {
-  static TPrivateCups Cups;
-  return Cups;
+PrivateCups& sharedPrivateCups() {
+  static PrivateCups cups;
+  return cups;
 }

@@ -10,7 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
-class TJobListener;
+class JobListener;
 
 // A CUPS scheduler of our own for the tests: its own ServerRoot, spool and logs
 // under a temporary folder, listening on 127.0.0.1 at a free port, found by
@@ -20,56 +20,56 @@ class TJobListener;
 //
 // CUPS clients remember the server they first talked to, so start it before
 // anything in the process asks CUPS for printers.
-class TPrivateCups {
+class PrivateCups {
 public:
   // Starts the scheduler; throws std::runtime_error with the reason and the
   // scheduler's log when it does not come up.
-  TPrivateCups();
-  ~TPrivateCups();
-  TPrivateCups(const TPrivateCups&) = delete;
-  TPrivateCups& operator=(const TPrivateCups&) = delete;
+  PrivateCups();
+  ~PrivateCups();
+  PrivateCups(const PrivateCups&) = delete;
+  PrivateCups& operator=(const PrivateCups&) = delete;
 
   // Whether cupsd and lpadmin are installed.
-  static bool Available();
+  static bool available();
 
-  QString Server() const;
+  QString server() const;
   // Adds an enabled queue; an empty Driver makes a raw queue, otherwise a
   // driver URI such as "drv:///sample.drv/zebra.ppd".
-  void AddQueue(const QString& Name, const QString& Driver = {});
-  void SetDefault(const QString& Name);
+  void addQueue(const QString& name, const QString& driver = {});
+  void setDefault(const QString& name);
   // The jobs Name's device has received so far, in order of arrival.
-  std::vector<QByteArray> Received(const QString& Name) const;
+  std::vector<QByteArray> received(const QString& name) const;
   // Waits until Name's device has received Count jobs in all, at most
-  // TimeoutMs; returns what it has by then.
-  std::vector<QByteArray> WaitForJobs(const QString& Name, size_t Count, int TimeoutMs = 60000) const;
+  // timeoutMs; returns what it has by then.
+  std::vector<QByteArray> waitForJobs(const QString& name, size_t count, int timeoutMs = 60000) const;
   // The scheduler's error log, for failure messages.
-  QString Log() const;
+  QString log() const;
 
   // Faults on cue. The scheduler can be stopped and started again on the same
   // port (queues and devices stay; clients reconnect by themselves); a queue
   // can be deleted, made to refuse jobs, or stopped so that it holds them.
-  void StopScheduler();
-  void StartScheduler();
-  bool SchedulerRunning() const { return FScheduler > 0; }
-  void RemoveQueue(const QString& Name);
-  void RejectJobs(const QString& Name);
-  void AcceptJobs(const QString& Name);
-  void DisableQueue(const QString& Name);
-  void EnableQueue(const QString& Name);
+  void stopScheduler();
+  void startScheduler();
+  bool schedulerRunning() const { return m_scheduler > 0; }
+  void removeQueue(const QString& name);
+  void rejectJobs(const QString& name);
+  void acceptJobs(const QString& name);
+  void disableQueue(const QString& name);
+  void enableQueue(const QString& name);
 
 private:
-  void WriteConfiguration();
-  void WaitUntilListening();
-  void RunClient(const QStringList& Arguments) const;
-  void RunTool(const char* Name, const QStringList& Arguments) const;
-  void Stop();
+  void writeConfiguration();
+  void waitUntilListening();
+  void runClient(const QStringList& arguments) const;
+  void runTool(const char* name, const QStringList& arguments) const;
+  void stop();
 
-  QTemporaryDir FRoot;
-  int FPort = 0;
-  pid_t FScheduler = -1;
-  std::optional<QByteArray> FPreviousServer;
-  std::map<QString, std::unique_ptr<TJobListener>> FListeners;
+  QTemporaryDir m_root;
+  int m_port = 0;
+  pid_t m_scheduler = -1;
+  std::optional<QByteArray> m_previousServer;
+  std::map<QString, std::unique_ptr<JobListener>> m_listeners;
 };
 
 // One scheduler for the whole test program, started at first use and stopped at exit.
-TPrivateCups& SharedPrivateCups();
+PrivateCups& sharedPrivateCups();

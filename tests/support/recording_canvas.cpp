@@ -2,61 +2,61 @@
 
 #include "platform/canvas_font.h"
 
-TRecordingCanvas::TRecordingCanvas(int PpiX, int PpiY, bool Printer, QSize DeviceSize)
-    : FPpiX(PpiX), FPpiY(PpiY), FPrinter(Printer), FDeviceSize(DeviceSize) {}
+RecordingCanvas::RecordingCanvas(int ppiX, int ppiY, bool printer, QSize deviceSize)
+    : m_ppiX(ppiX), m_ppiY(ppiY), m_printer(printer), m_deviceSize(deviceSize) {}
 
-std::unique_ptr<TCanvas> TRecordingCanvas::CreateMeasuringCanvas() const {
-  return std::make_unique<TRecordingCanvas>(600, 600, false, QSize(1, 1));
+std::unique_ptr<Canvas> RecordingCanvas::createMeasuringCanvas() const {
+  return std::make_unique<RecordingCanvas>(600, 600, false, QSize(1, 1));
 }
 
-void TRecordingCanvas::FillRect(const QRect& R, const QColor& Color) {
-  const QRectF Exact(R.left(), R.top(), R.width(), R.height());
-  FFills.push_back({R, FTransform.mapRect(Exact), Color});
+void RecordingCanvas::fillRect(const QRect& r, const QColor& color) {
+  const QRectF exact(r.left(), r.top(), r.width(), r.height());
+  m_fills.push_back({r, m_transform.mapRect(exact), color});
 }
 
-void TRecordingCanvas::Polygon(const QPolygon& Points, const QColor& Color) {
-  const QRect B = Points.boundingRect();
-  const QRectF Cells(B.left(), B.top(), B.width(), B.height());
-  FPolygons.push_back({Points, FTransform.mapRect(Cells), Color});
+void RecordingCanvas::polygon(const QPolygon& points, const QColor& color) {
+  const QRect b = points.boundingRect();
+  const QRectF cells(b.left(), b.top(), b.width(), b.height());
+  m_polygons.push_back({points, m_transform.mapRect(cells), color});
 }
 
-void TRecordingCanvas::StretchDraw(const QRect& R, const QImage&) { FPictures.push_back(R); }
+void RecordingCanvas::stretchDraw(const QRect& r, const QImage&) { m_pictures.push_back(r); }
 
-void TRecordingCanvas::SaveClip() { FSavedClips.push_back(FClip); }
+void RecordingCanvas::saveClip() { m_savedClips.push_back(m_clip); }
 
-void TRecordingCanvas::RestoreClip() {
-  if (FSavedClips.empty()) return;
-  FClip = FSavedClips.back();
-  FSavedClips.pop_back();
+void RecordingCanvas::restoreClip() {
+  if (m_savedClips.empty()) return;
+  m_clip = m_savedClips.back();
+  m_savedClips.pop_back();
 }
 
-void TRecordingCanvas::IntersectClipRect(const QRect& R) {
-  FClipRects.push_back(R);
-  FClip = FClip ? FClip->intersected(R) : R;
+void RecordingCanvas::intersectClipRect(const QRect& r) {
+  m_clipRects.push_back(r);
+  m_clip = m_clip ? m_clip->intersected(r) : r;
 }
 
-bool TRecordingCanvas::RectVisible(const QRect& R) const {
-  return R.intersects(FClip ? *FClip : QRect(QPoint(0, 0), FDeviceSize));
+bool RecordingCanvas::rectVisible(const QRect& r) const {
+  return r.intersects(m_clip ? *m_clip : QRect(QPoint(0, 0), m_deviceSize));
 }
 
-std::vector<int> TRecordingCanvas::CumulativeAdvances(const QString& Text) {
-  return TCanvasFontMetrics(FFont).CumulativeAdvances(Text);
+std::vector<int> RecordingCanvas::cumulativeAdvances(const QString& text) {
+  return CanvasFontMetrics(m_font).cumulativeAdvances(text);
 }
 
-void TRecordingCanvas::TextOut(int X, int Y, const QString& Text, const std::vector<int>& Advances,
-                               const QRect* Clip) {
-  FTexts.push_back({QPoint(X, Y), FTransform.map(QPointF(X, Y)), Text, Advances,
-                    Clip ? std::optional<QRect>(*Clip) : std::nullopt, FFont, FTransform});
+void RecordingCanvas::textOut(int x, int y, const QString& text, const std::vector<int>& advances,
+                               const QRect* clip) {
+  m_texts.push_back({QPoint(x, y), m_transform.map(QPointF(x, y)), text, advances,
+                    clip ? std::optional<QRect>(*clip) : std::nullopt, m_font, m_transform});
 }
 
-void TRecordingCanvas::SetTransform(double ScaleX, double ScaleY, double DX, double DY) {
-  FTransform = QTransform(ScaleX, 0, 0, ScaleY, DX, DY);
+void RecordingCanvas::setTransform(double scaleX, double scaleY, double dx, double dy) {
+  m_transform = QTransform(scaleX, 0, 0, scaleY, dx, dy);
 }
 
-void TRecordingCanvas::Clear() {
-  FFills.clear();
-  FPolygons.clear();
-  FTexts.clear();
-  FPictures.clear();
-  FClipRects.clear();
+void RecordingCanvas::clear() {
+  m_fills.clear();
+  m_polygons.clear();
+  m_texts.clear();
+  m_pictures.clear();
+  m_clipRects.clear();
 }

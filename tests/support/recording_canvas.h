@@ -12,76 +12,76 @@
 // A canvas that draws nothing and remembers every call, with the device
 // coordinates that the transform in force gave it. Text is measured with the
 // real fonts (as the Qt canvas measures), so layouts match the ones printed.
-class TRecordingCanvas : public TCanvas {
+class RecordingCanvas : public Canvas {
 public:
-  struct TFill {
-    QRect Rect;     // as asked, in the units of the moment
-    QRectF Device;  // on the device
-    QColor Color;
+  struct Fill {
+    QRect rect;     // as asked, in the units of the moment
+    QRectF device;  // on the device
+    QColor color;
   };
-  struct TPolygon {
-    QPolygon Points;
-    QRectF DeviceCells;  // the device area its pixel cells cover (bounding box)
-    QColor Color;
+  struct Polygon {
+    QPolygon points;
+    QRectF deviceCells;  // the device area its pixel cells cover (bounding box)
+    QColor color;
   };
-  struct TText {
-    QPoint At;
-    QPointF DeviceAt;
-    QString Text;
-    std::vector<int> Advances;
-    std::optional<QRect> Clip;
-    TCanvasFont Font;
-    QTransform Transform;
+  struct Text {
+    QPoint at;
+    QPointF deviceAt;
+    QString text;
+    std::vector<int> advances;
+    std::optional<QRect> clip;
+    CanvasFont font;
+    QTransform transform;
   };
 
-  explicit TRecordingCanvas(int PpiX = 96, int PpiY = 96, bool Printer = false,
-                            QSize DeviceSize = QSize(4000, 4000));
+  explicit RecordingCanvas(int ppiX = 96, int ppiY = 96, bool printer = false,
+                            QSize deviceSize = QSize(4000, 4000));
 
-  int PixelsPerInchX() const override { return FPpiX; }
-  int PixelsPerInchY() const override { return FPpiY; }
-  bool IsPrinter() const override { return FPrinter; }
-  bool IsMetafile() const override { return FMetafile; }
-  std::unique_ptr<TCanvas> CreateMeasuringCanvas() const override;
+  int pixelsPerInchX() const override { return m_ppiX; }
+  int pixelsPerInchY() const override { return m_ppiY; }
+  bool isPrinter() const override { return m_printer; }
+  bool isMetafile() const override { return m_metafile; }
+  std::unique_ptr<Canvas> createMeasuringCanvas() const override;
 
-  void FillRect(const QRect& R, const QColor& Color) override;
-  void Polygon(const QPolygon& Points, const QColor& Color) override;
-  void StretchDraw(const QRect& R, const QImage& Picture) override;
-  void SaveClip() override;
-  void RestoreClip() override;
-  void IntersectClipRect(const QRect& R) override;
-  bool RectVisible(const QRect& R) const override;
-  void SetFont(const TCanvasFont& Font) override { FFont = Font; }
-  const TCanvasFont& Font() const override { return FFont; }
-  std::vector<int> CumulativeAdvances(const QString& Text) override;
-  void TextOut(int X, int Y, const QString& Text, const std::vector<int>& Advances,
-               const QRect* Clip = nullptr) override;
-  void SetTransform(double ScaleX, double ScaleY, double DX, double DY) override;
-  void ResetTransform() override { FTransform = QTransform(); }
+  void fillRect(const QRect& r, const QColor& color) override;
+  void polygon(const QPolygon& points, const QColor& color) override;
+  void stretchDraw(const QRect& r, const QImage& picture) override;
+  void saveClip() override;
+  void restoreClip() override;
+  void intersectClipRect(const QRect& r) override;
+  bool rectVisible(const QRect& r) const override;
+  void setFont(const CanvasFont& font) override { m_font = font; }
+  const CanvasFont& font() const override { return m_font; }
+  std::vector<int> cumulativeAdvances(const QString& text) override;
+  void textOut(int x, int y, const QString& text, const std::vector<int>& advances,
+               const QRect* clip = nullptr) override;
+  void setTransform(double scaleX, double scaleY, double dx, double dy) override;
+  void resetTransform() override { m_transform = QTransform(); }
 
-  void SetMetafile(bool Metafile) { FMetafile = Metafile; }
-  const std::vector<TFill>& Fills() const { return FFills; }
-  const std::vector<TPolygon>& Polygons() const { return FPolygons; }
-  const std::vector<TText>& Texts() const { return FTexts; }
-  const std::vector<QRect>& Pictures() const { return FPictures; }
+  void setMetafile(bool metafile) { m_metafile = metafile; }
+  const std::vector<Fill>& fills() const { return m_fills; }
+  const std::vector<Polygon>& polygons() const { return m_polygons; }
+  const std::vector<Text>& texts() const { return m_texts; }
+  const std::vector<QRect>& pictures() const { return m_pictures; }
   // The clipping region now in force (none: the whole device).
-  const std::optional<QRect>& Clip() const { return FClip; }
-  int ClipDepth() const { return static_cast<int>(FSavedClips.size()); }
+  const std::optional<QRect>& clip() const { return m_clip; }
+  int clipDepth() const { return static_cast<int>(m_savedClips.size()); }
   // Every rectangle the clipping was narrowed to, in order.
-  const std::vector<QRect>& ClipRects() const { return FClipRects; }
-  void Clear();
+  const std::vector<QRect>& clipRects() const { return m_clipRects; }
+  void clear();
 
 private:
-  int FPpiX, FPpiY;
-  bool FPrinter;
-  bool FMetafile = false;
-  QSize FDeviceSize;
-  TCanvasFont FFont;
-  QTransform FTransform;
-  std::optional<QRect> FClip;  // a rectangle is all the page drawing needs
-  std::vector<std::optional<QRect>> FSavedClips;
-  std::vector<QRect> FClipRects;
-  std::vector<TFill> FFills;
-  std::vector<TPolygon> FPolygons;
-  std::vector<TText> FTexts;
-  std::vector<QRect> FPictures;
+  int m_ppiX, m_ppiY;
+  bool m_printer;
+  bool m_metafile = false;
+  QSize m_deviceSize;
+  CanvasFont m_font;
+  QTransform m_transform;
+  std::optional<QRect> m_clip;  // a rectangle is all the page drawing needs
+  std::vector<std::optional<QRect>> m_savedClips;
+  std::vector<QRect> m_clipRects;
+  std::vector<Fill> m_fills;
+  std::vector<Polygon> m_polygons;
+  std::vector<Text> m_texts;
+  std::vector<QRect> m_pictures;
 };

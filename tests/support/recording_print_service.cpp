@@ -6,161 +6,161 @@
 
 namespace {
 
-int Pixels(double Mm, int Dpi) { return static_cast<int>(std::nearbyint(Mm / 25.4 * Dpi)); }
+int pixels(double mm, int dpi) { return static_cast<int>(std::nearbyint(mm / 25.4 * dpi)); }
 
 // The sheet the block describes, in millimetres, as it lies under the device.
-QSizeF SheetMm(const TDeviceMode& Mode) {
-  QSizeF Size;
-  if (Mode.dmPaperSize == DMPAPER_USER)
-    Size = QSizeF(Mode.dmPaperWidth / 10.0, Mode.dmPaperLength / 10.0);
+QSizeF sheetMm(const DeviceMode& mode) {
+  QSizeF size;
+  if (mode.paperSize == dmpaperUser)
+    size = QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0);
   else
-    Size = QPageSize(QPageSize::id(Mode.dmPaperSize)).size(QPageSize::Millimeter);
-  return Mode.dmOrientation == DMORIENT_LANDSCAPE ? Size.transposed() : Size;
+    size = QPageSize(QPageSize::id(mode.paperSize)).size(QPageSize::Millimeter);
+  return mode.orientation == dmorientLandscape ? size.transposed() : size;
 }
 
 }  // namespace
 
-void PrintTo(const TDeviceMode& Mode, std::ostream* Out) {
-  *Out << "{fields 0x" << std::hex << Mode.dmFields << std::dec << ", orientation " << Mode.dmOrientation
-       << ", paper " << Mode.dmPaperSize << ", length " << Mode.dmPaperLength << ", width " << Mode.dmPaperWidth
-       << ", copies " << Mode.dmCopies << ", source " << Mode.dmDefaultSource << ", duplex " << Mode.dmDuplex << "}";
+void PrintTo(const DeviceMode& mode, std::ostream* out) {
+  *out << "{fields 0x" << std::hex << mode.fields << std::dec << ", orientation " << mode.orientation
+       << ", paper " << mode.paperSize << ", length " << mode.paperLength << ", width " << mode.paperWidth
+       << ", copies " << mode.copies << ", source " << mode.defaultSource << ", duplex " << mode.duplex << "}";
 }
 
-void PrintTo(const TDeviceCaps& Caps, std::ostream* Out) {
-  *Out << "{" << Caps.PixelsPerInchX << "x" << Caps.PixelsPerInchY << " dpi, sheet " << Caps.PhysicalWidth << "x"
-       << Caps.PhysicalHeight << ", offset " << Caps.PhysicalOffsetX << "," << Caps.PhysicalOffsetY << ", printable "
-       << Caps.PrintableWidth << "x" << Caps.PrintableHeight << "}";
+void PrintTo(const DeviceCaps& caps, std::ostream* out) {
+  *out << "{" << caps.pixelsPerInchX << "x" << caps.pixelsPerInchY << " dpi, sheet " << caps.physicalWidth << "x"
+       << caps.physicalHeight << ", offset " << caps.physicalOffsetX << "," << caps.physicalOffsetY << ", printable "
+       << caps.printableWidth << "x" << caps.printableHeight << "}";
 }
 
-TDeviceMode TRecordingPrintService::TPrinterSetup::DefaultDriver() {
-  TDeviceMode Mode;
-  Mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_DUPLEX;
-  Mode.dmOrientation = DMORIENT_PORTRAIT;
-  Mode.dmPaperSize = DMPAPER_A4;
-  Mode.dmCopies = 1;
-  Mode.dmDefaultSource = DMBIN_AUTO;
-  Mode.dmDuplex = DMDUP_SIMPLEX;
-  return Mode;
+DeviceMode RecordingPrintService::PrinterSetup::defaultDriver() {
+  DeviceMode mode;
+  mode.fields = dmOrientation | dmPapersize | dmCopies | dmDefaultsource | dmDuplex;
+  mode.orientation = dmorientPortrait;
+  mode.paperSize = dmpaperA4;
+  mode.copies = 1;
+  mode.defaultSource = dmbinAuto;
+  mode.duplex = dmdupSimplex;
+  return mode;
 }
 
-class TRecordingPrintService::TDevice final : public TPrintDevice {
+class RecordingPrintService::Device final : public PrintDevice {
 public:
-  TDevice(TRecordingPrintService& Service, const QString& Name)
-      : FService(Service), FName(Name), FMode(Setup().Driver.value_or(TDeviceMode{})) {}
+  Device(RecordingPrintService& service, const QString& name)
+      : m_service(service), m_name(name), m_mode(setup().driver.value_or(DeviceMode{})) {}
 
-  std::optional<TDeviceMode> DriverSettings() override { return Setup().Driver; }
-  std::vector<TPrinterChoice> Papers() override { return Setup().Papers; }
-  std::vector<TPrinterChoice> Bins() override { return Setup().Bins; }
+  std::optional<DeviceMode> driverSettings() override { return setup().driver; }
+  std::vector<PrinterChoice> papers() override { return setup().papers; }
+  std::vector<PrinterChoice> bins() override { return setup().bins; }
 
-  bool ApplySettings(const TDeviceMode& Mode) override {
-    FService.FCalls << QStringLiteral("apply");
-    FService.FApplied.push_back(Mode);
-    if (Setup().RefuseSettings) return false;
-    FMode = Mode;
+  bool applySettings(const DeviceMode& mode) override {
+    m_service.m_calls << QStringLiteral("apply");
+    m_service.m_applied.push_back(mode);
+    if (setup().refuseSettings) return false;
+    m_mode = mode;
     return true;
   }
 
-  TDeviceCaps DeviceCaps() override {
-    FService.FCalls << QStringLiteral("caps");
-    const TPrinterSetup& S = Setup();
-    TDeviceCaps Caps;
-    Caps.PixelsPerInchX = S.DpiX;
-    Caps.PixelsPerInchY = S.DpiY;
-    if (S.DpiX <= 0 || S.DpiY <= 0) return Caps;
-    const QSizeF Sheet = SheetMm(FMode);
-    Caps.PhysicalWidth = Pixels(Sheet.width(), S.DpiX);
-    Caps.PhysicalHeight = Pixels(Sheet.height(), S.DpiY);
-    Caps.PhysicalOffsetX = S.LeftOffset;
-    Caps.PhysicalOffsetY = S.TopOffset;
-    Caps.PrintableWidth = Caps.PhysicalWidth - S.LeftOffset - S.RightOffset;
-    Caps.PrintableHeight = Caps.PhysicalHeight - S.TopOffset - S.BottomOffset;
-    return Caps;
+  DeviceCaps deviceCaps() override {
+    m_service.m_calls << QStringLiteral("caps");
+    const PrinterSetup& s = setup();
+    DeviceCaps caps;
+    caps.pixelsPerInchX = s.dpiX;
+    caps.pixelsPerInchY = s.dpiY;
+    if (s.dpiX <= 0 || s.dpiY <= 0) return caps;
+    const QSizeF sheet = sheetMm(m_mode);
+    caps.physicalWidth = pixels(sheet.width(), s.dpiX);
+    caps.physicalHeight = pixels(sheet.height(), s.dpiY);
+    caps.physicalOffsetX = s.leftOffset;
+    caps.physicalOffsetY = s.topOffset;
+    caps.printableWidth = caps.physicalWidth - s.leftOffset - s.rightOffset;
+    caps.printableHeight = caps.physicalHeight - s.topOffset - s.bottomOffset;
+    return caps;
   }
 
-  void StartDoc(const QString& DocName, const QString& FileName) override {
-    FService.FCalls << QStringLiteral("startdoc ") + DocName;
-    if (FJob >= 0) return;
-    FService.FJobs.push_back({FName, DocName, FileName, {}, false, false});
-    FJob = static_cast<int>(FService.FJobs.size()) - 1;
+  void startDoc(const QString& docName, const QString& fileName) override {
+    m_service.m_calls << QStringLiteral("startdoc ") + docName;
+    if (m_job >= 0) return;
+    m_service.m_jobs.push_back({m_name, docName, fileName, {}, false, false});
+    m_job = static_cast<int>(m_service.m_jobs.size()) - 1;
   }
 
-  void StartPage() override {
-    FService.FCalls << QStringLiteral("startpage");
-    if (Setup().FailStartPage) throw EPrintServiceError(QStringLiteral("The printer is out of labels"));
-    if (FJob < 0) return;
-    const TDeviceCaps Caps = DeviceCapsQuietly();
-    auto Canvas = std::make_unique<TRecordingCanvas>(Caps.PixelsPerInchX, Caps.PixelsPerInchY, true,
-                                                     QSize(Caps.PrintableWidth, Caps.PrintableHeight));
-    FCanvas = Canvas.get();
-    Job().Pages.push_back({std::move(Canvas), FMode});
+  void startPage() override {
+    m_service.m_calls << QStringLiteral("startpage");
+    if (setup().failStartPage) throw PrintServiceError(QStringLiteral("The printer is out of labels"));
+    if (m_job < 0) return;
+    const DeviceCaps caps = deviceCapsQuietly();
+    auto canvas = std::make_unique<RecordingCanvas>(caps.pixelsPerInchX, caps.pixelsPerInchY, true,
+                                                     QSize(caps.printableWidth, caps.printableHeight));
+    m_canvas = canvas.get();
+    job().pages.push_back({std::move(canvas), m_mode});
   }
 
-  void EndPage() override {
-    FService.FCalls << QStringLiteral("endpage");
-    FCanvas = nullptr;
+  void endPage() override {
+    m_service.m_calls << QStringLiteral("endpage");
+    m_canvas = nullptr;
   }
 
-  void EndDoc() override {
-    FService.FCalls << QStringLiteral("enddoc");
-    FCanvas = nullptr;
-    if (FJob < 0) return;
-    Job().Ended = true;
-    FJob = -1;
-    if (Setup().FailEndDoc) throw EPrintServiceError(QStringLiteral("The printer went away"));
+  void endDoc() override {
+    m_service.m_calls << QStringLiteral("enddoc");
+    m_canvas = nullptr;
+    if (m_job < 0) return;
+    job().ended = true;
+    m_job = -1;
+    if (setup().failEndDoc) throw PrintServiceError(QStringLiteral("The printer went away"));
   }
 
-  void AbortDoc() override {
-    FService.FCalls << QStringLiteral("abortdoc");
-    FCanvas = nullptr;
-    if (FJob < 0) return;
-    Job().Aborted = true;
-    FJob = -1;
+  void abortDoc() override {
+    m_service.m_calls << QStringLiteral("abortdoc");
+    m_canvas = nullptr;
+    if (m_job < 0) return;
+    job().aborted = true;
+    m_job = -1;
   }
 
-  TCanvas* PageCanvas() override { return FCanvas; }
+  Canvas* pageCanvas() override { return m_canvas; }
 
 private:
-  TPrinterSetup& Setup() { return FService.Printer(FName); }
-  TJob& Job() { return FService.FJobs[static_cast<size_t>(FJob)]; }
-  TDeviceCaps DeviceCapsQuietly() {
-    const TDeviceCaps Caps = DeviceCaps();
-    FService.FCalls.removeLast();
-    return Caps;
+  PrinterSetup& setup() { return m_service.printer(m_name); }
+  Job& job() { return m_service.m_jobs[static_cast<size_t>(m_job)]; }
+  DeviceCaps deviceCapsQuietly() {
+    const DeviceCaps caps = deviceCaps();
+    m_service.m_calls.removeLast();
+    return caps;
   }
 
-  TRecordingPrintService& FService;
-  QString FName;
-  TDeviceMode FMode;
-  int FJob = -1;
-  TRecordingCanvas* FCanvas = nullptr;
+  RecordingPrintService& m_service;
+  QString m_name;
+  DeviceMode m_mode;
+  int m_job = -1;
+  RecordingCanvas* m_canvas = nullptr;
 };
 
-TRecordingPrintService::TRecordingPrintService(const QStringList& Printers, const QString& Default)
-    : FDefault(Default) {
-  for (const QString& Name : Printers) AddPrinter(Name);
+RecordingPrintService::RecordingPrintService(const QStringList& printers, const QString& fallback)
+    : m_default(fallback) {
+  for (const QString& name : printers) addPrinter(name);
 }
 
-TRecordingPrintService::TPrinterSetup& TRecordingPrintService::AddPrinter(const QString& Name) {
-  FNames << Name;
-  return FSetups[Name];
+RecordingPrintService::PrinterSetup& RecordingPrintService::addPrinter(const QString& name) {
+  m_names << name;
+  return m_setups[name];
 }
 
-std::unique_ptr<TPrintDevice> TRecordingPrintService::OpenPrinter(const QString& Name) {
-  FCalls << QStringLiteral("open ") + Name;
-  const auto Found = FSetups.find(Name);
-  if (Found == FSetups.end() || !Found->second.Opens) return nullptr;
-  return std::make_unique<TDevice>(*this, Name);
+std::unique_ptr<PrintDevice> RecordingPrintService::openPrinter(const QString& name) {
+  m_calls << QStringLiteral("open ") + name;
+  const auto found = m_setups.find(name);
+  if (found == m_setups.end() || !found->second.opens) return nullptr;
+  return std::make_unique<Device>(*this, name);
 }
 
-std::vector<const TRecordingPrintService::TJob*> TRecordingPrintService::PrintedJobs() const {
-  std::vector<const TJob*> Result;
-  for (const TJob& Job : FJobs)
-    if (Job.Ended && !Job.Aborted) Result.push_back(&Job);
-  return Result;
+std::vector<const RecordingPrintService::Job*> RecordingPrintService::printedJobs() const {
+  std::vector<const Job*> result;
+  for (const Job& job : m_jobs)
+    if (job.ended && !job.aborted) result.push_back(&job);
+  return result;
 }
 
-void TRecordingPrintService::ClearRecords() {
-  FCalls.clear();
-  FApplied.clear();
-  FJobs.clear();
+void RecordingPrintService::clearRecords() {
+  m_calls.clear();
+  m_applied.clear();
+  m_jobs.clear();
 }

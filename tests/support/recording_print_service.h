@@ -12,80 +12,80 @@
 #include <vector>
 
 // Readable settings blocks and device answers in test failures.
-void PrintTo(const TDeviceMode& Mode, std::ostream* Out);
-void PrintTo(const TDeviceCaps& Caps, std::ostream* Out);
+void PrintTo(const DeviceMode& mode, std::ostream* out);
+void PrintTo(const DeviceCaps& caps, std::ostream* out);
 
 // A print service whose printers are described by the test and whose devices
 // remember what they were asked: every call, every settings block applied,
 // every job with its pages (each page's drawing on a recording canvas). The
 // geometry follows the settings applied, the way a driver's does.
-class TRecordingPrintService final : public TPrintService {
+class RecordingPrintService final : public PrintService {
 public:
   // How one printer answers. Change it at any time: the devices read it live.
-  struct TPrinterSetup {
-    int DpiX = 203;
-    int DpiY = 203;
+  struct PrinterSetup {
+    int dpiX = 203;
+    int dpiY = 203;
     // The unprintable strips of the sheet, in device pixels.
-    int LeftOffset = 0;
-    int TopOffset = 0;
-    int RightOffset = 0;
-    int BottomOffset = 0;
-    bool Opens = true;
-    std::optional<TDeviceMode> Driver = DefaultDriver();
-    std::vector<TPrinterChoice> Papers = {{DMPAPER_A4, QStringLiteral("A4")}};
-    std::vector<TPrinterChoice> Bins = {{DMBIN_AUTO, QStringLiteral("Automatic")}};
+    int leftOffset = 0;
+    int topOffset = 0;
+    int rightOffset = 0;
+    int bottomOffset = 0;
+    bool opens = true;
+    std::optional<DeviceMode> driver = defaultDriver();
+    std::vector<PrinterChoice> papers = {{dmpaperA4, QStringLiteral("A4")}};
+    std::vector<PrinterChoice> bins = {{dmbinAuto, QStringLiteral("Automatic")}};
     // Failures on cue.
-    bool RefuseSettings = false;
-    bool FailStartPage = false;
-    bool FailEndDoc = false;
+    bool refuseSettings = false;
+    bool failStartPage = false;
+    bool failEndDoc = false;
 
-    static TDeviceMode DefaultDriver();
+    static DeviceMode defaultDriver();
   };
 
-  struct TPage {
-    std::unique_ptr<TRecordingCanvas> Canvas;
-    TDeviceMode Settings;  // the block in force when the page started
+  struct Page {
+    std::unique_ptr<RecordingCanvas> canvas;
+    DeviceMode settings;  // the block in force when the page started
   };
 
-  struct TJob {
-    QString Printer;
-    QString DocName;
-    QString FileName;
-    std::vector<TPage> Pages;
-    bool Ended = false;
-    bool Aborted = false;
+  struct Job {
+    QString printer;
+    QString docName;
+    QString fileName;
+    std::vector<Page> pages;
+    bool ended = false;
+    bool aborted = false;
   };
 
-  TRecordingPrintService() = default;
-  explicit TRecordingPrintService(const QStringList& Printers, const QString& Default = {});
+  RecordingPrintService() = default;
+  explicit RecordingPrintService(const QStringList& printers, const QString& fallback = {});
 
   // Adds a printer at the end of the service's list.
-  TPrinterSetup& AddPrinter(const QString& Name);
-  TPrinterSetup& Printer(const QString& Name) { return FSetups.at(Name); }
-  void SetDefaultPrinter(const QString& Name) { FDefault = Name; }
+  PrinterSetup& addPrinter(const QString& name);
+  PrinterSetup& printer(const QString& name) { return m_setups.at(name); }
+  void setDefaultPrinter(const QString& name) { m_default = name; }
 
-  QStringList PrinterNames() override { return FNames; }
-  QString DefaultPrinterName() override { return FDefault; }
-  std::unique_ptr<TPrintDevice> OpenPrinter(const QString& Name) override;
+  QStringList printerNames() override { return m_names; }
+  QString defaultPrinterName() override { return m_default; }
+  std::unique_ptr<PrintDevice> openPrinter(const QString& name) override;
 
   // Every call, in order: "open Name", "apply", "caps", "startdoc Name", "startpage",
   // "endpage", "enddoc", "abortdoc" (the device's own calls carry no printer name).
-  const QStringList& Calls() const { return FCalls; }
+  const QStringList& calls() const { return m_calls; }
   // Every settings block applied to any device, in order.
-  const std::vector<TDeviceMode>& Applied() const { return FApplied; }
-  const std::vector<TJob>& Jobs() const { return FJobs; }
+  const std::vector<DeviceMode>& applied() const { return m_applied; }
+  const std::vector<Job>& jobs() const { return m_jobs; }
   // The jobs that reached the printer: ended, not aborted.
-  std::vector<const TJob*> PrintedJobs() const;
-  void ClearRecords();
+  std::vector<const Job*> printedJobs() const;
+  void clearRecords();
 
 private:
-  class TDevice;
-  friend class TDevice;
+  class Device;
+  friend class Device;
 
-  QStringList FNames;
-  QString FDefault;
-  std::map<QString, TPrinterSetup> FSetups;
-  QStringList FCalls;
-  std::vector<TDeviceMode> FApplied;
-  std::vector<TJob> FJobs;
+  QStringList m_names;
+  QString m_default;
+  std::map<QString, PrinterSetup> m_setups;
+  QStringList m_calls;
+  std::vector<DeviceMode> m_applied;
+  std::vector<Job> m_jobs;
 };

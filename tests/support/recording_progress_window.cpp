@@ -1,49 +1,49 @@
 #include "tests/support/recording_progress_window.h"
 
-class TRecordingProgressWindows::TWindow final : public TProgressWindow {
+class RecordingProgressWindows::Window final : public ProgressWindow {
 public:
-  explicit TWindow(TRecordingProgressWindows& Owner) : FOwner(Owner) {
-    FOwner.FCalls << QStringLiteral("create");
-    ++FOwner.FCreated;
-    ++FOwner.FAlive;
-    FOwner.FNewest = this;
+  explicit Window(RecordingProgressWindows& owner) : m_owner(owner) {
+    m_owner.m_calls << QStringLiteral("create");
+    ++m_owner.m_created;
+    ++m_owner.m_alive;
+    m_owner.m_newest = this;
   }
-  ~TWindow() override {
-    FOwner.FCalls << QStringLiteral("destroy");
-    --FOwner.FAlive;
-    if (FOwner.FNewest == this) FOwner.FNewest = nullptr;
+  ~Window() override {
+    m_owner.m_calls << QStringLiteral("destroy");
+    --m_owner.m_alive;
+    if (m_owner.m_newest == this) m_owner.m_newest = nullptr;
   }
 
-  void Start(const QString& Message) override {
-    FOwner.FCalls << QStringLiteral("start ") + Message;
-    FTerminated = false;
+  void start(const QString& message) override {
+    m_owner.m_calls << QStringLiteral("start ") + message;
+    m_terminated = false;
   }
-  void SetMessage(const QString& Message) override { FOwner.FCalls << QStringLiteral("message ") + Message; }
-  bool Terminated() const override { return FTerminated; }
-  void Hide() override { FOwner.FCalls << QStringLiteral("hide"); }
+  void setMessage(const QString& message) override { m_owner.m_calls << QStringLiteral("message ") + message; }
+  bool terminated() const override { return m_terminated; }
+  void finish() override { m_owner.m_calls << QStringLiteral("hide"); }
 
-  void PressCancel() {
-    FOwner.FCalls << QStringLiteral("cancel");
-    FTerminated = true;
-    Hide();
+  void pressCancel() {
+    m_owner.m_calls << QStringLiteral("cancel");
+    m_terminated = true;
+    finish();
   }
 
 private:
-  TRecordingProgressWindows& FOwner;
-  bool FTerminated = false;
+  RecordingProgressWindows& m_owner;
+  bool m_terminated = false;
 };
 
-std::unique_ptr<TProgressWindow> TRecordingProgressWindows::Create() { return std::make_unique<TWindow>(*this); }
+std::unique_ptr<ProgressWindow> RecordingProgressWindows::create() { return std::make_unique<Window>(*this); }
 
-QStringList TRecordingProgressWindows::Messages() const {
-  QStringList Result;
-  for (const QString& Call : FCalls)
-    if (Call.startsWith(QStringLiteral("message "))) Result << Call.mid(8);
-  return Result;
+QStringList RecordingProgressWindows::messages() const {
+  QStringList result;
+  for (const QString& call : m_calls)
+    if (call.startsWith(QStringLiteral("message "))) result << call.mid(8);
+  return result;
 }
 
-bool TRecordingProgressWindows::PressCancel() {
-  if (!FNewest) return false;
-  FNewest->PressCancel();
+bool RecordingProgressWindows::pressCancel() {
+  if (!m_newest) return false;
+  m_newest->pressCancel();
   return true;
 }

@@ -7,26 +7,26 @@
 
 // Progress windows that show nothing and remember every call of every window
 // made, in order: "create", "start <message>", "message <message>", "hide",
-// "destroy". The test plays the user: PressCancel on the window that is up.
-class TRecordingProgressWindows final : public TProgressWindows {
+// "destroy". The test plays the user: pressCancel on the window that is up.
+class RecordingProgressWindows final : public ProgressWindows {
 public:
-  std::unique_ptr<TProgressWindow> Create() override;
+  std::unique_ptr<ProgressWindow> create() override;
 
-  const QStringList& Calls() const { return FCalls; }
+  const QStringList& calls() const { return m_calls; }
   // The messages shown, in order, over all windows.
-  QStringList Messages() const;
-  int Created() const { return FCreated; }
+  QStringList messages() const;
+  int created() const { return m_created; }
   // Windows made and not yet destroyed.
-  int Alive() const { return FAlive; }
+  int alive() const { return m_alive; }
   // Presses Cancel on the newest window still alive; false when there is none.
-  bool PressCancel();
+  bool pressCancel();
 
 private:
-  class TWindow;
-  friend class TWindow;
+  class Window;
+  friend class Window;
 
-  QStringList FCalls;
-  int FCreated = 0;
-  int FAlive = 0;
-  TWindow* FNewest = nullptr;
+  QStringList m_calls;
+  int m_created = 0;
+  int m_alive = 0;
+  Window* m_newest = nullptr;
 };

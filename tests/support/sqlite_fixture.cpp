@@ -6,38 +6,38 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-TSqliteFixture::TSqliteFixture(const std::vector<TRow>& Rows, const QStringList& Columns) {
-  const QString Name = QStringLiteral("fixture-") + FDir.path();
+SqliteFixture::SqliteFixture(const std::vector<Row>& rows, const QStringList& columns) {
+  const QString name = QStringLiteral("fixture-") + m_dir.path();
   {
-    QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-    Db.setDatabaseName(Path());
-    EXPECT_TRUE(Db.open()) << Db.lastError().text().toStdString();
-    QStringList Defs, Marks;
-    for (const QString& C : Columns) {
-      Defs << C + QStringLiteral(" NVARCHAR(100)");
-      Marks << QStringLiteral("?");
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path());
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    QStringList defs, marks;
+    for (const QString& c : columns) {
+      defs << c + QStringLiteral(" NVARCHAR(100)");
+      marks << QStringLiteral("?");
     }
-    QSqlQuery Q(Db);
-    EXPECT_TRUE(Q.exec(QStringLiteral("CREATE TABLE OITM (%1)").arg(Defs.join(u','))));
-    Db.transaction();
-    Q.prepare(QStringLiteral("INSERT INTO OITM VALUES (%1)").arg(Marks.join(u',')));
-    for (const TRow& Row : Rows) {
-      for (std::size_t I = 0; I < Row.size(); ++I)
-        Q.bindValue(static_cast<int>(I), Row[I].isNull() ? QVariant(QMetaType::fromType<QString>()) : Row[I]);
-      EXPECT_TRUE(Q.exec()) << Q.lastError().text().toStdString();
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE OITM (%1)").arg(defs.join(u','))));
+    db.transaction();
+    q.prepare(QStringLiteral("INSERT INTO OITM VALUES (%1)").arg(marks.join(u',')));
+    for (const Row& row : rows) {
+      for (std::size_t i = 0; i < row.size(); ++i)
+        q.bindValue(static_cast<int>(i), row[i].isNull() ? QVariant(QMetaType::fromType<QString>()) : row[i]);
+      EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
-    Db.commit();
-    Db.close();
+    db.commit();
+    db.close();
   }
-  QSqlDatabase::removeDatabase(Name);
+  QSqlDatabase::removeDatabase(name);
 }
 
-QString TSqliteFixture::WriteSettings(const QString& Statement) const {
-  const QString IniPath = FDir.filePath(QStringLiteral("guias.ini"));
-  QFile Ini(IniPath);
-  EXPECT_TRUE(Ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  QString Text = QStringLiteral("[Connection]\nDriver=SQLite\nFile=%1\n").arg(Path());
-  if (!Statement.isEmpty()) Text += QStringLiteral("[Query]\nStatement=\"%1\"\n").arg(Statement);
-  Ini.write(Text.toUtf8());
-  return IniPath;
+QString SqliteFixture::writeSettings(const QString& statement) const {
+  const QString iniPath = m_dir.filePath(QStringLiteral("guias.ini"));
+  QFile ini(iniPath);
+  EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QString text = QStringLiteral("[Connection]\nDriver=SQLite\nFile=%1\n").arg(path());
+  if (!statement.isEmpty()) text += QStringLiteral("[Query]\nStatement=\"%1\"\n").arg(statement);
+  ini.write(text.toUtf8());
+  return iniPath;
 }

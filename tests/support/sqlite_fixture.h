@@ -7,16 +7,16 @@
 #include <vector>
 
 // A small company database in a temporary SQLite file: an OITM table with the
-// given rows (ItemCode, ItemName, CodeBars; a null QVariant is SQL NULL).
-class TSqliteFixture {
+// given rows (itemCode, ItemName, CodeBars; a null QVariant is SQL NULL).
+class SqliteFixture {
 public:
-  using TRow = std::vector<QVariant>;
-  explicit TSqliteFixture(const std::vector<TRow>& Rows,
-                          const QStringList& Columns = {"ItemCode", "ItemName", "CodeBars"});
-  QString Path() const { return FDir.filePath(QStringLiteral("company.sqlite")); }
+  using Row = std::vector<QVariant>;
+  explicit SqliteFixture(const std::vector<Row>& rows,
+                          const QStringList& columns = {"ItemCode", "ItemName", "CodeBars"});
+  QString path() const { return m_dir.filePath(QStringLiteral("company.sqlite")); }
   // Writes an INI file pointing at this database and returns its path.
-  QString WriteSettings(const QString& Statement = {}) const;
+  QString writeSettings(const QString& statement = {}) const;
 
 private:
-  QTemporaryDir FDir;
+  QTemporaryDir m_dir;
 };

@@ -8,85 +8,85 @@
 namespace {
 
 // The script lives beside this file.
-QString ScriptPath() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/tds_server.py"); }
+QString scriptPath() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/tds_server.py"); }
 
-QByteArray RowsJson(const TTdsServer::TOptions& Options) {
-  QJsonArray Rows;
-  for (const auto& Row : Options.Rows) {
-    QJsonArray Cells;
-    for (const QVariant& Cell : Row) Cells << (Cell.isNull() ? QJsonValue() : QJsonValue(Cell.toString()));
-    Rows << Cells;
+QByteArray rowsJson(const TdsServer::Options& options) {
+  QJsonArray rows;
+  for (const auto& row : options.rows) {
+    QJsonArray cells;
+    for (const QVariant& cell : row) cells << (cell.isNull() ? QJsonValue() : QJsonValue(cell.toString()));
+    rows << cells;
   }
-  const QJsonObject Table{{"columns", QJsonArray::fromStringList(Options.Columns)}, {"rows", Rows}};
-  return QJsonDocument(Table).toJson();
+  const QJsonObject table{{"columns", QJsonArray::fromStringList(options.columns)}, {"rows", rows}};
+  return QJsonDocument(table).toJson();
 }
 
-QString ModeName(TTdsServer::TMode Mode) {
-  switch (Mode) {
-    case TTdsServer::TMode::Silent: return QStringLiteral("silent");
-    case TTdsServer::TMode::CloseMidRows: return QStringLiteral("close-mid-rows");
-    case TTdsServer::TMode::Normal: break;
+QString modeName(TdsServer::Mode mode) {
+  switch (mode) {
+    case TdsServer::Mode::Silent: return QStringLiteral("silent");
+    case TdsServer::Mode::CloseMidRows: return QStringLiteral("close-mid-rows");
+    case TdsServer::Mode::Normal: break;
   }
   return QStringLiteral("normal");
 }
 
 }  // namespace
 
-TTdsServer::TTdsServer(const TOptions& Options) {
-  QFile Rows(FDir.filePath(QStringLiteral("rows.json")));
-  if (!Rows.open(QIODevice::WriteOnly)) return;
-  Rows.write(RowsJson(Options));
-  Rows.close();
+TdsServer::TdsServer(const Options& options) {
+  QFile rows(m_dir.filePath(QStringLiteral("rows.json")));
+  if (!rows.open(QIODevice::WriteOnly)) return;
+  rows.write(rowsJson(options));
+  rows.close();
 
-  FProcess.setProcessChannelMode(QProcess::SeparateChannels);
-  FProcess.start(QStringLiteral("python3"),
-                 {ScriptPath(), QStringLiteral("--user"), Options.User, QStringLiteral("--password"), Options.Password,
-                  QStringLiteral("--rows"), Rows.fileName(), QStringLiteral("--query"), Options.Query,
-                  QStringLiteral("--record"), FDir.filePath(QStringLiteral("record.jsonl")), QStringLiteral("--mode"),
-                  ModeName(Options.Mode), QStringLiteral("--close-after-rows"),
-                  QString::number(Options.CloseAfterRows)});
+  m_process.setProcessChannelMode(QProcess::SeparateChannels);
+  m_process.start(QStringLiteral("python3"),
+                 {scriptPath(), QStringLiteral("--user"), options.user, QStringLiteral("--password"), options.password,
+                  QStringLiteral("--rows"), rows.fileName(), QStringLiteral("--query"), options.query,
+                  QStringLiteral("--record"), m_dir.filePath(QStringLiteral("record.jsonl")), QStringLiteral("--mode"),
+                  modeName(options.mode), QStringLiteral("--close-after-rows"),
+                  QString::number(options.closeAfterRows)});
   // The server prints its port once it listens.
-  while (FProcess.waitForReadyRead(10000)) {
-    FOutput += FProcess.readAllStandardOutput();
-    if (FOutput.contains('\n')) {
-      FPort = static_cast<quint16>(FOutput.left(FOutput.indexOf('\n')).trimmed().toUInt());
+  while (m_process.waitForReadyRead(10000)) {
+    m_output += m_process.readAllStandardOutput();
+    if (m_output.contains('\n')) {
+      m_port = static_cast<quint16>(m_output.left(m_output.indexOf('\n')).trimmed().toUInt());
       break;
     }
   }
-  if (FPort == 0) {
-    FProcess.waitForFinished(1000);
-    qWarning("tds_server.py did not start: %s", Output().constData());
+  if (m_port == 0) {
+    m_process.waitForFinished(1000);
+    qWarning("tds_server.py did not start: %s", output().constData());
   }
 }
 
-TTdsServer::~TTdsServer() {
-  if (FProcess.state() == QProcess::NotRunning) return;
-  FProcess.closeWriteChannel();  // the server exits when its stdin closes
-  if (!FProcess.waitForFinished(3000)) {
-    FProcess.kill();
-    FProcess.waitForFinished(3000);
+TdsServer::~TdsServer() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.closeWriteChannel();  // the server exits when its stdin closes
+  if (!m_process.waitForFinished(3000)) {
+    m_process.kill();
+    m_process.waitForFinished(3000);
   }
 }
 
-std::vector<QJsonObject> TTdsServer::Events(const QString& Kind) const {
-  std::vector<QJsonObject> Found;
-  QFile Record(FDir.filePath(QStringLiteral("record.jsonl")));
-  if (!Record.open(QIODevice::ReadOnly)) return Found;
-  while (!Record.atEnd()) {
-    const QJsonObject Event = QJsonDocument::fromJson(Record.readLine()).object();
-    if (Event.value(QStringLiteral("event")).toString() == Kind) Found.push_back(Event);
+std::vector<QJsonObject> TdsServer::events(const QString& kind) const {
+  std::vector<QJsonObject> found;
+  QFile record(m_dir.filePath(QStringLiteral("record.jsonl")));
+  if (!record.open(QIODevice::ReadOnly)) return found;
+  while (!record.atEnd()) {
+    const QJsonObject event = QJsonDocument::fromJson(record.readLine()).object();
+    if (event.value(QStringLiteral("event")).toString() == kind) found.push_back(event);
   }
-  return Found;
+  return found;
 }
 
-QStringList TTdsServer::Batches() const {
-  QStringList Texts;
-  for (const QJsonObject& Batch : Events(QStringLiteral("batch"))) Texts << Batch.value(QStringLiteral("sql")).toString();
-  return Texts;
+QStringList TdsServer::batches() const {
+  QStringList texts;
+  for (const QJsonObject& batch : events(QStringLiteral("batch"))) texts << batch.value(QStringLiteral("sql")).toString();
+  return texts;
 }
 
-QByteArray TTdsServer::Output() {
-  FOutput += FProcess.readAllStandardOutput();
-  FOutput += FProcess.readAllStandardError();
-  return FOutput;
+QByteArray TdsServer::output() {
+  m_output += m_process.readAllStandardOutput();
+  m_output += m_process.readAllStandardError();
+  return m_output;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const bool EnvironmentSet = [] {
+const bool environmentSet = [] {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("GUIAS_SOURCE_DIR")) qputenv("GUIAS_SOURCE_DIR", GUIAS_SOURCE_DIR);
   if (qEnvironmentVariableIsEmpty("GUIAS_BINARY_DIR")) qputenv("GUIAS_BINARY_DIR", GUIAS_BINARY_DIR);

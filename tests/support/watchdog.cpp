@@ -4,21 +4,21 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-TWatchdog::TWatchdog(std::chrono::seconds Limit)
-    : FThread([this, Limit] {
-        std::unique_lock Lock(FMutex);
-        if (FWake.wait_for(Lock, Limit, [this] { return FDone; })) return;
-        const testing::TestInfo* Test = testing::UnitTest::GetInstance()->current_test_info();
-        std::fprintf(stderr, "%s hung for %llds\n", Test ? Test->name() : "a test",
-                     static_cast<long long>(Limit.count()));
+Watchdog::Watchdog(std::chrono::seconds limit)
+    : m_thread([this, limit] {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, limit, [this] { return m_done; })) return;
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::fprintf(stderr, "%s hung for %llds\n", test ? test->name() : "a test",
+                     static_cast<long long>(limit.count()));
         std::_Exit(3);
       }) {}
 
-TWatchdog::~TWatchdog() {
+Watchdog::~Watchdog() {
   {
-    std::lock_guard Lock(FMutex);
-    FDone = true;
+    std::lock_guard lock(m_mutex);
+    m_done = true;
   }
-  FWake.notify_all();
-  FThread.join();
+  m_wake.notify_all();
+  m_thread.join();
 }

@@ -8,16 +8,16 @@
 // Ends the test program (exit code 3, naming the running test) when it lives
 // longer than Limit, so a hang fails fast instead of holding the whole suite
 // until ctest gives up.
-class TWatchdog {
+class Watchdog {
 public:
-  explicit TWatchdog(std::chrono::seconds Limit);
-  ~TWatchdog();
-  TWatchdog(const TWatchdog&) = delete;
-  TWatchdog& operator=(const TWatchdog&) = delete;
+  explicit Watchdog(std::chrono::seconds limit);
+  ~Watchdog();
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
 
 private:
-  std::mutex FMutex;
-  std::condition_variable FWake;
-  bool FDone = false;
-  std::thread FThread;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_done = false;
+  std::thread m_thread;
 };

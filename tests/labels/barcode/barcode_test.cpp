@@ -13,12 +13,12 @@ namespace {
 
 // ISO/IEC 16388, Table 1, written out here on its own: for each character its
 // nine elements (bar, space, bar, ...), 1 for a wide element, and its check value.
-struct TIsoRow {
-  char Character;
-  const char* Wide;
-  int Value;
+struct IsoRow {
+  char character;
+  const char* wide;
+  int value;
 };
-const TIsoRow Iso16388[] = {
+const IsoRow iso16388[] = {
     {'0', "000110100", 0},  {'1', "100100001", 1},  {'2', "001100001", 2},  {'3', "101100000", 3},
     {'4', "000110001", 4},  {'5', "100110000", 5},  {'6', "001110000", 6},  {'7', "000100101", 7},
     {'8', "100100100", 8},  {'9', "001100100", 9},  {'A', "100001001", 10}, {'B', "001001001", 11},
@@ -34,77 +34,77 @@ const TIsoRow Iso16388[] = {
 
 // The element codes the generator writes for an ISO pattern: bars "5"/"6",
 // spaces "0"/"1".
-std::string Codes(const char* Wide) {
-  std::string Result;
+std::string codes(const char* wide) {
+  std::string result;
   for (int i = 0; i < 9; ++i) {
-    const bool Bar = i % 2 == 0;
-    Result += Wide[i] == '1' ? (Bar ? '6' : '1') : (Bar ? '5' : '0');
+    const bool bar = i % 2 == 0;
+    result += wide[i] == '1' ? (bar ? '6' : '1') : (bar ? '5' : '0');
   }
-  return Result;
+  return result;
 }
 
-std::string Encode(const std::string& Text, bool CheckSum = false, double Ratio = 2.0) {
-  TfrxBarcode Generator;
-  Generator.SetTyp(bcCode39);
-  Generator.SetText(Text);
-  Generator.SetChecksum(CheckSum);
-  Generator.SetRatio(Ratio);
-  return Generator.MakeData();
+std::string encode(const std::string& text, bool checkSum = false, double ratio = 2.0) {
+  Barcode generator;
+  generator.setTyp(BarcodeType::Code39);
+  generator.setText(text);
+  generator.setChecksum(checkSum);
+  generator.setRatio(ratio);
+  return generator.makeData();
 }
 
-const std::string Star = Codes("010010100");
+const std::string star = codes("010010100");
 
 TEST(Code39Encoding, EveryCharacterGivesItsIsoPatternBetweenStartAndStop) {
-  for (const TIsoRow& Row : Iso16388) {
-    SCOPED_TRACE(std::string("character '") + Row.Character + "'");
-    EXPECT_EQ(Encode(std::string(1, Row.Character)), Star + "0" + Codes(Row.Wide) + "0" + Star);
+  for (const IsoRow& row : iso16388) {
+    SCOPED_TRACE(std::string("character '") + row.character + "'");
+    EXPECT_EQ(encode(std::string(1, row.character)), star + "0" + codes(row.wide) + "0" + star);
   }
 }
 
 TEST(Code39Encoding, TableOrderAndCheckValuesAreTheStandards) {
-  const std::string Order = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. *$/+%";
-  ASSERT_EQ(Order.size(), static_cast<size_t>(Code39Count));
-  std::map<char, int> Values;
-  for (const TIsoRow& Row : Iso16388) Values[Row.Character] = Row.Value;
-  for (int i = 0; i < Code39Count; ++i) {
-    EXPECT_EQ(tabelle_39[i].c, Order[i]) << "entry " << i;
-    if (Order[i] != '*') {
-      EXPECT_EQ(tabelle_39[i].chk, Values[Order[i]]) << Order[i];
+  const std::string order = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. *$/+%";
+  ASSERT_EQ(order.size(), static_cast<size_t>(code39Count));
+  std::map<char, int> values;
+  for (const IsoRow& row : iso16388) values[row.character] = row.value;
+  for (int i = 0; i < code39Count; ++i) {
+    EXPECT_EQ(tabelle_39[i].c, order[i]) << "entry " << i;
+    if (order[i] != '*') {
+      EXPECT_EQ(tabelle_39[i].chk, values[order[i]]) << order[i];
     }
   }
   EXPECT_EQ(tabelle_39[39].chk, 0) << "'*' carries 0";
-  EXPECT_STREQ(BCdata[bcCode39].Name, "Code39");
-  EXPECT_FALSE(BCdata[bcCode39].num);
+  EXPECT_STREQ(barcodeTypes[static_cast<int>(BarcodeType::Code39)].name, "Code39");
+  EXPECT_FALSE(barcodeTypes[static_cast<int>(BarcodeType::Code39)].num);
 }
 
 TEST(Code39Encoding, CheckCharacterIsTheSumModulo43) {
   // 1 + 2 + ... + 8 = 36, the value of "-".
-  EXPECT_EQ(Encode("12345678", true), Encode("12345678-"));
+  EXPECT_EQ(encode("12345678", true), encode("12345678-"));
   // An empty value sums to 0 and gets "0", never "*".
-  EXPECT_EQ(Encode("", true), Star + "0" + Codes("000110100") + "0" + Star);
+  EXPECT_EQ(encode("", true), star + "0" + codes("000110100") + "0" + star);
   // "%" (42) + "1" (1) = 43, remainder 0 again.
-  EXPECT_EQ(Encode("%1", true), Encode("%10"));
+  EXPECT_EQ(encode("%1", true), encode("%10"));
 }
 
 TEST(Code39Encoding, CharactersOutsideTheTableAreSkippedAndStarIsEncodedInside) {
-  EXPECT_EQ(Encode("ab#1\xE9" "2"), Encode("12")) << "lowercase is not turned into capitals";
-  EXPECT_EQ(Encode("abc"), Star + "0" + Star) << "nothing encodable: start and stop only";
-  EXPECT_EQ(Encode("1*2"), Star + "0" + Codes("100100001") + "0" + Star + "0" + Codes("001100001") + "0" + Star);
-  EXPECT_EQ(Encode(" A "), Star + "0" + Codes("011000100") + "0" + Codes("100001001") + "0" +
-                               Codes("011000100") + "0" + Star)
+  EXPECT_EQ(encode("ab#1\xE9" "2"), encode("12")) << "lowercase is not turned into capitals";
+  EXPECT_EQ(encode("abc"), star + "0" + star) << "nothing encodable: start and stop only";
+  EXPECT_EQ(encode("1*2"), star + "0" + codes("100100001") + "0" + star + "0" + codes("001100001") + "0" + star);
+  EXPECT_EQ(encode(" A "), star + "0" + codes("011000100") + "0" + codes("100001001") + "0" +
+                               codes("011000100") + "0" + star)
       << "leading and trailing spaces stay";
 }
 
 TEST(Code39Width, FollowsElementCountsAndTheWideRatio) {
-  struct TRow {
-    const char* Name;
-    std::string Text;
-    bool CheckSum;
-    double Ratio;
-    int Width;
-    int Wide;
+  struct Row {
+    const char* name;
+    std::string text;
+    bool checkSum;
+    double ratio;
+    int width;
+    int wide;
   };
-  const TRow Rows[] = {
+  const Row rows[] = {
       {"empty", "", false, 2.0, 25, 2},
       {"label default", "12345678", false, 2.0, 129, 2},
       {"thirteen characters", "7501234567890", false, 2.0, 194, 2},
@@ -116,178 +116,178 @@ TEST(Code39Width, FollowsElementCountsAndTheWideRatio) {
       {"ratio 2.6 rounds to 3", "12345678", false, 2.6, 16 * 8 + 31, 3},
       {"ratio 5.0 clamps to 3", "12345678", false, 5.0, 16 * 8 + 31, 3},
   };
-  for (const TRow& Row : Rows) {
-    SCOPED_TRACE(Row.Name);
-    TfrxBarcode Generator;
-    Generator.SetTyp(bcCode39);
-    Generator.SetText(Row.Text);
-    Generator.SetChecksum(Row.CheckSum);
-    Generator.SetRatio(Row.Ratio);
-    EXPECT_EQ(Generator.GetWidth(), Row.Width);
-    EXPECT_EQ(Generator.Modules()[0], 1);
-    EXPECT_EQ(Generator.Modules()[1], Row.Wide);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Barcode generator;
+    generator.setTyp(BarcodeType::Code39);
+    generator.setText(row.text);
+    generator.setChecksum(row.checkSum);
+    generator.setRatio(row.ratio);
+    EXPECT_EQ(generator.getWidth(), row.width);
+    EXPECT_EQ(generator.modules()[0], 1);
+    EXPECT_EQ(generator.modules()[1], row.wide);
   }
 }
 
 TEST(Code39Failures, UnknownElementCodeAndUnknownTypeRaiseTheirMessages) {
-  TfrxBarcode Generator;
-  int Width;
-  TfrxBarLineType Kind;
+  Barcode generator;
+  int width;
+  BarLineType kind;
   try {
-    Generator.OneBarProps('9', Width, Kind);
+    generator.oneBarProps('9', width, kind);
     FAIL() << "no error";
-  } catch (const EfrxError& Error) {
-    EXPECT_EQ(Error.Message(), QStringLiteral("TfrxBarcode: internal Error"));
+  } catch (const ReportError& error) {
+    EXPECT_EQ(error.message(), QStringLiteral("TfrxBarcode: internal Error"));
   }
-  Generator.OneBarProps('C', Width, Kind);
-  EXPECT_EQ(Kind, black_half);
-  Generator.SetTyp(static_cast<TfrxBarcodeType>(23));
+  generator.oneBarProps('C', width, kind);
+  EXPECT_EQ(kind, BarLineType::BlackHalf);
+  generator.setTyp(static_cast<BarcodeType>(23));
   EXPECT_THROW(
       {
         try {
-          Generator.MakeData();
-        } catch (const EfrxError& Error) {
-          EXPECT_EQ(Error.Message(), QStringLiteral("TfrxBarcode: wrong BarcodeType"));
+          generator.makeData();
+        } catch (const ReportError& error) {
+          EXPECT_EQ(error.message(), QStringLiteral("TfrxBarcode: wrong BarcodeType"));
           throw;
         }
       },
-      EfrxError);
-  Generator.SetTyp(bcCode128B);
-  EXPECT_THROW(Generator.MakeData(), EfrxError) << "only Code 39 is built";
+      ReportError);
+  generator.setTyp(BarcodeType::Code128B);
+  EXPECT_THROW(generator.makeData(), ReportError) << "only Code 39 is built";
 }
 
 TEST(CodePage, ConvertsToWindows1252AndBack) {
-  EXPECT_EQ(ToSystemCodePage(QStringLiteral("Año €5")), std::string("A\xF1o \x80" "5"));
-  EXPECT_EQ(FromSystemCodePage("A\xF1o \x80" "5"), QStringLiteral("Año €5"));
-  EXPECT_EQ(ToSystemCodePage(QStringLiteral("中")), "?");
+  EXPECT_EQ(toSystemCodePage(QStringLiteral("Año €5")), std::string("A\xF1o \x80" "5"));
+  EXPECT_EQ(fromSystemCodePage("A\xF1o \x80" "5"), QStringLiteral("Año €5"));
+  EXPECT_EQ(toSystemCodePage(QStringLiteral("中")), "?");
 }
 
 class Code39Drawing : public ::testing::Test {
 protected:
-  void SetUp() override { RequireMetricCompatibleArial(); }
+  void SetUp() override { requireMetricCompatibleArial(); }
 
-  static TfrxBarcode Label(const std::string& Text, double Angle = 0) {
-    TfrxBarcode Generator;
-    Generator.SetTyp(bcCode39);
-    Generator.SetText(Text);
-    Generator.SetAngle(Angle);
-    TfrxFont Font;
-    Font.Height = -11;
-    Generator.SetFont(Font);
-    return Generator;
+  static Barcode label(const std::string& text, double angle = 0) {
+    Barcode generator;
+    generator.setTyp(BarcodeType::Code39);
+    generator.setText(text);
+    generator.setAngle(angle);
+    Font font;
+    font.height = -11;
+    generator.setFont(font);
+    return generator;
   }
   // The element widths as drawn, left to right, and whether each is a bar.
-  static std::vector<std::pair<int, bool>> Elements(const TRecordingCanvas& Canvas) {
-    std::vector<std::pair<int, bool>> Result;
-    for (const auto& P : Canvas.Polygons())
-      Result.emplace_back(P.Points.boundingRect().width(), P.Color == QColor(Qt::black));
-    return Result;
+  static std::vector<std::pair<int, bool>> elements(const RecordingCanvas& canvas) {
+    std::vector<std::pair<int, bool>> result;
+    for (const auto& p : canvas.polygons())
+      result.emplace_back(p.points.boundingRect().width(), p.color == QColor(Qt::black));
+    return result;
   }
 };
 
 TEST_F(Code39Drawing, LabelSymbolAtScaleOneHas72UnitBarsAndTextCellAt74) {
-  TRecordingCanvas Canvas;
-  TfrxBarcode Generator = Label("12345678");
+  RecordingCanvas canvas;
+  Barcode generator = label("12345678");
   // The object's device rectangle at scale 1: 129 wide, Round(124.72) - Round(37.80) = 87 high.
-  Generator.DrawBarcode(Canvas, QRect(19, 38, 129, 87), true);
-  ASSERT_EQ(Canvas.Polygons().size(), 10u * 9 + 9u) << "ten characters of 9 elements and 9 gaps";
-  const std::string Data = Generator.MakeData();
-  int X = 19;
-  for (size_t i = 0; i < Data.size(); ++i) {
-    const auto& P = Canvas.Polygons()[i];
-    const bool Bar = Data[i] >= '5';
-    const int Width = (Data[i] == '6' || Data[i] == '1') ? 2 : 1;
-    EXPECT_EQ(P.DeviceCells, QRectF(X, 38, Width, 73)) << "element " << i;
-    EXPECT_EQ(P.Color, Bar ? QColor(Qt::black) : QColor(Qt::white)) << "element " << i;
-    X += Width;
+  generator.drawBarcode(canvas, QRect(19, 38, 129, 87), true);
+  ASSERT_EQ(canvas.polygons().size(), 10u * 9 + 9u) << "ten characters of 9 elements and 9 gaps";
+  const std::string data = generator.makeData();
+  int x = 19;
+  for (size_t i = 0; i < data.size(); ++i) {
+    const auto& p = canvas.polygons()[i];
+    const bool bar = data[i] >= '5';
+    const int width = (data[i] == '6' || data[i] == '1') ? 2 : 1;
+    EXPECT_EQ(p.deviceCells, QRectF(x, 38, width, 73)) << "element " << i;
+    EXPECT_EQ(p.color, bar ? QColor(Qt::black) : QColor(Qt::white)) << "element " << i;
+    x += width;
   }
-  EXPECT_EQ(X, 19 + 129) << "the last bar ends on the object's right edge";
+  EXPECT_EQ(x, 19 + 129) << "the last bar ends on the object's right edge";
 
   // The text band clears the bars' last row: 72 rows of bars remain.
-  ASSERT_EQ(Canvas.Fills().size(), 1u);
-  EXPECT_EQ(Canvas.Fills()[0].Device, QRectF(19, 38 + 72, 130, 15));
-  ASSERT_EQ(Canvas.Texts().size(), 1u);
-  const auto& Text = Canvas.Texts()[0];
-  EXPECT_EQ(Text.Text, QStringLiteral("12345678"));
-  EXPECT_EQ(Text.DeviceAt.y(), 38 + 74);
-  EXPECT_EQ(Text.Font.Height, 11);
-  const int TxtWidth = Canvas.TextWidth(QStringLiteral("12345678"));
-  EXPECT_EQ(Text.At.x(), (129 - TxtWidth) / 2) << "centred on the symbol";
+  ASSERT_EQ(canvas.fills().size(), 1u);
+  EXPECT_EQ(canvas.fills()[0].device, QRectF(19, 38 + 72, 130, 15));
+  ASSERT_EQ(canvas.texts().size(), 1u);
+  const auto& text = canvas.texts()[0];
+  EXPECT_EQ(text.text, QStringLiteral("12345678"));
+  EXPECT_EQ(text.deviceAt.y(), 38 + 74);
+  EXPECT_EQ(text.font.height, 11);
+  const int txtWidth = canvas.textWidth(QStringLiteral("12345678"));
+  EXPECT_EQ(text.at.x(), (129 - txtWidth) / 2) << "centred on the symbol";
 }
 
 TEST_F(Code39Drawing, StretchPlacesEdgesFromAccumulatedPositionsWithoutRoundingElements) {
-  TRecordingCanvas Canvas(203, 203);
-  TfrxBarcode Generator = Label("7501234567890");
-  const double Scale = 203.0 / 96;
-  const int Width = qRound(194 * Scale);  // 410 device pixels for 194 picture units
-  Generator.DrawBarcode(Canvas, QRect(40, 80, Width, qRound(87 * Scale)), true);
-  const double Zoom = static_cast<double>(Width) / 194;
-  int X = 0;
-  for (const auto& P : Canvas.Polygons()) {
-    const int Units = P.Points.boundingRect().width();
-    EXPECT_DOUBLE_EQ(P.DeviceCells.left(), 40 + X * Zoom);
-    EXPECT_DOUBLE_EQ(P.DeviceCells.right(), 40 + (X + Units) * Zoom);
-    X += Units;
+  RecordingCanvas canvas(203, 203);
+  Barcode generator = label("7501234567890");
+  const double scale = 203.0 / 96;
+  const int width = qRound(194 * scale);  // 410 device pixels for 194 picture units
+  generator.drawBarcode(canvas, QRect(40, 80, width, qRound(87 * scale)), true);
+  const double zoom = static_cast<double>(width) / 194;
+  int x = 0;
+  for (const auto& p : canvas.polygons()) {
+    const int units = p.points.boundingRect().width();
+    EXPECT_DOUBLE_EQ(p.deviceCells.left(), 40 + x * zoom);
+    EXPECT_DOUBLE_EQ(p.deviceCells.right(), 40 + (x + units) * zoom);
+    x += units;
   }
-  EXPECT_EQ(X, 194);
+  EXPECT_EQ(x, 194);
 }
 
 TEST_F(Code39Drawing, RotationTurnsBarsAndTextTogether) {
-  struct TRow {
-    double Angle;
-    const char* Side;  // where the text band lies, seen on the page
+  struct Row {
+    double angle;
+    const char* side;  // where the text band lies, seen on the page
   };
-  for (const TRow Row : {TRow{0, "below"}, TRow{90, "right"}, TRow{180, "above"}, TRow{270, "left"}}) {
-    SCOPED_TRACE(Row.Angle);
-    TRecordingCanvas Canvas;
-    TfrxBarcode Generator = Label("AB12", Row.Angle);
-    const int Length = Generator.GetWidth();
-    const bool Turned = Row.Angle == 90 || Row.Angle == 270;
-    const QRect ARect = Turned ? QRect(0, 0, 40, Length) : QRect(0, 0, Length, 40);
-    Generator.DrawBarcode(Canvas, ARect, true);
-    QRectF Bars;
-    for (const auto& P : Canvas.Polygons()) Bars |= P.DeviceCells;
-    const QRectF Band = Canvas.Fills().at(0).Device;
-    const QPointF Text = Canvas.Texts().at(0).DeviceAt;
-    EXPECT_EQ(Canvas.Texts()[0].Font.Orientation, static_cast<int>(Row.Angle) * 10);
-    if (Turned) {
-      EXPECT_EQ(Bars.top(), 0);
-      EXPECT_EQ(Bars.bottom(), Length) << "the symbol fills the object's height";
+  for (const Row row : {Row{0, "below"}, Row{90, "right"}, Row{180, "above"}, Row{270, "left"}}) {
+    SCOPED_TRACE(row.angle);
+    RecordingCanvas canvas;
+    Barcode generator = label("AB12", row.angle);
+    const int length = generator.getWidth();
+    const bool turned = row.angle == 90 || row.angle == 270;
+    const QRect symbolRect = turned ? QRect(0, 0, 40, length) : QRect(0, 0, length, 40);
+    generator.drawBarcode(canvas, symbolRect, true);
+    QRectF bars;
+    for (const auto& p : canvas.polygons()) bars |= p.deviceCells;
+    const QRectF band = canvas.fills().at(0).device;
+    const QPointF text = canvas.texts().at(0).deviceAt;
+    EXPECT_EQ(canvas.texts()[0].font.orientation, static_cast<int>(row.angle) * 10);
+    if (turned) {
+      EXPECT_EQ(bars.top(), 0);
+      EXPECT_EQ(bars.bottom(), length) << "the symbol fills the object's height";
     } else {
-      EXPECT_EQ(Bars.left(), 0);
-      EXPECT_EQ(Bars.right(), Length) << "the symbol fills the object's width";
+      EXPECT_EQ(bars.left(), 0);
+      EXPECT_EQ(bars.right(), length) << "the symbol fills the object's width";
     }
     // The band overlaps the bars' last row, as at 0 degrees.
-    const std::string Side = Row.Side;
-    if (Side == "below") {
-      EXPECT_EQ(Band.top(), Bars.bottom() - 1);
+    const std::string side = row.side;
+    if (side == "below") {
+      EXPECT_EQ(band.top(), bars.bottom() - 1);
     }
-    if (Side == "above") {
-      EXPECT_EQ(Band.bottom(), Bars.top() + 1);
+    if (side == "above") {
+      EXPECT_EQ(band.bottom(), bars.top() + 1);
     }
-    if (Side == "right") {
-      EXPECT_EQ(Band.left(), Bars.right() - 1);
+    if (side == "right") {
+      EXPECT_EQ(band.left(), bars.right() - 1);
     }
-    if (Side == "left") {
-      EXPECT_EQ(Band.right(), Bars.left() + 1);
+    if (side == "left") {
+      EXPECT_EQ(band.right(), bars.left() + 1);
     }
     // The turned font's cell grows from its corner into the band.
-    EXPECT_TRUE(Band.contains(Text)) << Text.x() << "," << Text.y();
-    if (Row.Angle != 0) {
-      EXPECT_TRUE(QRectF(ARect).contains(Band)) << "a turned band stays inside the object";
+    EXPECT_TRUE(band.contains(text)) << text.x() << "," << text.y();
+    if (row.angle != 0) {
+      EXPECT_TRUE(QRectF(symbolRect).contains(band)) << "a turned band stays inside the object";
     }
   }
 }
 
 TEST_F(Code39Drawing, TextWiderThanTheSymbolIsCentredAndOverhangs) {
-  TRecordingCanvas Canvas;
-  TfrxBarcode Generator = Label("abcdefghijklmnop");
-  Generator.DrawBarcode(Canvas, QRect(100, 0, 25, 87), true);
-  ASSERT_EQ(Canvas.Texts().size(), 1u);
-  const int TxtWidth = Canvas.TextWidth(QStringLiteral("abcdefghijklmnop"));
-  ASSERT_GT(TxtWidth, 25);
-  EXPECT_EQ(Canvas.Texts()[0].At.x(), (25 - TxtWidth) / 2) << "div truncates toward zero";
-  EXPECT_LT(Canvas.Texts()[0].DeviceAt.x(), 100);
+  RecordingCanvas canvas;
+  Barcode generator = label("abcdefghijklmnop");
+  generator.drawBarcode(canvas, QRect(100, 0, 25, 87), true);
+  ASSERT_EQ(canvas.texts().size(), 1u);
+  const int txtWidth = canvas.textWidth(QStringLiteral("abcdefghijklmnop"));
+  ASSERT_GT(txtWidth, 25);
+  EXPECT_EQ(canvas.texts()[0].at.x(), (25 - txtWidth) / 2) << "div truncates toward zero";
+  EXPECT_LT(canvas.texts()[0].deviceAt.x(), 100);
 }
 
 }  // namespace

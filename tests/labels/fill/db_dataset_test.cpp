@@ -5,7 +5,7 @@
 
 namespace {
 
-const TLabelFill::TRows Items = {
+const LabelFill::Rows items = {
     {"A-001", " Tuerca M6 ", "8400000000059"},
     {"A-002", QVariant(), QVariant()},
 };
@@ -15,82 +15,82 @@ const TLabelFill::TRows Items = {
 class ReportDataset : public testing::Test {
 protected:
   ReportDataset() {
-    DataSet.ReportRef = Label.Report.get();
-    Label.Engine->CurObject = QStringLiteral("Memo9");
-    DataSet.Initialize();
+    m_dataSet.reportRef = m_label.report.get();
+    m_label.engine->curObject = QStringLiteral("Memo9");
+    m_dataSet.initialize();
   }
-  ~ReportDataset() override { DataSet.Finalize(); }
+  ~ReportDataset() override { m_dataSet.finalize(); }
 
-  TLabelFill Label{Items};
-  TfrxDBDataset& DataSet = Label.frxDBDataset1;
+  LabelFill m_label{items};
+  DbDataSet& m_dataSet = m_label.labelDataset;
 };
 
 TEST_F(ReportDataset, WalksTheVisibleRows) {
-  QStringList Codes;
-  for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) Codes << DataSet.GetValue(QStringLiteral("ItemCode")).toString();
-  EXPECT_EQ(Codes, (QStringList{"A-001", "A-002"}));
-  EXPECT_EQ(DataSet.RecordCount(), 2);
+  QStringList codes;
+  for (m_dataSet.first(); !m_dataSet.eof(); m_dataSet.next()) codes << m_dataSet.getValue(QStringLiteral("ItemCode")).toString();
+  EXPECT_EQ(codes, (QStringList{"A-001", "A-002"}));
+  EXPECT_EQ(m_dataSet.recordCount(), 2);
 }
 
 TEST_F(ReportDataset, ReadsColumnsByNameIgnoringCase) {
-  DataSet.First();
-  EXPECT_EQ(DataSet.GetValue(QStringLiteral("CODEBARS")).toString(), QStringLiteral("8400000000059"));
-  EXPECT_EQ(DataSet.GetDisplayText(QStringLiteral("itemname")), QStringLiteral(" Tuerca M6 "));
-  EXPECT_EQ(DataSet.GetFieldType(QStringLiteral("ItemName")), fftString);
-  EXPECT_EQ(DataSet.GetFieldType(QStringLiteral("Nothing")), fftNumeric);
-  EXPECT_FALSE(DataSet.IsBlobField(QStringLiteral("ItemName")));
-  QStringList Fields;
-  DataSet.GetFieldList(Fields);
-  EXPECT_EQ(Fields, (QStringList{"CodeBars", "ItemCode", "ItemName"}));
-  EXPECT_EQ(DataSet.FieldsCount(), 3);
-  DataSet.Next();
-  EXPECT_TRUE(DataSet.GetValue(QStringLiteral("ItemName")).isNull());
-  EXPECT_EQ(DataSet.GetDisplayText(QStringLiteral("ItemName")), QString());
-  EXPECT_TRUE(Label.Report->Errors().IsEmpty());
+  m_dataSet.first();
+  EXPECT_EQ(m_dataSet.getValue(QStringLiteral("CODEBARS")).toString(), QStringLiteral("8400000000059"));
+  EXPECT_EQ(m_dataSet.getDisplayText(QStringLiteral("itemname")), QStringLiteral(" Tuerca M6 "));
+  EXPECT_EQ(m_dataSet.getFieldType(QStringLiteral("ItemName")), FieldType::String);
+  EXPECT_EQ(m_dataSet.getFieldType(QStringLiteral("Nothing")), FieldType::Numeric);
+  EXPECT_FALSE(m_dataSet.isBlobField(QStringLiteral("ItemName")));
+  QStringList fields;
+  m_dataSet.getFieldList(fields);
+  EXPECT_EQ(fields, (QStringList{"CodeBars", "ItemCode", "ItemName"}));
+  EXPECT_EQ(m_dataSet.fieldsCount(), 3);
+  m_dataSet.next();
+  EXPECT_TRUE(m_dataSet.getValue(QStringLiteral("ItemName")).isNull());
+  EXPECT_EQ(m_dataSet.getDisplayText(QStringLiteral("ItemName")), QString());
+  EXPECT_TRUE(m_label.report->errors().isEmpty());
 }
 
 TEST_F(ReportDataset, AMissingColumnIsRecordedOnceAfterTheObjectsName) {
-  DataSet.First();
-  EXPECT_TRUE(DataSet.GetValue(QStringLiteral("Precio")).isNull());
-  EXPECT_EQ(DataSet.GetDisplayText(QStringLiteral("Precio")), QStringLiteral("Field not found: frxDBDataset1.\"Precio\""));
-  EXPECT_EQ(Label.Report->Errors().Items(), QStringList{"Memo9: Field not found: frxDBDataset1.\"Precio\""});
+  m_dataSet.first();
+  EXPECT_TRUE(m_dataSet.getValue(QStringLiteral("Precio")).isNull());
+  EXPECT_EQ(m_dataSet.getDisplayText(QStringLiteral("Precio")), QStringLiteral("Field not found: frxDBDataset1.\"Precio\""));
+  EXPECT_EQ(m_label.report->errors().items(), QStringList{"Memo9: Field not found: frxDBDataset1.\"Precio\""});
 }
 
 TEST_F(ReportDataset, BlobContentBecomesLines) {
-  QStringList Lines{"old"};
-  DataSet.First();
-  DataSet.AssignBlobTo(QStringLiteral("ItemName"), Lines);
-  EXPECT_EQ(Lines, QStringList{" Tuerca M6 "});
+  QStringList lines{"old"};
+  m_dataSet.first();
+  m_dataSet.assignBlobTo(QStringLiteral("ItemName"), lines);
+  EXPECT_EQ(lines, QStringList{" Tuerca M6 "});
 }
 
 TEST(ReportDatasetRange, CountEndsTheWalkEarly) {
-  TLabelFill Label(Items);
-  Label.frxDBDataset1.RangeEnd = reCount;
-  Label.frxDBDataset1.RangeEndCount = 1;
-  ASSERT_TRUE(Label.Prepare());
-  EXPECT_EQ(Label.Report->PreviewPages().GetCount(), 1);
+  LabelFill label(items);
+  label.labelDataset.rangeEnd = RangeEnd::Count;
+  label.labelDataset.rangeEndCount = 1;
+  ASSERT_TRUE(label.prepare());
+  EXPECT_EQ(label.report->previewPages().getCount(), 1);
 }
 
 TEST(ReportDatasetRange, FromTheCurrentRowToTheCurrentRow) {
-  TLabelFill Label({{"A", "a", "1"}, {"B", "b", "2"}, {"C", "c", "3"}});
-  Label.QueryGuias.MoveTo(1);
-  Label.frxDBDataset1.RangeBegin = rbCurrent;
-  Label.frxDBDataset1.RangeEnd = reCurrent;
-  ASSERT_TRUE(Label.Prepare());
-  ASSERT_EQ(Label.Report->PreviewPages().GetCount(), 1);
-  EXPECT_EQ(Label.Page(0).ItemCode, QStringList{"B"});
-  EXPECT_EQ(Label.QueryGuias.RecNo(), 1);  // the saved row is put back
+  LabelFill label({{"A", "a", "1"}, {"B", "b", "2"}, {"C", "c", "3"}});
+  label.itemQuery.moveTo(1);
+  label.labelDataset.rangeBegin = RangeBegin::Current;
+  label.labelDataset.rangeEnd = RangeEnd::Current;
+  ASSERT_TRUE(label.prepare());
+  ASSERT_EQ(label.report->previewPages().getCount(), 1);
+  EXPECT_EQ(label.page(0).itemCode, QStringList{"B"});
+  EXPECT_EQ(label.itemQuery.recNo(), 1);  // the saved row is put back
 }
 
 TEST(ReportDatasetSetup, WithoutADataSourceThereIsNoData) {
-  TfrxDBDataset Lone;
-  Lone.SetName(QStringLiteral("frxDBDataset7"));
-  Lone.SetUserName(QStringLiteral("frxDBDataset7"));
+  DbDataSet lone;
+  lone.setName(QStringLiteral("frxDBDataset7"));
+  lone.setUserName(QStringLiteral("frxDBDataset7"));
   try {
-    Lone.Initialize();
+    lone.initialize();
     FAIL() << "no error";
-  } catch (const EfrxError& E) {
-    EXPECT_EQ(E.Message(), QStringLiteral("DataSet frxDBDataset7 is not connected to data"));
+  } catch (const ReportError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("DataSet frxDBDataset7 is not connected to data"));
   }
 }
 

@@ -9,31 +9,31 @@ namespace {
 class Calc : public testing::Test {
 protected:
   Calc() {
-    Label.Report->BindDatasets();
-    Label.frxDBDataset1.ReportRef = Label.Report.get();
-    Label.frxDBDataset1.Initialize();
-    Label.frxDBDataset1.First();
+    m_label.report->bindDatasets();
+    m_label.labelDataset.reportRef = m_label.report.get();
+    m_label.labelDataset.initialize();
+    m_label.labelDataset.first();
   }
-  ~Calc() override { Label.frxDBDataset1.Finalize(); }
+  ~Calc() override { m_label.labelDataset.finalize(); }
 
-  QVariant Value(const char* Expression) { return Label.Report->Calc(QString::fromUtf8(Expression)); }
-  QString ErrorOf(const char* Expression) {
+  QVariant value(const char* expression) { return m_label.report->calc(QString::fromUtf8(expression)); }
+  QString errorOf(const char* expression) {
     try {
-      Value(Expression);
-    } catch (const EfrxError& E) {
-      return E.Message();
+      value(expression);
+    } catch (const ReportError& e) {
+      return e.message();
     }
     return QStringLiteral("(no error)");
   }
 
-  TLabelFill Label{{{"A-001", "Tuerca", QVariant()}}};
+  LabelFill m_label{{{"A-001", "Tuerca", QVariant()}}};
 };
 
 TEST_F(Calc, Values) {
   const struct {
-    const char* Expression;
-    QVariant Expected;
-  } Cases[] = {
+    const char* expression;
+    QVariant expected;
+  } cases[] = {
       {"frxDBDataset1.\"ItemCode\"", "A-001"},
       {"<frxDBDataset1.\"ItemCode\">", "A-001"},
       {"Get('frxDBDataset1.\"ItemName\"')", "Tuerca"},
@@ -49,23 +49,23 @@ TEST_F(Calc, Values) {
       {"<frxDBDataset1.\"ItemCode\"> + ' / ' + <frxDBDataset1.\"ItemName\">", "A-001 / Tuerca"},
       {"<frxDBDataset1.\"ItemName\"> + <\"x>\">", QVariant()},  // an unknown name gives Null
   };
-  for (const auto& C : Cases) {
-    const QVariant V = Value(C.Expression);
-    EXPECT_EQ(V.toString(), C.Expected.toString()) << C.Expression;
-    EXPECT_EQ(V.isNull(), C.Expected.isNull()) << C.Expression;
+  for (const auto& c : cases) {
+    const QVariant v = value(c.expression);
+    EXPECT_EQ(v.toString(), c.expected.toString()) << c.expression;
+    EXPECT_EQ(v.isNull(), c.expected.isNull()) << c.expression;
   }
 }
 
 TEST_F(Calc, NullsBecomeEmptyOnlyWithConvertNulls) {
-  Label.Report->EngineOptions.ConvertNulls = false;
-  EXPECT_TRUE(Value("frxDBDataset1.\"CodeBars\"").isNull());
+  m_label.report->engineOptions.convertNulls = false;
+  EXPECT_TRUE(value("frxDBDataset1.\"CodeBars\"").isNull());
 }
 
 TEST_F(Calc, Errors) {
   const struct {
-    const char* Expression;
-    const char* Message;
-  } Cases[] = {
+    const char* expression;
+    const char* message;
+  } cases[] = {
       {"'abc", "Error in expression ''abc': Unterminated string"},
       {"1 +", "Error in expression '1 +': Unexpected end of expression"},
       {"(1", "Error in expression '(1': ')' expected"},
@@ -74,29 +74,29 @@ TEST_F(Calc, Errors) {
       {"'a' * 2", "Could not convert variant of type (QString) into type (Double)"},
       {"1/0", "Floating point division by zero"},
   };
-  for (const auto& C : Cases) EXPECT_EQ(ErrorOf(C.Expression), QString::fromUtf8(C.Message)) << C.Expression;
-  EXPECT_EQ(Label.Report->Errors().Count(), static_cast<int>(std::size(Cases)));
+  for (const auto& c : cases) EXPECT_EQ(errorOf(c.expression), QString::fromUtf8(c.message)) << c.expression;
+  EXPECT_EQ(m_label.report->errors().count(), static_cast<int>(std::size(cases)));
 }
 
 TEST_F(Calc, ErrorsNameTheObjectBeingFilled) {
-  Label.Engine->CurObject = QStringLiteral("BarCode2");
-  EXPECT_EQ(ErrorOf("'abc"), QStringLiteral("BarCode2: Error in expression ''abc': Unterminated string"));
-  EXPECT_EQ(Label.Report->Errors().Items(),
+  m_label.engine->curObject = QStringLiteral("BarCode2");
+  EXPECT_EQ(errorOf("'abc"), QStringLiteral("BarCode2: Error in expression ''abc': Unterminated string"));
+  EXPECT_EQ(m_label.report->errors().items(),
             QStringList{"BarCode2: Error in expression ''abc': Unterminated string"});
 }
 
 TEST_F(Calc, UnknownNamesInAngleBracketsAreRecordedAndGiveNull) {
-  EXPECT_TRUE(Value("<Otro.\"ItemCode\">").isNull());
-  EXPECT_TRUE(Value("<Pagina>").isNull());
-  EXPECT_EQ(Label.Report->Errors().Items(),
+  EXPECT_TRUE(value("<Otro.\"ItemCode\">").isNull());
+  EXPECT_TRUE(value("<Pagina>").isNull());
+  EXPECT_EQ(m_label.report->errors().items(),
             (QStringList{"Unknown variable or datafield: Otro.\"ItemCode\"", "Unknown variable or datafield: Pagina"}));
 }
 
 TEST_F(Calc, ReportAndSystemWideVariables) {
-  Label.Report->Variables.Set(QStringLiteral("Lote"), QStringLiteral("L-7"));
-  frxGlobalVariables().Set(QStringLiteral("Planta"), QStringLiteral("Norte"));
-  EXPECT_EQ(Value("<lote> + ' ' + Planta").toString(), QStringLiteral("L-7 Norte"));
-  frxGlobalVariables().Clear();
+  m_label.report->variables.set(QStringLiteral("Lote"), QStringLiteral("L-7"));
+  frxGlobalVariables().set(QStringLiteral("Planta"), QStringLiteral("Norte"));
+  EXPECT_EQ(value("<lote> + ' ' + Planta").toString(), QStringLiteral("L-7 Norte"));
+  frxGlobalVariables().clear();
 }
 
 }  // namespace

@@ -10,99 +10,99 @@
 
 namespace {
 
-const QString Heading = QStringLiteral("The following error(s) have occured:\r\n");
+const QString heading = QStringLiteral("The following error(s) have occured:\r\n");
 
-const TLabelFill::TRows ThreeItems = {
+const LabelFill::Rows threeItems = {
     {"A-001", "Tuerca M6", "8400000000059"},
     {"A-002", "Tornillo M8", "8400000000058"},
     {"A-003", "Arandela", "8400000000057"},
 };
 
 // Counts the points where the fill lets the window work, and may act there.
-class TCountingPump final : public TEventPump {
+class CountingPump final : public EventPump {
 public:
-  TCountingPump() : FPrevious(SetEventPump(this)) {}
-  ~TCountingPump() override { SetEventPump(FPrevious); }
-  void ProcessMessages() override {
-    ++Calls;
-    if (OnCall) OnCall();
+  CountingPump() : m_previous(setEventPump(this)) {}
+  ~CountingPump() override { setEventPump(m_previous); }
+  void processMessages() override {
+    ++calls;
+    if (onCall) onCall();
   }
-  int Calls = 0;
-  std::function<void()> OnCall;
+  int calls = 0;
+  std::function<void()> onCall;
 
 private:
-  TEventPump* FPrevious;
+  EventPump* m_previous;
 };
 
 TEST(Fill, NoRowsGiveOneBlankPage) {
-  TLabelFill Label({});
-  EXPECT_TRUE(Label.Prepare());
-  ASSERT_EQ(Label.Report->PreviewPages().GetCount(), 1);
-  EXPECT_EQ(Label.Page(0).Bands, 0);
-  EXPECT_TRUE(Label.Shown.Texts.isEmpty());
-  EXPECT_EQ(Label.Report->PreviewPages().GetPageSize(0), QSize(378, 189));
+  LabelFill label({});
+  EXPECT_TRUE(label.prepare());
+  ASSERT_EQ(label.report->previewPages().getCount(), 1);
+  EXPECT_EQ(label.page(0).bands, 0);
+  EXPECT_TRUE(label.shown.texts.isEmpty());
+  EXPECT_EQ(label.report->previewPages().getPageSize(0), QSize(378, 189));
 }
 
 TEST(Fill, EveryRowGivesOnePageWithTheLabelAtTheTop) {
-  TLabelFill Label(ThreeItems);
-  EXPECT_TRUE(Label.Prepare());
-  const auto Pages = Label.Pages();
-  ASSERT_EQ(Pages.size(), 3u);
-  for (std::size_t I = 0; I < Pages.size(); ++I) {
-    SCOPED_TRACE(I);
-    EXPECT_EQ(Pages[I].Bands, 1);
-    EXPECT_DOUBLE_EQ(Pages[I].BandTop, 0);
-    EXPECT_EQ(Pages[I].ItemCode, QStringList{ThreeItems[I][0].toString()});
-    EXPECT_EQ(Pages[I].Description, QStringList{ThreeItems[I][1].toString()});
-    EXPECT_EQ(Pages[I].BarCode, ThreeItems[I][2].toString());
-    EXPECT_EQ(Pages[I].Caption, QStringList{"CODIGO:"});
+  LabelFill label(threeItems);
+  EXPECT_TRUE(label.prepare());
+  const auto pages = label.pages();
+  ASSERT_EQ(pages.size(), 3u);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pages[i].bands, 1);
+    EXPECT_DOUBLE_EQ(pages[i].bandTop, 0);
+    EXPECT_EQ(pages[i].itemCode, QStringList{threeItems[i][0].toString()});
+    EXPECT_EQ(pages[i].description, QStringList{threeItems[i][1].toString()});
+    EXPECT_EQ(pages[i].barCode, threeItems[i][2].toString());
+    EXPECT_EQ(pages[i].caption, QStringList{"CODIGO:"});
   }
-  EXPECT_TRUE(Label.Shown.Texts.isEmpty());
+  EXPECT_TRUE(label.shown.texts.isEmpty());
 }
 
 TEST(Fill, PreparedObjectsSitWhereTheTemplatePutThem) {
-  TLabelFill Label({ThreeItems[0]});
-  ASSERT_TRUE(Label.Prepare());
-  const auto Page = Label.Report->PreviewPages().GetPage(0);
-  EXPECT_EQ(Page->Name(), QStringLiteral("Page1"));
-  EXPECT_DOUBLE_EQ(Page->Width(), 378);
-  EXPECT_DOUBLE_EQ(Page->Height(), 189);
-  const TfrxComponent* Band = Page->Objects().front();
-  EXPECT_EQ(Band->ClassName(), QStringLiteral("TfrxMasterData"));
+  LabelFill label({threeItems[0]});
+  ASSERT_TRUE(label.prepare());
+  const auto page = label.report->previewPages().getPage(0);
+  EXPECT_EQ(page->name(), QStringLiteral("Page1"));
+  EXPECT_DOUBLE_EQ(page->width(), 378);
+  EXPECT_DOUBLE_EQ(page->height(), 189);
+  const Component* band = page->objects().front();
+  EXPECT_EQ(band->className(), QStringLiteral("TfrxMasterData"));
   const struct {
-    const char* Name;
-    const char* ClassName;
-    double AbsLeft, AbsTop, Width, Height;
-  } Expected[] = {
+    const char* name;
+    const char* className;
+    double absLeft, absTop, width, height;
+  } expected[] = {
       {"BarCode2", "TfrxBarCodeView", 18.89765, 37.7953, 129, 86.92915827},
       {"frxDBDataset1DESCRIPCIO", "TfrxMemoView", 18.89765, 7.55906, 340.1577, 34.01577},
       {"Memo2", "TfrxMemoView", 83.14966, 136.06308, 207.87415, 18.89765},
       {"Memo3", "TfrxMemoView", 11.33859, 136.06308, 64.25201, 18.89765},
   };
-  ASSERT_EQ(Band->Objects().size(), std::size(Expected));
-  for (std::size_t I = 0; I < std::size(Expected); ++I) {
-    const TfrxComponent* Object = Band->Objects()[I];
-    SCOPED_TRACE(Expected[I].Name);
-    EXPECT_EQ(Object->Name(), QLatin1String(Expected[I].Name));
-    EXPECT_EQ(Object->ClassName(), QLatin1String(Expected[I].ClassName));
-    EXPECT_DOUBLE_EQ(Object->AbsLeft(), Expected[I].AbsLeft);
-    EXPECT_DOUBLE_EQ(Object->AbsTop(), Expected[I].AbsTop);
-    EXPECT_DOUBLE_EQ(Object->Width(), Expected[I].Width);
-    EXPECT_DOUBLE_EQ(Object->Height(), Expected[I].Height);
-    if (auto* Memo = dynamic_cast<const TfrxMemoView*>(Object)) {
-      EXPECT_TRUE(Memo->DataField.isEmpty());
-      EXPECT_TRUE(Memo->DataSetName().isEmpty());
+  ASSERT_EQ(band->objects().size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const Component* object = band->objects()[i];
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(object->name(), QLatin1String(expected[i].name));
+    EXPECT_EQ(object->className(), QLatin1String(expected[i].className));
+    EXPECT_DOUBLE_EQ(object->absLeft(), expected[i].absLeft);
+    EXPECT_DOUBLE_EQ(object->absTop(), expected[i].absTop);
+    EXPECT_DOUBLE_EQ(object->width(), expected[i].width);
+    EXPECT_DOUBLE_EQ(object->height(), expected[i].height);
+    if (auto* memo = dynamic_cast<const MemoView*>(object)) {
+      EXPECT_TRUE(memo->dataField.isEmpty());
+      EXPECT_TRUE(memo->dataSetName().isEmpty());
     }
   }
 }
 
 TEST(Fill, UnusualItemValues) {
   const struct {
-    const char* Name;
-    TSqliteFixture::TRow Row;
-    QStringList Description;
-    QString BarCode;
-  } Cases[] = {
+    const char* name;
+    SqliteFixture::Row row;
+    QStringList description;
+    QString barCode;
+  } cases[] = {
       {"null_barcode_gives_empty_text", {"B1", "Uno", QVariant()}, {"Uno"}, ""},
       {"empty_barcode_gives_empty_text", {"B2", "Dos", ""}, {"Dos"}, ""},
       {"null_name_gives_no_lines", {"B3", QVariant(), "X1"}, {}, "X1"},
@@ -111,254 +111,254 @@ TEST(Fill, UnusualItemValues) {
       {"line_break_gives_two_lines", {"B5", "Linea uno\r\nLinea dos", "X3"}, {"Linea uno", "Linea dos"}, "X3"},
       {"spaces_and_accents_kept", {"B6", "  Señal ñandú  ", " 12 "}, {"  Señal ñandú  "}, " 12 "},
   };
-  TLabelFill::TRows Rows;
-  for (const auto& C : Cases) Rows.push_back(C.Row);
-  TLabelFill Label(Rows);
-  EXPECT_TRUE(Label.Prepare());
-  const auto Pages = Label.Pages();
-  ASSERT_EQ(Pages.size(), std::size(Cases));
-  for (std::size_t I = 0; I < Pages.size(); ++I) {
-    SCOPED_TRACE(Cases[I].Name);
-    EXPECT_EQ(Pages[I].Description, Cases[I].Description);
-    EXPECT_EQ(Pages[I].BarCode, Cases[I].BarCode);
+  LabelFill::Rows rows;
+  for (const auto& c : cases) rows.push_back(c.row);
+  LabelFill label(rows);
+  EXPECT_TRUE(label.prepare());
+  const auto pages = label.pages();
+  ASSERT_EQ(pages.size(), std::size(cases));
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(pages[i].description, cases[i].description);
+    EXPECT_EQ(pages[i].barCode, cases[i].barCode);
   }
 }
 
 TEST(Fill, LeavesTheTemplateAsItWas) {
-  TLabelFill Label(ThreeItems);
-  Label.Report->PrintOptions.Copies = 4;
-  Label.Report->PrintOptions.ShowDialog = false;
-  const auto Before = Label.Report->Snapshot();
-  TfrxBarCodeView* BarCode = &Label.BarCode2();
-  ASSERT_TRUE(Label.Prepare());
-  EXPECT_EQ(&Label.BarCode2(), BarCode);
-  EXPECT_EQ(BarCode->Text, QStringLiteral("12345678"));
-  EXPECT_EQ(Label.Description().Memo, QStringList{"[frxDBDataset1.\"ItemName\"]"});
-  EXPECT_EQ(Label.Memo2().Memo, QStringList{"[frxDBDataset1.\"ItemCode\"]"});
-  EXPECT_EQ(Label.Memo3().Memo, QStringList{"CODIGO:"});
-  EXPECT_DOUBLE_EQ(Label.Object<TfrxMasterData>("MasterData1").Top(), 18.89765);
-  EXPECT_EQ(Label.Report->PrintOptions.Copies, 4);
-  EXPECT_FALSE(Label.Report->PrintOptions.ShowDialog);
-  EXPECT_EQ(Label.Report->PrintOptions, Before->PrintOptions);
+  LabelFill label(threeItems);
+  label.report->printOptions.copies = 4;
+  label.report->printOptions.showDialog = false;
+  const auto before = label.report->snapshot();
+  BarcodeView* barCode = &label.barCode2();
+  ASSERT_TRUE(label.prepare());
+  EXPECT_EQ(&label.barCode2(), barCode);
+  EXPECT_EQ(barCode->text, QStringLiteral("12345678"));
+  EXPECT_EQ(label.description().memo, QStringList{"[frxDBDataset1.\"ItemName\"]"});
+  EXPECT_EQ(label.memo2().memo, QStringList{"[frxDBDataset1.\"ItemCode\"]"});
+  EXPECT_EQ(label.memo3().memo, QStringList{"CODIGO:"});
+  EXPECT_DOUBLE_EQ(label.object<MasterData>("MasterData1").top(), 18.89765);
+  EXPECT_EQ(label.report->printOptions.copies, 4);
+  EXPECT_FALSE(label.report->printOptions.showDialog);
+  EXPECT_EQ(label.report->printOptions, before->printOptions);
 }
 
 TEST(Fill, LeavesTheItemDatasetOnItsLastRowAtItsEnd) {
-  TLabelFill Label(ThreeItems);
-  ASSERT_TRUE(Label.Prepare());
-  EXPECT_TRUE(Label.QueryGuias.Eof());
-  EXPECT_EQ(Label.QueryGuias.RecNo(), 2);
-  EXPECT_EQ(Label.QueryGuias.FieldValues(QStringLiteral("ItemCode")).toString(), QStringLiteral("A-003"));
+  LabelFill label(threeItems);
+  ASSERT_TRUE(label.prepare());
+  EXPECT_TRUE(label.itemQuery.eof());
+  EXPECT_EQ(label.itemQuery.recNo(), 2);
+  EXPECT_EQ(label.itemQuery.fieldValues(QStringLiteral("ItemCode")).toString(), QStringLiteral("A-003"));
 }
 
 TEST(Fill, ReadsOnlyTheRowsTheItemDatasetShows) {
-  TLabelFill::TRows Rows = ThreeItems;
-  Rows.push_back({"A-002", "Tornillo M8 caja", "8400000000060"});
-  TLabelFill Label(Rows);
-  Label.QueryGuias.RestrictToItemCode(QStringLiteral("A-002"));
-  ASSERT_TRUE(Label.Prepare());
-  const auto Pages = Label.Pages();
-  ASSERT_EQ(Pages.size(), 2u);
-  EXPECT_EQ(Pages[0].BarCode, QStringLiteral("8400000000058"));
-  EXPECT_EQ(Pages[1].BarCode, QStringLiteral("8400000000060"));
+  LabelFill::Rows rows = threeItems;
+  rows.push_back({"A-002", "Tornillo M8 caja", "8400000000060"});
+  LabelFill label(rows);
+  label.itemQuery.restrictToItemCode(QStringLiteral("A-002"));
+  ASSERT_TRUE(label.prepare());
+  const auto pages = label.pages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].barCode, QStringLiteral("8400000000058"));
+  EXPECT_EQ(pages[1].barCode, QStringLiteral("8400000000060"));
 }
 
 TEST(Fill, OpensAClosedItemDataset) {
-  TLabelFill Label(ThreeItems, /*OpenItems=*/false);
-  ASSERT_TRUE(Label.Prepare());
-  EXPECT_TRUE(Label.QueryGuias.Active());
-  EXPECT_EQ(Label.Report->PreviewPages().GetCount(), 3);
+  LabelFill label(threeItems, /*openItems=*/false);
+  ASSERT_TRUE(label.prepare());
+  EXPECT_TRUE(label.itemQuery.active());
+  EXPECT_EQ(label.report->previewPages().getCount(), 3);
 }
 
 TEST(Fill, ABandThatFitsExactlyStaysOnThePage) {
-  for (const bool Exact : {true, false}) {
-    SCOPED_TRACE(Exact ? "exact fit" : "a hair too tall");
-    TLabelFill Label(ThreeItems);
-    auto& Band = Label.Object<TfrxMasterData>("MasterData1");
-    const double Half = Label.Report->ReportPages().front()->LayoutHeight() / 2;
-    Band.SetHeight(Exact ? Half : std::nextafter(Half, 1e9));
-    ASSERT_TRUE(Label.Prepare());
-    const auto Pages = Label.Pages();
-    if (Exact) {
-      ASSERT_EQ(Pages.size(), 2u);
-      const auto First = Label.Report->PreviewPages().GetPage(0);
-      ASSERT_EQ(First->Objects().size(), 2u);
-      EXPECT_DOUBLE_EQ(First->Objects()[1]->Top(), Half);
-      EXPECT_EQ(Pages[1].BarCode, QStringLiteral("8400000000057"));
+  for (const bool exact : {true, false}) {
+    SCOPED_TRACE(exact ? "exact fit" : "a hair too tall");
+    LabelFill label(threeItems);
+    auto& band = label.object<MasterData>("MasterData1");
+    const double half = label.report->reportPages().front()->layoutHeight() / 2;
+    band.setHeight(exact ? half : std::nextafter(half, 1e9));
+    ASSERT_TRUE(label.prepare());
+    const auto pages = label.pages();
+    if (exact) {
+      ASSERT_EQ(pages.size(), 2u);
+      const auto first = label.report->previewPages().getPage(0);
+      ASSERT_EQ(first->objects().size(), 2u);
+      EXPECT_DOUBLE_EQ(first->objects()[1]->top(), half);
+      EXPECT_EQ(pages[1].barCode, QStringLiteral("8400000000057"));
     } else {
-      EXPECT_EQ(Pages.size(), 3u);
+      EXPECT_EQ(pages.size(), 3u);
     }
   }
 }
 
 TEST(Fill, ClearLastReportDecidesWhetherEarlierPagesStay) {
-  TLabelFill Label(ThreeItems);
-  ASSERT_TRUE(Label.Prepare());
-  ASSERT_TRUE(Label.Prepare(/*ClearLastReport=*/false));
-  EXPECT_EQ(Label.Report->PreviewPages().GetCount(), 6);
-  EXPECT_EQ(Label.Page(4).BarCode, QStringLiteral("8400000000058"));
-  ASSERT_TRUE(Label.Prepare(true));
-  EXPECT_EQ(Label.Report->PreviewPages().GetCount(), 3);
+  LabelFill label(threeItems);
+  ASSERT_TRUE(label.prepare());
+  ASSERT_TRUE(label.prepare(/*clearLastReport=*/false));
+  EXPECT_EQ(label.report->previewPages().getCount(), 6);
+  EXPECT_EQ(label.page(4).barCode, QStringLiteral("8400000000058"));
+  ASSERT_TRUE(label.prepare(true));
+  EXPECT_EQ(label.report->previewPages().getCount(), 3);
 }
 
 TEST(Fill, CompilesTheBarcodeExpressionOncePerFill) {
-  TLabelFill Label(ThreeItems);
-  ASSERT_TRUE(Label.Prepare());
-  EXPECT_EQ(Label.Engine->CompileCount(), 1);
-  ASSERT_TRUE(Label.Prepare());
-  EXPECT_EQ(Label.Engine->CompileCount(), 1);  // compiled again, and once only
+  LabelFill label(threeItems);
+  ASSERT_TRUE(label.prepare());
+  EXPECT_EQ(label.engine->compileCount(), 1);
+  ASSERT_TRUE(label.prepare());
+  EXPECT_EQ(label.engine->compileCount(), 1);  // compiled again, and once only
   // A bare data reference resolves without compiling.
-  Label.BarCode2().Expression = QStringLiteral("frxDBDataset1.\"CodeBars\"");
-  ASSERT_TRUE(Label.Prepare());
-  EXPECT_EQ(Label.Engine->CompileCount(), 0);
-  EXPECT_EQ(Label.Page(2).BarCode, QStringLiteral("8400000000057"));
+  label.barCode2().expression = QStringLiteral("frxDBDataset1.\"CodeBars\"");
+  ASSERT_TRUE(label.prepare());
+  EXPECT_EQ(label.engine->compileCount(), 0);
+  EXPECT_EQ(label.page(2).barCode, QStringLiteral("8400000000057"));
 }
 
 TEST(Fill, DataReferencesIgnoreCase) {
-  for (const char* Expression : {"<FRXDBDATASET1.\"codebars\">", "<frxDBDataset1.\"CodeBars\">", "frxdbdataset1.\"CODEBARS\""}) {
-    SCOPED_TRACE(Expression);
-    TLabelFill Label({ThreeItems[0]});
-    Label.BarCode2().Expression = QString::fromUtf8(Expression);
-    EXPECT_TRUE(Label.Prepare());
-    EXPECT_EQ(Label.Page(0).BarCode, QStringLiteral("8400000000059"));
+  for (const char* expression : {"<FRXDBDATASET1.\"codebars\">", "<frxDBDataset1.\"CodeBars\">", "frxdbdataset1.\"CODEBARS\""}) {
+    SCOPED_TRACE(expression);
+    LabelFill label({threeItems[0]});
+    label.barCode2().expression = QString::fromUtf8(expression);
+    EXPECT_TRUE(label.prepare());
+    EXPECT_EQ(label.page(0).barCode, QStringLiteral("8400000000059"));
   }
 }
 
 TEST(Fill, AMisspeltColumnGivesZeroAndOneErrorLine) {
-  TLabelFill Label(ThreeItems);
-  Label.BarCode2().Expression = QStringLiteral("<frxDBDataset1.\"CODEBRS\">");
-  EXPECT_FALSE(Label.Prepare());
-  const auto Pages = Label.Pages();
-  ASSERT_EQ(Pages.size(), 3u);
-  for (const TLabelPage& Page : Pages) EXPECT_EQ(Page.BarCode, QStringLiteral("0"));
-  ASSERT_EQ(Label.Shown.Texts.size(), 1);
-  EXPECT_EQ(Label.Shown.Captions[0], QStringLiteral("Error"));
-  EXPECT_EQ(Label.Shown.Icons[0], TMsgIcon::miError);
-  EXPECT_EQ(Label.Shown.Texts[0], Heading + "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n");
+  LabelFill label(threeItems);
+  label.barCode2().expression = QStringLiteral("<frxDBDataset1.\"CODEBRS\">");
+  EXPECT_FALSE(label.prepare());
+  const auto pages = label.pages();
+  ASSERT_EQ(pages.size(), 3u);
+  for (const LabelPage& page : pages) EXPECT_EQ(page.barCode, QStringLiteral("0"));
+  ASSERT_EQ(label.shown.texts.size(), 1);
+  EXPECT_EQ(label.shown.captions[0], QStringLiteral("Error"));
+  EXPECT_EQ(label.shown.icons[0], MessageIcon::Error);
+  EXPECT_EQ(label.shown.texts[0], heading + "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n");
   // The template's expression was changed by the test, not by the fill.
-  EXPECT_EQ(Label.BarCode2().Text, QStringLiteral("12345678"));
+  EXPECT_EQ(label.barCode2().text, QStringLiteral("12345678"));
 }
 
 TEST(Fill, SeveralErrorsAreListedOnceEachInAlphabeticalOrder) {
-  TLabelFill Label(ThreeItems);
-  Label.BarCode2().Expression = QStringLiteral("<frxDBDataset1.\"CODEBRS\">");
-  Label.Description().DataField = QStringLiteral("ItemNme");
-  Label.Memo3().Memo = QStringList{"CODIGO:[<Nadie.\"x\">]"};
-  EXPECT_FALSE(Label.Prepare());
-  ASSERT_EQ(Label.Shown.Texts.size(), 1);
-  EXPECT_EQ(Label.Shown.Texts[0], Heading +
+  LabelFill label(threeItems);
+  label.barCode2().expression = QStringLiteral("<frxDBDataset1.\"CODEBRS\">");
+  label.description().dataField = QStringLiteral("ItemNme");
+  label.memo3().memo = QStringList{"CODIGO:[<Nadie.\"x\">]"};
+  EXPECT_FALSE(label.prepare());
+  ASSERT_EQ(label.shown.texts.size(), 1);
+  EXPECT_EQ(label.shown.texts[0], heading +
                                       "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n"
                                       "frxDBDataset1DESCRIPCIO: Field not found: frxDBDataset1.\"ItemNme\"\r\n"
                                       "Unknown variable or datafield: Nadie.\"x\"\r\n");
-  const TLabelPage Page = Label.Page(0);
-  EXPECT_EQ(Page.Description, QStringList{"Field not found: frxDBDataset1.\"ItemNme\""});
-  EXPECT_EQ(Page.Caption, QStringList{"CODIGO:"});
-  EXPECT_EQ(Label.Report->PreviewPages().GetCount(), 3);
+  const LabelPage page = label.page(0);
+  EXPECT_EQ(page.description, QStringList{"Field not found: frxDBDataset1.\"ItemNme\""});
+  EXPECT_EQ(page.caption, QStringList{"CODIGO:"});
+  EXPECT_EQ(label.report->previewPages().getCount(), 3);
 }
 
 TEST(Fill, AnExpressionThatDoesNotCompileEndsTheFill) {
-  TLabelFill Label(ThreeItems);
-  Label.BarCode2().Expression = QStringLiteral("'abc");
-  EXPECT_FALSE(Label.Prepare());
-  ASSERT_EQ(Label.Shown.Texts.size(), 1);
-  EXPECT_EQ(Label.Shown.Texts[0], Heading + "BarCode2: Error in expression ''abc': Unterminated string\r\n");
+  LabelFill label(threeItems);
+  label.barCode2().expression = QStringLiteral("'abc");
+  EXPECT_FALSE(label.prepare());
+  ASSERT_EQ(label.shown.texts.size(), 1);
+  EXPECT_EQ(label.shown.texts[0], heading + "BarCode2: Error in expression ''abc': Unterminated string\r\n");
   // The page begun before the first row stays; no row was placed.
-  ASSERT_EQ(Label.Report->PreviewPages().GetCount(), 1);
-  EXPECT_EQ(Label.Page(0).Bands, 0);
-  EXPECT_EQ(Label.Description().Memo, QStringList{"[frxDBDataset1.\"ItemName\"]"});
-  EXPECT_EQ(Label.BarCode2().Text, QStringLiteral("12345678"));
-  EXPECT_FALSE(Label.Engine->Running);
+  ASSERT_EQ(label.report->previewPages().getCount(), 1);
+  EXPECT_EQ(label.page(0).bands, 0);
+  EXPECT_EQ(label.description().memo, QStringList{"[frxDBDataset1.\"ItemName\"]"});
+  EXPECT_EQ(label.barCode2().text, QStringLiteral("12345678"));
+  EXPECT_FALSE(label.engine->running);
   // The report dataset was released: a later fill starts cleanly.
-  Label.BarCode2().Expression = QStringLiteral("<frxDBDataset1.\"CODEBARS\">");
-  EXPECT_TRUE(Label.Prepare());
-  EXPECT_EQ(Label.Report->PreviewPages().GetCount(), 3);
+  label.barCode2().expression = QStringLiteral("<frxDBDataset1.\"CODEBARS\">");
+  EXPECT_TRUE(label.prepare());
+  EXPECT_EQ(label.report->previewPages().getCount(), 3);
 }
 
 TEST(Fill, DivisionByZeroIsAnErrorUnlessIgnored) {
-  for (const bool Ignore : {false, true}) {
-    SCOPED_TRACE(Ignore);
-    TLabelFill Label({ThreeItems[0]});
-    Label.Memo3().Memo = QStringList{"CODIGO:[1/0]"};
-    Label.Report->EngineOptions.IgnoreDevByZero = Ignore;
-    EXPECT_EQ(Label.Prepare(), Ignore);
-    if (Ignore) {
-      EXPECT_EQ(Label.Page(0).Caption, QStringList{"CODIGO:"});
-      EXPECT_TRUE(Label.Shown.Texts.isEmpty());
+  for (const bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore);
+    LabelFill label({threeItems[0]});
+    label.memo3().memo = QStringList{"CODIGO:[1/0]"};
+    label.report->engineOptions.ignoreDevByZero = ignore;
+    EXPECT_EQ(label.prepare(), ignore);
+    if (ignore) {
+      EXPECT_EQ(label.page(0).caption, QStringList{"CODIGO:"});
+      EXPECT_TRUE(label.shown.texts.isEmpty());
     } else {
-      ASSERT_EQ(Label.Shown.Texts.size(), 1);
-      EXPECT_EQ(Label.Shown.Texts[0], Heading + "Memo3: Floating point division by zero\r\n");
+      ASSERT_EQ(label.shown.texts.size(), 1);
+      EXPECT_EQ(label.shown.texts[0], heading + "Memo3: Floating point division by zero\r\n");
     }
   }
 }
 
 TEST(Fill, CaptionExpressionsReadRowsAndSystemNames) {
-  TLabelFill Label(ThreeItems);
-  Label.Memo3().Memo = QStringList{"[<Line>] de ['lote ' + <frxDBDataset1.\"ItemCode\">]", "[Line#]"};
-  ASSERT_TRUE(Label.Prepare());
-  EXPECT_EQ(Label.Page(1).Caption, (QStringList{"2 de lote A-002", "2"}));
-  EXPECT_EQ(Label.Memo3().Memo.size(), 2);
-  EXPECT_EQ(Label.Memo3().Memo[0], QStringLiteral("[<Line>] de ['lote ' + <frxDBDataset1.\"ItemCode\">]"));
+  LabelFill label(threeItems);
+  label.memo3().memo = QStringList{"[<Line>] de ['lote ' + <frxDBDataset1.\"ItemCode\">]", "[Line#]"};
+  ASSERT_TRUE(label.prepare());
+  EXPECT_EQ(label.page(1).caption, (QStringList{"2 de lote A-002", "2"}));
+  EXPECT_EQ(label.memo3().memo.size(), 2);
+  EXPECT_EQ(label.memo3().memo[0], QStringLiteral("[<Line>] de ['lote ' + <frxDBDataset1.\"ItemCode\">]"));
 }
 
 TEST(Fill, AMissingDatasetFillsNothing) {
-  TLabelFill Label(ThreeItems);
-  Label.Report->ClearDatasets();
-  Label.Report->AddDataset(QStringLiteral("frxDBDataset2"));
-  EXPECT_FALSE(Label.Prepare());
-  EXPECT_EQ(Label.Report->PreviewPages().GetCount(), 0);
-  ASSERT_EQ(Label.Shown.Texts.size(), 1);
-  EXPECT_EQ(Label.Shown.Texts[0], Heading + "Dataset \"frxDBDataset2\" does not exist\r\n");
-  EXPECT_EQ(Label.Report->Datasets().size(), 1u);
+  LabelFill label(threeItems);
+  label.report->clearDatasets();
+  label.report->addDataset(QStringLiteral("frxDBDataset2"));
+  EXPECT_FALSE(label.prepare());
+  EXPECT_EQ(label.report->previewPages().getCount(), 0);
+  ASSERT_EQ(label.shown.texts.size(), 1);
+  EXPECT_EQ(label.shown.texts[0], heading + "Dataset \"frxDBDataset2\" does not exist\r\n");
+  EXPECT_EQ(label.report->datasets().size(), 1u);
 }
 
 TEST(Fill, AReportDatasetWithoutDataEndsTheRunBeforeThePage) {
-  TLabelFill Label(ThreeItems);
-  Label.EnlaceSAP.SetDataSet(nullptr);
-  EXPECT_FALSE(Label.Prepare());
-  EXPECT_EQ(Label.Report->PreviewPages().GetCount(), 0);
-  ASSERT_EQ(Label.Shown.Texts.size(), 1);
-  EXPECT_EQ(Label.Shown.Texts[0], Heading + "DataSet frxDBDataset1 is not connected to data\r\n");
+  LabelFill label(threeItems);
+  label.itemSource.setDataSet(nullptr);
+  EXPECT_FALSE(label.prepare());
+  EXPECT_EQ(label.report->previewPages().getCount(), 0);
+  ASSERT_EQ(label.shown.texts.size(), 1);
+  EXPECT_EQ(label.shown.texts[0], heading + "DataSet frxDBDataset1 is not connected to data\r\n");
 }
 
 TEST(Fill, SilentModes) {
-  TLabelFill Label(ThreeItems);
-  Label.BarCode2().Expression = QStringLiteral("<frxDBDataset1.\"CODEBRS\">");
-  Label.Report->EngineOptions.SilentMode = simSilent;
-  EXPECT_FALSE(Label.Prepare());
-  EXPECT_TRUE(Label.Shown.Texts.isEmpty());
-  EXPECT_EQ(Label.Report->Errors().Count(), 1);
-  Label.Report->EngineOptions.SilentMode = simReThrow;
+  LabelFill label(threeItems);
+  label.barCode2().expression = QStringLiteral("<frxDBDataset1.\"CODEBRS\">");
+  label.report->engineOptions.silentMode = SilentMode::Silent;
+  EXPECT_FALSE(label.prepare());
+  EXPECT_TRUE(label.shown.texts.isEmpty());
+  EXPECT_EQ(label.report->errors().count(), 1);
+  label.report->engineOptions.silentMode = SilentMode::ReThrow;
   try {
-    Label.Prepare();
+    label.prepare();
     FAIL() << "no error raised";
-  } catch (const EfrxError& E) {
-    EXPECT_EQ(E.Message(), Heading + "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n");
+  } catch (const ReportError& e) {
+    EXPECT_EQ(e.message(), heading + "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n");
   }
-  EXPECT_TRUE(Label.Shown.Texts.isEmpty());
+  EXPECT_TRUE(label.shown.texts.isEmpty());
 }
 
 TEST(Fill, LetsTheWindowWorkAtItsFixedPoints) {
-  TCountingPump Pump;
-  TLabelFill Label(ThreeItems);
-  ASSERT_TRUE(Label.Prepare());
+  CountingPump pump;
+  LabelFill label(threeItems);
+  ASSERT_TRUE(label.prepare());
   // Run start, three pages, the page run, three rows, run end.
-  EXPECT_EQ(Pump.Calls, 9);
-  Pump.Calls = 0;
-  Label.Report->EngineOptions.EnableThreadSafe = true;
-  ASSERT_TRUE(Label.Prepare());
-  EXPECT_EQ(Pump.Calls, 0);
+  EXPECT_EQ(pump.calls, 9);
+  pump.calls = 0;
+  label.report->engineOptions.enableThreadSafe = true;
+  ASSERT_TRUE(label.prepare());
+  EXPECT_EQ(pump.calls, 0);
 }
 
 TEST(Fill, APrintRequestDuringAFillStartsNoSecondFill) {
-  TCountingPump Pump;
-  TLabelFill Label(ThreeItems);
-  std::vector<bool> Nested;
-  Pump.OnCall = [&] {
-    if (Pump.Calls == 4) Nested.push_back(Label.Prepare());
+  CountingPump pump;
+  LabelFill label(threeItems);
+  std::vector<bool> nested;
+  pump.onCall = [&] {
+    if (pump.calls == 4) nested.push_back(label.prepare());
   };
-  ASSERT_TRUE(Label.Prepare());
-  EXPECT_EQ(Nested, std::vector<bool>{false});
-  EXPECT_EQ(Label.Report->PreviewPages().GetCount(), 3);
-  EXPECT_EQ(Label.Page(2).BarCode, QStringLiteral("8400000000057"));
+  ASSERT_TRUE(label.prepare());
+  EXPECT_EQ(nested, std::vector<bool>{false});
+  EXPECT_EQ(label.report->previewPages().getCount(), 3);
+  EXPECT_EQ(label.page(2).barCode, QStringLiteral("8400000000057"));
 }
 
 }  // namespace

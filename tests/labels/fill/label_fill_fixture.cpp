@@ -2,38 +2,38 @@
 
 #include "labels/template/band.h"
 
-TLabelFill::TLabelFill(const TRows& Rows, bool OpenItems)
-    : Db(Rows),
-      Connection(TConnectionSettings::SQLiteFile(Db.Path())),
-      QueryGuias(Connection, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid")),
-      EnlaceSAP(&QueryGuias) {
-  if (OpenItems) QueryGuias.Open();
-  NameAsLabelDataSet(frxDBDataset1);
-  frxDBDataset1.DataSource = &EnlaceSAP;
-  Report = CreateLabelReport();
-  Engine = &InstallEngine(*Report);
+LabelFill::LabelFill(const Rows& rows, bool openItems)
+    : db(rows),
+      connection(ConnectionSettings::sqLiteFile(db.path())),
+      itemQuery(connection, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid")),
+      itemSource(&itemQuery) {
+  if (openItems) itemQuery.open();
+  nameAsLabelDataSet(labelDataset);
+  labelDataset.dataSource = &itemSource;
+  report = createLabelReport();
+  engine = &installEngine(*report);
 }
 
-TLabelPage TLabelFill::Page(int Index) {
-  TLabelPage Result;
-  const auto Built = Report->PreviewPages().GetPage(Index);
-  Result.Bands = static_cast<int>(Built->Objects().size());
-  if (Result.Bands == 0) return Result;
-  const TfrxComponent* Band = Built->Objects().front();
-  Result.BandTop = Band->Top();
-  for (const TfrxComponent* Object : Band->Objects()) {
-    if (auto* Code = dynamic_cast<const TfrxBarCodeView*>(Object)) Result.BarCode = Code->Text;
-    auto* Memo = dynamic_cast<const TfrxMemoView*>(Object);
-    if (!Memo) continue;
-    if (Memo->Name() == QLatin1String("frxDBDataset1DESCRIPCIO")) Result.Description = Memo->Memo;
-    if (Memo->Name() == QLatin1String("Memo2")) Result.ItemCode = Memo->Memo;
-    if (Memo->Name() == QLatin1String("Memo3")) Result.Caption = Memo->Memo;
+LabelPage LabelFill::page(int index) {
+  LabelPage result;
+  const auto built = report->previewPages().getPage(index);
+  result.bands = static_cast<int>(built->objects().size());
+  if (result.bands == 0) return result;
+  const Component* band = built->objects().front();
+  result.bandTop = band->top();
+  for (const Component* object : band->objects()) {
+    if (auto* code = dynamic_cast<const BarcodeView*>(object)) result.barCode = code->text;
+    auto* memo = dynamic_cast<const MemoView*>(object);
+    if (!memo) continue;
+    if (memo->name() == QLatin1String("frxDBDataset1DESCRIPCIO")) result.description = memo->memo;
+    if (memo->name() == QLatin1String("Memo2")) result.itemCode = memo->memo;
+    if (memo->name() == QLatin1String("Memo3")) result.caption = memo->memo;
   }
-  return Result;
+  return result;
 }
 
-std::vector<TLabelPage> TLabelFill::Pages() {
-  std::vector<TLabelPage> Result;
-  for (int I = 0; I < Report->PreviewPages().GetCount(); ++I) Result.push_back(Page(I));
-  return Result;
+std::vector<LabelPage> LabelFill::pages() {
+  std::vector<LabelPage> result;
+  for (int i = 0; i < report->previewPages().getCount(); ++i) result.push_back(page(i));
+  return result;
 }

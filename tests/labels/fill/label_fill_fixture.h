@@ -15,60 +15,60 @@
 #include <vector>
 
 // Records what the engine shows instead of showing it.
-class TShownMessages final : public TMessageBox {
+class ShownMessages final : public MessageBoxService {
 public:
-  TShownMessages() : FPrevious(SetMessageBox(this)) {}
-  ~TShownMessages() override { SetMessageBox(FPrevious); }
-  void Show(const QString& Caption, const QString& Text, TMsgIcon Icon) override {
-    Captions << Caption;
-    Texts << Text;
-    Icons.push_back(Icon);
+  ShownMessages() : m_previous(setMessageBox(this)) {}
+  ~ShownMessages() override { setMessageBox(m_previous); }
+  void show(const QString& caption, const QString& text, MessageIcon icon) override {
+    captions << caption;
+    texts << text;
+    icons.push_back(icon);
   }
-  QStringList Captions;
-  QStringList Texts;
-  std::vector<TMsgIcon> Icons;
+  QStringList captions;
+  QStringList texts;
+  std::vector<MessageIcon> icons;
 
 private:
-  TMessageBox* FPrevious;
+  MessageBoxService* m_previous;
 };
 
 // What a test reads of one prepared page.
-struct TLabelPage {
-  int Bands = 0;
-  double BandTop = -1;
-  QString BarCode;
-  QStringList Description;
-  QStringList ItemCode;
-  QStringList Caption;
+struct LabelPage {
+  int bands = 0;
+  double bandTop = -1;
+  QString barCode;
+  QStringList description;
+  QStringList itemCode;
+  QStringList caption;
 };
 
 // The label as the window holds it: a temporary SQLite company database, the
-// item dataset over it, the data link, the report dataset and frxReport1 with
+// item dataset over it, the data link, the report dataset and labelReport with
 // its engine. Message boxes are recorded.
-class TLabelFill {
+class LabelFill {
 public:
-  using TRows = std::vector<TSqliteFixture::TRow>;
-  explicit TLabelFill(const TRows& Rows, bool OpenItems = true);
+  using Rows = std::vector<SqliteFixture::Row>;
+  explicit LabelFill(const Rows& rows, bool openItems = true);
 
-  bool Prepare(bool ClearLastReport = true) { return Report->PrepareReport(ClearLastReport); }
-  std::vector<TLabelPage> Pages();
-  TLabelPage Page(int Index);
+  bool prepare(bool clearLastReport = true) { return report->prepareReport(clearLastReport); }
+  std::vector<LabelPage> pages();
+  LabelPage page(int index);
 
   template <class T>
-  T& Object(const char* Name) {
-    return *dynamic_cast<T*>(Report->FindObject(QString::fromLatin1(Name)));
+  T& object(const char* name) {
+    return *dynamic_cast<T*>(report->findObject(QString::fromLatin1(name)));
   }
-  TfrxBarCodeView& BarCode2() { return Object<TfrxBarCodeView>("BarCode2"); }
-  TfrxMemoView& Description() { return Object<TfrxMemoView>("frxDBDataset1DESCRIPCIO"); }
-  TfrxMemoView& Memo2() { return Object<TfrxMemoView>("Memo2"); }
-  TfrxMemoView& Memo3() { return Object<TfrxMemoView>("Memo3"); }
+  BarcodeView& barCode2() { return object<BarcodeView>("BarCode2"); }
+  MemoView& description() { return object<MemoView>("frxDBDataset1DESCRIPCIO"); }
+  MemoView& memo2() { return object<MemoView>("Memo2"); }
+  MemoView& memo3() { return object<MemoView>("Memo3"); }
 
-  TSqliteFixture Db;
-  TConnection Connection;
-  TItemQuery QueryGuias;
-  TDataSource EnlaceSAP;
-  TfrxDBDataset frxDBDataset1;
-  std::unique_ptr<TfrxReport> Report;
-  TfrxEngine* Engine;
-  TShownMessages Shown;
+  SqliteFixture db;
+  Connection connection;
+  ItemQuery itemQuery;
+  DataSource itemSource;
+  DbDataSet labelDataset;
+  std::unique_ptr<Report> report;
+  Engine* engine;
+  ShownMessages shown;
 };

@@ -7,52 +7,52 @@
 
 #include <algorithm>
 
-TLabelReport::TLabelReport(const TRows& Rows)
-    : Db(Rows),
-      Connection(TConnectionSettings::SQLiteFile(Db.Path())),
-      QueryGuias(Connection, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid")),
-      EnlaceSAP(&QueryGuias) {
-  QueryGuias.Open();
-  NameAsLabelDataSet(frxDBDataset1);
-  frxDBDataset1.DataSource = &EnlaceSAP;
-  Report = CreateLabelReport();
-  InstallEngine(*Report);
+LabelReport::LabelReport(const Rows& rows)
+    : db(rows),
+      connection(ConnectionSettings::sqLiteFile(db.path())),
+      itemQuery(connection, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid")),
+      itemSource(&itemQuery) {
+  itemQuery.open();
+  nameAsLabelDataSet(labelDataset);
+  labelDataset.dataSource = &itemSource;
+  report = createLabelReport();
+  installEngine(*report);
 }
 
-TPrintPlatform::TPrintPlatform(TPrintService& Service)
-    : FService(SetPrintService(&Service)),
-      FMessageBox(SetMessageBox(&Messages)),
-      FProgress(SetProgressWindows(&Progress)),
-      FPump(SetEventPump(&Pump)) {
+PrintPlatform::PrintPlatform(PrintService& service)
+    : m_service(setPrintService(&service)),
+      m_messageBox(setMessageBox(&messages)),
+      m_progress(setProgressWindows(&progress)),
+      m_pump(setEventPump(&pump)) {
   frxResetPrinters();
 }
 
-TPrintPlatform::~TPrintPlatform() {
+PrintPlatform::~PrintPlatform() {
   frxResetPrinters();
-  SetEventPump(FPump);
-  SetProgressWindows(FProgress);
-  SetMessageBox(FMessageBox);
-  SetPrintService(FService);
+  setEventPump(m_pump);
+  setProgressWindows(m_progress);
+  setMessageBox(m_messageBox);
+  setPrintService(m_service);
 }
 
-TPrivateCups& LabelQueues() {
-  static TPrivateCups& Cups = [] () -> TPrivateCups& {
-    TPrivateCups& Shared = SharedPrivateCups();
-    Shared.AddQueue(QStringLiteral("Raw"));
-    Shared.AddQueue(QStringLiteral("Zebra"), QStringLiteral("drv:///sample.drv/zebra.ppd"));
-    Shared.SetDefault(QStringLiteral("Zebra"));
-    return Shared;
+PrivateCups& labelQueues() {
+  static PrivateCups& cups = [] () -> PrivateCups& {
+    PrivateCups& shared = sharedPrivateCups();
+    shared.addQueue(QStringLiteral("Raw"));
+    shared.addQueue(QStringLiteral("Zebra"), QStringLiteral("drv:///sample.drv/zebra.ppd"));
+    shared.setDefault(QStringLiteral("Zebra"));
+    return shared;
   }();
-  return Cups;
+  return cups;
 }
 
-std::vector<QByteArray> NewJobs(const QString& Queue, size_t Before, size_t Count) {
-  const std::vector<QByteArray> All = LabelQueues().WaitForJobs(Queue, Before + Count);
-  return std::vector<QByteArray>(All.begin() + static_cast<std::ptrdiff_t>(std::min(Before, All.size())), All.end());
+std::vector<QByteArray> newJobs(const QString& queue, size_t before, size_t count) {
+  const std::vector<QByteArray> all = labelQueues().waitForJobs(queue, before + count);
+  return std::vector<QByteArray>(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end());
 }
 
-QStringList TextsOn(const TRecordingPrintService::TPage& Page) {
-  QStringList Texts;
-  for (const TRecordingCanvas::TText& Text : Page.Canvas->Texts()) Texts << Text.Text;
-  return Texts;
+QStringList textsOn(const RecordingPrintService::Page& page) {
+  QStringList texts;
+  for (const RecordingCanvas::Text& text : page.canvas->texts()) texts << text.text;
+  return texts;
 }

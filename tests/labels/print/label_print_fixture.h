@@ -17,66 +17,66 @@
 #include <vector>
 
 // Records the engine's message boxes instead of showing them.
-class TShownMessages final : public TMessageBox {
+class ShownMessages final : public MessageBoxService {
 public:
-  void Show(const QString& Caption, const QString& Text, TMsgIcon) override { Texts << Caption + ": " + Text; }
-  QStringList Texts;
+  void show(const QString& caption, const QString& text, MessageIcon) override { texts << caption + ": " + text; }
+  QStringList texts;
 };
 
 // Counts the print loop's pauses for window messages and lets the test act at one of them.
-class TScriptedPump final : public TEventPump {
+class ScriptedPump final : public EventPump {
 public:
-  void ProcessMessages() override {
-    ++Calls;
-    if (OnCall) OnCall(Calls);
+  void processMessages() override {
+    ++calls;
+    if (onCall) onCall(calls);
   }
-  int Calls = 0;
-  std::function<void(int Call)> OnCall;
+  int calls = 0;
+  std::function<void(int call)> onCall;
 };
 
 // The built-in label filled by the real fill from a temporary company database,
 // as the window holds it.
-class TLabelReport {
+class LabelReport {
 public:
-  using TRows = std::vector<TSqliteFixture::TRow>;
-  explicit TLabelReport(const TRows& Rows);
+  using Rows = std::vector<SqliteFixture::Row>;
+  explicit LabelReport(const Rows& rows);
   // Fills the label from the rows; false when the fill reported errors.
-  bool Prepare() { return Report->PrepareReport(); }
+  bool prepare() { return report->prepareReport(); }
 
-  TSqliteFixture Db;
-  TConnection Connection;
-  TItemQuery QueryGuias;
-  TDataSource EnlaceSAP;
-  TfrxDBDataset frxDBDataset1;
-  std::unique_ptr<TfrxReport> Report;
+  SqliteFixture db;
+  Connection connection;
+  ItemQuery itemQuery;
+  DataSource itemSource;
+  DbDataSet labelDataset;
+  std::unique_ptr<Report> report;
 };
 
 // The platform as a test of printing sees it: the given print service (the
 // process-wide printer list rebuilt over it), recorded message boxes and
 // progress windows, and a scripted event pump. Everything goes back on destruction.
-class TPrintPlatform {
+class PrintPlatform {
 public:
-  explicit TPrintPlatform(TPrintService& Service);
-  ~TPrintPlatform();
+  explicit PrintPlatform(PrintService& service);
+  ~PrintPlatform();
 
-  TShownMessages Messages;
-  TRecordingProgressWindows Progress;
-  TScriptedPump Pump;
+  ShownMessages messages;
+  RecordingProgressWindows progress;
+  ScriptedPump pump;
 
 private:
-  TPrintService* FService;
-  TMessageBox* FMessageBox;
-  TProgressWindows* FProgress;
-  TEventPump* FPump;
+  PrintService* m_service;
+  MessageBoxService* m_messageBox;
+  ProgressWindows* m_progress;
+  EventPump* m_pump;
 };
 
-class TPrivateCups;
+class PrivateCups;
 // The private scheduler of this test program with its two queues: "Raw", which
 // passes our PDF on as it is, and "Zebra", on CUPS's sample ZPL label driver
 // and the default destination.
-TPrivateCups& LabelQueues();
+PrivateCups& labelQueues();
 // The jobs Queue's device received after the first Before, waiting for Count of them.
-std::vector<QByteArray> NewJobs(const QString& Queue, size_t Before, size_t Count = 1);
+std::vector<QByteArray> newJobs(const QString& queue, size_t before, size_t count = 1);
 
 // The texts the page drawing wrote on a recorded page, in order.
-QStringList TextsOn(const TRecordingPrintService::TPage& Page);
+QStringList textsOn(const RecordingPrintService::Page& page);

@@ -13,56 +13,56 @@ namespace {
 class PrintCupsTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (TPrivateCups::Available()) LabelQueues();
+    if (PrivateCups::available()) labelQueues();
   }
 
   void SetUp() override {
-    if (!TPrivateCups::Available()) GTEST_SKIP() << "cupsd is not installed";
-    EnsureGuiApplication();
-    Platform = std::make_unique<TPrintPlatform>(Service);
+    if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
+    ensureGuiApplication();
+    m_platform = std::make_unique<PrintPlatform>(m_service);
   }
 
   // One item's label, filled and printed in Copies copies on Queue.
-  void PrintLabel(const QString& Queue, int Copies) {
-    TLabelReport Label({{"A0001", "TORNILLO HEXAGONAL 3/8", "7501234"}});
-    ASSERT_TRUE(Label.Prepare());
-    Label.Report->PrintOptions.Copies = Copies;
-    Label.Report->PrintOptions.ShowDialog = false;
-    if (Queue != QStringLiteral("Zebra")) Label.Report->PrintOptions.Printer = Queue;
-    EXPECT_TRUE(Print(*Label.Report));
-    EXPECT_TRUE(Platform->Messages.Texts.isEmpty()) << Platform->Messages.Texts.join('\n').toStdString();
+  void printLabel(const QString& queue, int copies) {
+    LabelReport label({{"A0001", "TORNILLO HEXAGONAL 3/8", "7501234"}});
+    ASSERT_TRUE(label.prepare());
+    label.report->printOptions.copies = copies;
+    label.report->printOptions.showDialog = false;
+    if (queue != QStringLiteral("Zebra")) label.report->printOptions.printer = queue;
+    EXPECT_TRUE(print(*label.report));
+    EXPECT_TRUE(m_platform->messages.texts.isEmpty()) << m_platform->messages.texts.join('\n').toStdString();
   }
 
-  TQtPrintService Service;
-  std::unique_ptr<TPrintPlatform> Platform;
+  QtPrintService m_service;
+  std::unique_ptr<PrintPlatform> m_platform;
 };
 
 TEST_F(PrintCupsTest, CopiesReachTheRawQueueAsOnePdfThatReadsBack) {
-  const size_t Before = LabelQueues().Received(QStringLiteral("Raw")).size();
-  PrintLabel(QStringLiteral("Raw"), 2);
+  const size_t before = labelQueues().received(QStringLiteral("Raw")).size();
+  printLabel(QStringLiteral("Raw"), 2);
 
-  const std::vector<QByteArray> Jobs = NewJobs(QStringLiteral("Raw"), Before);
-  ASSERT_EQ(Jobs.size(), 1u) << LabelQueues().Log().toStdString();
-  const QByteArray& Pdf = Jobs[0];
-  EXPECT_EQ(PdfInfoValue(Pdf, QStringLiteral("Title")).toStdString(), "Lumaro Document");
-  EXPECT_EQ(PdfInfoValue(Pdf, QStringLiteral("Pages")).toStdString(), "2");
-  EXPECT_EQ(PdfInfoValue(Pdf, QStringLiteral("Page size")).toStdString(), "283 x 142 pts");
-  const QString Text = PdfText(Pdf);
-  EXPECT_EQ(Text.count(QStringLiteral("CODIGO:")), 2) << Text.toStdString();
-  EXPECT_EQ(Text.count(QStringLiteral("A0001")), 2) << Text.toStdString();
-  EXPECT_EQ(Text.count(QStringLiteral("TORNILLO HEXAGONAL 3/8")), 2) << Text.toStdString();
-  EXPECT_EQ(PdfBarcodes(Pdf, 300), QStringList(2, QStringLiteral("CODE-39:7501234")));
+  const std::vector<QByteArray> jobs = newJobs(QStringLiteral("Raw"), before);
+  ASSERT_EQ(jobs.size(), 1u) << labelQueues().log().toStdString();
+  const QByteArray& pdf = jobs[0];
+  EXPECT_EQ(pdfInfoValue(pdf, QStringLiteral("Title")).toStdString(), "Lumaro Document");
+  EXPECT_EQ(pdfInfoValue(pdf, QStringLiteral("Pages")).toStdString(), "2");
+  EXPECT_EQ(pdfInfoValue(pdf, QStringLiteral("Page size")).toStdString(), "283 x 142 pts");
+  const QString text = pdfText(pdf);
+  EXPECT_EQ(text.count(QStringLiteral("CODIGO:")), 2) << text.toStdString();
+  EXPECT_EQ(text.count(QStringLiteral("A0001")), 2) << text.toStdString();
+  EXPECT_EQ(text.count(QStringLiteral("TORNILLO HEXAGONAL 3/8")), 2) << text.toStdString();
+  EXPECT_EQ(pdfBarcodes(pdf, 300), QStringList(2, QStringLiteral("CODE-39:7501234")));
 }
 
 TEST_F(PrintCupsTest, DefaultLabelPrinterGetsOneLabelPerCopyAt203Dpi) {
-  const size_t Before = LabelQueues().Received(QStringLiteral("Zebra")).size();
-  PrintLabel(QStringLiteral("Zebra"), 3);
+  const size_t before = labelQueues().received(QStringLiteral("Zebra")).size();
+  printLabel(QStringLiteral("Zebra"), 3);
 
-  const std::vector<QByteArray> Jobs = NewJobs(QStringLiteral("Zebra"), Before);
-  ASSERT_EQ(Jobs.size(), 1u) << LabelQueues().Log().toStdString();
+  const std::vector<QByteArray> jobs = newJobs(QStringLiteral("Zebra"), before);
+  ASSERT_EQ(jobs.size(), 1u) << labelQueues().log().toStdString();
   // One ZPL picture per label, each 799 dots wide: 100 mm at 203 dpi.
-  EXPECT_EQ(Jobs[0].count("^XG"), 3);
-  EXPECT_EQ(Jobs[0].count("^PW799"), 3);
+  EXPECT_EQ(jobs[0].count("^XG"), 3);
+  EXPECT_EQ(jobs[0].count("^PW799"), 3);
 }
 
 }  // namespace

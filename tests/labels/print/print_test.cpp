@@ -7,295 +7,295 @@
 
 namespace {
 
-using TRows = TLabelReport::TRows;
+using Rows = LabelReport::Rows;
 
-const TRows OneItem{{"A0001", "TORNILLO HEXAGONAL 3/8", "7501234"}};
-const TRows ThreeItems{{"A0001", "TORNILLO", "111"}, {"B0002", "TUERCA", "222"}, {"C0003", "ARANDELA", "333"}};
+const Rows oneItem{{"A0001", "TORNILLO HEXAGONAL 3/8", "7501234"}};
+const Rows threeItems{{"A0001", "TORNILLO", "111"}, {"B0002", "TUERCA", "222"}, {"C0003", "ARANDELA", "333"}};
 
 // One label printer, the system's default, on a recording print service.
 class PrintTest : public ::testing::Test {
 protected:
-  PrintTest() { Service.AddPrinter(QStringLiteral("Zebra")); }
+  PrintTest() { m_service.addPrinter(QStringLiteral("Zebra")); }
   void SetUp() override {
-    EnsureGuiApplication();
-    Service.SetDefaultPrinter(QStringLiteral("Zebra"));
+    ensureGuiApplication();
+    m_service.setDefaultPrinter(QStringLiteral("Zebra"));
   }
 
   // The label filled from Rows, to be printed without a dialog.
-  static std::unique_ptr<TLabelReport> Label(const TRows& Rows, int Copies = 1) {
-    auto Label = std::make_unique<TLabelReport>(Rows);
-    EXPECT_TRUE(Label->Prepare());
-    Label->Report->PrintOptions.Copies = Copies;
-    Label->Report->PrintOptions.ShowDialog = false;
-    return Label;
+  static std::unique_ptr<LabelReport> label(const Rows& rows, int copies = 1) {
+    auto label = std::make_unique<LabelReport>(rows);
+    EXPECT_TRUE(label->prepare());
+    label->report->printOptions.copies = copies;
+    label->report->printOptions.showDialog = false;
+    return label;
   }
 
   // The settings blocks applied while a job was open.
-  std::vector<QString> CallsInJobs(const QString& Call) const {
-    std::vector<QString> Found;
-    bool InJob = false;
-    for (const QString& C : Service.Calls()) {
-      if (C.startsWith(QStringLiteral("startdoc"))) InJob = true;
-      if (C == QStringLiteral("enddoc")) InJob = false;
-      if (InJob && C == Call) Found.push_back(C);
+  std::vector<QString> callsInJobs(const QString& call) const {
+    std::vector<QString> found;
+    bool inJob = false;
+    for (const QString& c : m_service.calls()) {
+      if (c.startsWith(QStringLiteral("startdoc"))) inJob = true;
+      if (c == QStringLiteral("enddoc")) inJob = false;
+      if (inJob && c == call) found.push_back(c);
     }
-    return Found;
+    return found;
   }
 
   // The item codes of the printed pages, in order.
-  static QStringList CodesOf(const TRecordingPrintService::TJob& Job) {
-    QStringList Codes;
-    for (const auto& Page : Job.Pages)
-      for (const QString& Text : TextsOn(Page))
-        if (Text.size() == 5 && Text[1] == QLatin1Char('0')) Codes << Text;
-    return Codes;
+  static QStringList codesOf(const RecordingPrintService::Job& job) {
+    QStringList codes;
+    for (const auto& page : job.pages)
+      for (const QString& text : textsOn(page))
+        if (text.size() == 5 && text[1] == QLatin1Char('0')) codes << text;
+    return codes;
   }
 
-  TRecordingPrintService Service;
-  TPrintPlatform Platform{Service};
+  RecordingPrintService m_service;
+  PrintPlatform m_platform{m_service};
 };
 
 // ---------------------------------------------------------------------------
 // Copies
 
-struct TCopiesCase {
-  const char* Name;
-  int Copies;
-  bool Collate;
-  int Pages;
-  int DriverCopies;
+struct CopiesCase {
+  const char* name;
+  int copies;
+  bool collate;
+  int pages;
+  int driverCopies;
 };
-void PrintTo(const TCopiesCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const CopiesCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-class PrintCopiesTest : public PrintTest, public ::testing::WithParamInterface<TCopiesCase> {};
+class PrintCopiesTest : public PrintTest, public ::testing::WithParamInterface<CopiesCase> {};
 
 TEST_P(PrintCopiesTest, CopiesAreOneJobWithTheLabelsSettingsSentOnce) {
-  const TCopiesCase& C = GetParam();
-  const auto L = Label(OneItem, C.Copies);
-  L->Report->PrintOptions.Collate = C.Collate;
-  const TfrxPrintOptions Before = L->Report->PrintOptions;
+  const CopiesCase& c = GetParam();
+  const auto l = label(oneItem, c.copies);
+  l->report->printOptions.collate = c.collate;
+  const PrintOptions before = l->report->printOptions;
 
-  EXPECT_TRUE(Print(*L->Report));
+  EXPECT_TRUE(print(*l->report));
 
-  ASSERT_EQ(Service.Jobs().size(), 1u);
-  const TRecordingPrintService::TJob& Job = Service.Jobs()[0];
-  EXPECT_TRUE(Job.Ended && !Job.Aborted);
-  EXPECT_EQ(Job.DocName.toStdString(), "Lumaro Document");
-  ASSERT_EQ(static_cast<int>(Job.Pages.size()), C.Pages);
-  for (const auto& Page : Job.Pages) {
-    EXPECT_EQ(Page.Settings.dmPaperSize, 256);
-    EXPECT_EQ(Page.Settings.dmPaperWidth, 1000);
-    EXPECT_EQ(Page.Settings.dmPaperLength, 500);
-    EXPECT_EQ(Page.Settings.dmOrientation, DMORIENT_PORTRAIT);
-    EXPECT_EQ(Page.Settings.dmCopies, C.DriverCopies);
-    EXPECT_TRUE(TextsOn(Page).contains(QStringLiteral("CODIGO:")));
-    EXPECT_TRUE(TextsOn(Page).contains(QStringLiteral("A0001")));
+  ASSERT_EQ(m_service.jobs().size(), 1u);
+  const RecordingPrintService::Job& job = m_service.jobs()[0];
+  EXPECT_TRUE(job.ended && !job.aborted);
+  EXPECT_EQ(job.docName.toStdString(), "Lumaro Document");
+  ASSERT_EQ(static_cast<int>(job.pages.size()), c.pages);
+  for (const auto& page : job.pages) {
+    EXPECT_EQ(page.settings.paperSize, 256);
+    EXPECT_EQ(page.settings.paperWidth, 1000);
+    EXPECT_EQ(page.settings.paperLength, 500);
+    EXPECT_EQ(page.settings.orientation, dmorientPortrait);
+    EXPECT_EQ(page.settings.copies, c.driverCopies);
+    EXPECT_TRUE(textsOn(page).contains(QStringLiteral("CODIGO:")));
+    EXPECT_TRUE(textsOn(page).contains(QStringLiteral("A0001")));
   }
   // Settings once per job, before its first page.
-  EXPECT_EQ(CallsInJobs(QStringLiteral("apply")).size(), 1u);
-  const QStringList& Calls = Service.Calls();
-  EXPECT_LT(Calls.indexOf(QStringLiteral("apply"), Calls.indexOf(QStringLiteral("startdoc Lumaro Document"))),
-            Calls.indexOf(QStringLiteral("startpage")));
+  EXPECT_EQ(callsInJobs(QStringLiteral("apply")).size(), 1u);
+  const QStringList& calls = m_service.calls();
+  EXPECT_LT(calls.indexOf(QStringLiteral("apply"), calls.indexOf(QStringLiteral("startdoc Lumaro Document"))),
+            calls.indexOf(QStringLiteral("startpage")));
 
-  EXPECT_EQ(Platform.Progress.Messages(), QStringList(C.Pages, QStringLiteral("Printing page 1")));
-  EXPECT_EQ(Platform.Progress.Alive(), 0);
-  EXPECT_EQ(L->Report->PrintOptions, Before);
-  EXPECT_EQ(L->Report->PreviewPages().CopyNo, 0);
-  EXPECT_TRUE(Platform.Messages.Texts.isEmpty()) << Platform.Messages.Texts.join('\n').toStdString();
+  EXPECT_EQ(m_platform.progress.messages(), QStringList(c.pages, QStringLiteral("Printing page 1")));
+  EXPECT_EQ(m_platform.progress.alive(), 0);
+  EXPECT_EQ(l->report->printOptions, before);
+  EXPECT_EQ(l->report->previewPages().copyNo, 0);
+  EXPECT_TRUE(m_platform.messages.texts.isEmpty()) << m_platform.messages.texts.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintCopiesTest,
-                         ::testing::Values(TCopiesCase{"ThreeCollated", 3, true, 3, 1},
-                                           TCopiesCase{"ZeroPrintsOnce", 0, true, 1, 1},
-                                           TCopiesCase{"NegativePrintsOnce", -2, true, 1, 1},
-                                           TCopiesCase{"ThreeLeftToTheDriver", 3, false, 1, 3}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         ::testing::Values(CopiesCase{"ThreeCollated", 3, true, 3, 1},
+                                           CopiesCase{"ZeroPrintsOnce", 0, true, 1, 1},
+                                           CopiesCase{"NegativePrintsOnce", -2, true, 1, 1},
+                                           CopiesCase{"ThreeLeftToTheDriver", 3, false, 1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Which pages, in which order
 
-struct TOrderCase {
-  const char* Name;
-  const char* PageNumbers;
-  bool Reverse;
-  TfrxPrintPages PrintPages;
-  QStringList Codes;
+struct OrderCase {
+  const char* name;
+  const char* pageNumbers;
+  bool reverse;
+  PrintPages printPages;
+  QStringList codes;
 };
-void PrintTo(const TOrderCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const OrderCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-class PrintOrderTest : public PrintTest, public ::testing::WithParamInterface<TOrderCase> {};
+class PrintOrderTest : public PrintTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(PrintOrderTest, PagesComeInTheOrderTheOptionsAskFor) {
-  const TOrderCase& C = GetParam();
-  const auto L = Label(ThreeItems);
-  L->Report->PrintOptions.PageNumbers = QString::fromLatin1(C.PageNumbers);
-  L->Report->PrintOptions.Reverse = C.Reverse;
-  L->Report->PrintOptions.PrintPages = C.PrintPages;
-  Print(*L->Report);
-  ASSERT_EQ(Service.PrintedJobs().size(), 1u);
-  EXPECT_EQ(CodesOf(*Service.PrintedJobs()[0]), C.Codes);
+  const OrderCase& c = GetParam();
+  const auto l = label(threeItems);
+  l->report->printOptions.pageNumbers = QString::fromLatin1(c.pageNumbers);
+  l->report->printOptions.reverse = c.reverse;
+  l->report->printOptions.printPages = c.printPages;
+  print(*l->report);
+  ASSERT_EQ(m_service.printedJobs().size(), 1u);
+  EXPECT_EQ(codesOf(*m_service.printedJobs()[0]), c.codes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintOrderTest,
-    ::testing::Values(TOrderCase{"All", "", false, ppAll, {"A0001", "B0002", "C0003"}},
-                      TOrderCase{"Reverse", "", true, ppAll, {"C0003", "B0002", "A0001"}},
-                      TOrderCase{"Odd", "", false, ppOdd, {"A0001", "C0003"}},
-                      TOrderCase{"Even", "", false, ppEven, {"B0002"}},
-                      TOrderCase{"Numbers", "3, 1", false, ppAll, {"C0003", "A0001"}},
-                      TOrderCase{"RangeAndOneOutside", "2-3,9,x", false, ppAll, {"B0002", "C0003"}}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(OrderCase{"All", "", false, PrintPages::All, {"A0001", "B0002", "C0003"}},
+                      OrderCase{"Reverse", "", true, PrintPages::All, {"C0003", "B0002", "A0001"}},
+                      OrderCase{"Odd", "", false, PrintPages::Odd, {"A0001", "C0003"}},
+                      OrderCase{"Even", "", false, PrintPages::Even, {"B0002"}},
+                      OrderCase{"Numbers", "3, 1", false, PrintPages::All, {"C0003", "A0001"}},
+                      OrderCase{"RangeAndOneOutside", "2-3,9,x", false, PrintPages::All, {"B0002", "C0003"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Printers that cannot print
 
 TEST_F(PrintTest, NoPrinterInstalledSaysSoOnceAndOpensNoWindow) {
-  TRecordingPrintService Empty;
-  TPrintPlatform NoPrinters(Empty);
-  const auto L = Label(OneItem, 3);
+  RecordingPrintService empty;
+  PrintPlatform noPrinters(empty);
+  const auto l = label(oneItem, 3);
 
-  EXPECT_FALSE(Print(*L->Report));
-  EXPECT_EQ(NoPrinters.Messages.Texts, QStringList({"Error: No printers installed on your system"}));
-  EXPECT_EQ(NoPrinters.Progress.Created(), 0);
-  EXPECT_TRUE(Empty.Jobs().empty());
-  EXPECT_EQ(L->Report->PrintOptions.Copies, 3);
+  EXPECT_FALSE(print(*l->report));
+  EXPECT_EQ(noPrinters.messages.texts, QStringList({"Error: No printers installed on your system"}));
+  EXPECT_EQ(noPrinters.progress.created(), 0);
+  EXPECT_TRUE(empty.jobs().empty());
+  EXPECT_EQ(l->report->printOptions.copies, 3);
 }
 
 TEST_F(PrintTest, PrinterWithoutResolutionIsNotValidAtTheListAndAtEveryPrint) {
-  Service.Printer(QStringLiteral("Zebra")).DpiX = 0;
-  const auto L = Label(OneItem);
+  m_service.printer(QStringLiteral("Zebra")).dpiX = 0;
+  const auto l = label(oneItem);
 
-  EXPECT_TRUE(Print(*L->Report));
-  EXPECT_EQ(Platform.Messages.Texts, QStringList(2, QStringLiteral("Error: Printer selected is not valid")));
-  EXPECT_TRUE(Print(*L->Report));
-  EXPECT_EQ(Platform.Messages.Texts.size(), 3);
-  EXPECT_EQ(Platform.Progress.Created(), 0);
-  EXPECT_TRUE(Service.Jobs().empty());
+  EXPECT_TRUE(print(*l->report));
+  EXPECT_EQ(m_platform.messages.texts, QStringList(2, QStringLiteral("Error: Printer selected is not valid")));
+  EXPECT_TRUE(print(*l->report));
+  EXPECT_EQ(m_platform.messages.texts.size(), 3);
+  EXPECT_EQ(m_platform.progress.created(), 0);
+  EXPECT_TRUE(m_service.jobs().empty());
 }
 
 TEST_F(PrintTest, PrinterNamedDefaultIsUsedInsteadOfTheSystemDefault) {
-  Service.AddPrinter(QStringLiteral("DEFAULT"));
-  const auto L = Label(OneItem);
-  Print(*L->Report);
-  ASSERT_EQ(Service.PrintedJobs().size(), 1u);
-  EXPECT_EQ(Service.PrintedJobs()[0]->Printer.toStdString(), "DEFAULT");
+  m_service.addPrinter(QStringLiteral("DEFAULT"));
+  const auto l = label(oneItem);
+  print(*l->report);
+  ASSERT_EQ(m_service.printedJobs().size(), 1u);
+  EXPECT_EQ(m_service.printedJobs()[0]->printer.toStdString(), "DEFAULT");
 }
 
 // ---------------------------------------------------------------------------
 // Cancel
 
 TEST_F(PrintTest, CancelDuringCopyTwoOfFiveEndsTheJobAfterCopyThree) {
-  const auto L = Label(OneItem, 5);
+  const auto l = label(oneItem, 5);
   // Each page pauses twice: at its progress report and after it ended. The
   // third pause is copy 2's report: Cancel is pressed while it shows.
-  Platform.Pump.Calls = 0;  // the fill paused too
-  Platform.Pump.OnCall = [this](int Call) {
-    if (Call == 3) Platform.Progress.PressCancel();
+  m_platform.pump.calls = 0;  // the fill paused too
+  m_platform.pump.onCall = [this](int call) {
+    if (call == 3) m_platform.progress.pressCancel();
   };
-  Print(*L->Report);
+  print(*l->report);
 
-  ASSERT_EQ(Service.PrintedJobs().size(), 1u);
-  EXPECT_EQ(Service.PrintedJobs()[0]->Pages.size(), 3u);
-  EXPECT_EQ(Service.Calls().filter(QStringLiteral("abortdoc")).size(), 0);
+  ASSERT_EQ(m_service.printedJobs().size(), 1u);
+  EXPECT_EQ(m_service.printedJobs()[0]->pages.size(), 3u);
+  EXPECT_EQ(m_service.calls().filter(QStringLiteral("abortdoc")).size(), 0);
   // The report stays cancelled until its next fill or print.
-  EXPECT_TRUE(L->Report->Engine()->Terminated);
-  EXPECT_EQ(Platform.Progress.Alive(), 0);
+  EXPECT_TRUE(l->report->engine()->terminated);
+  EXPECT_EQ(m_platform.progress.alive(), 0);
 }
 
 TEST_F(PrintTest, CancelWithPagesOfTheCopyLeftDropsTheWholeJob) {
-  const auto L = Label(ThreeItems, 2);
-  Platform.Pump.Calls = 0;
-  Platform.Pump.OnCall = [this](int Call) {
-    if (Call == 1) Platform.Progress.PressCancel();
+  const auto l = label(threeItems, 2);
+  m_platform.pump.calls = 0;
+  m_platform.pump.onCall = [this](int call) {
+    if (call == 1) m_platform.progress.pressCancel();
   };
-  Print(*L->Report);
+  print(*l->report);
 
   // Page 2 is drawn and notices the Cancel; page 3 abandons the job, and the
   // copies loop's own end afterwards does no harm.
-  ASSERT_EQ(Service.Jobs().size(), 1u);
-  EXPECT_TRUE(Service.Jobs()[0].Aborted);
-  EXPECT_EQ(Service.Jobs()[0].Pages.size(), 2u);
-  EXPECT_TRUE(Service.PrintedJobs().empty());
-  const QStringList& Calls = Service.Calls();
-  EXPECT_EQ(Calls.mid(Calls.indexOf(QStringLiteral("abortdoc"))).filter(QStringLiteral("doc")),
+  ASSERT_EQ(m_service.jobs().size(), 1u);
+  EXPECT_TRUE(m_service.jobs()[0].aborted);
+  EXPECT_EQ(m_service.jobs()[0].pages.size(), 2u);
+  EXPECT_TRUE(m_service.printedJobs().empty());
+  const QStringList& calls = m_service.calls();
+  EXPECT_EQ(calls.mid(calls.indexOf(QStringLiteral("abortdoc"))).filter(QStringLiteral("doc")),
             QStringList({"abortdoc", "enddoc", "enddoc"}));
-  EXPECT_EQ(Platform.Progress.Alive(), 0);
+  EXPECT_EQ(m_platform.progress.alive(), 0);
 }
 
 TEST_F(PrintTest, NextPrintClearsAnEarlierCancel) {
-  const auto L = Label(OneItem, 2);
-  L->Report->Engine()->Terminated = true;
-  Print(*L->Report);
-  ASSERT_EQ(Service.PrintedJobs().size(), 1u);
-  EXPECT_EQ(Service.PrintedJobs()[0]->Pages.size(), 2u);
+  const auto l = label(oneItem, 2);
+  l->report->engine()->terminated = true;
+  print(*l->report);
+  ASSERT_EQ(m_service.printedJobs().size(), 1u);
+  EXPECT_EQ(m_service.printedJobs()[0]->pages.size(), 2u);
 }
 
 // ---------------------------------------------------------------------------
 // The job
 
 TEST_F(PrintTest, EmptyReportOpensAndClosesTheWindowWithoutAJob) {
-  TLabelReport L(OneItem);  // never filled: no prepared pages
-  EXPECT_TRUE(Print(*L.Report));
-  EXPECT_TRUE(Service.Jobs().empty());
-  EXPECT_EQ(Platform.Progress.Calls(), QStringList({"create", "start ", "destroy"}));
+  LabelReport l(oneItem);  // never filled: no prepared pages
+  EXPECT_TRUE(print(*l.report));
+  EXPECT_TRUE(m_service.jobs().empty());
+  EXPECT_EQ(m_platform.progress.calls(), QStringList({"create", "start ", "destroy"}));
 }
 
 TEST_F(PrintTest, SettingsAreSentAgainOnlyForAPageThatDiffers) {
-  const auto L = Label(OneItem);
-  TfrxPreviewPages Pages;
-  TfrxReportPage A4;
-  A4.SetPaperSize(DMPAPER_A4);
-  TfrxReportPage Label;
-  Label.SetPaperWidth(100);
-  Label.SetPaperHeight(50);
-  Pages.AddSourcePage(A4);
-  Pages.AddPage(A4);
-  Pages.AddPage(A4);
-  Pages.AddSourcePage(Label);
-  Pages.AddPage(Label);
-  Pages.AddPage(Label);
-  Print(Pages, *L->Report);
+  const auto l = label(oneItem);
+  PreviewPages pages;
+  ReportPage a4;
+  a4.setPaperSize(dmpaperA4);
+  ReportPage label;
+  label.setPaperWidth(100);
+  label.setPaperHeight(50);
+  pages.addSourcePage(a4);
+  pages.addPage(a4);
+  pages.addPage(a4);
+  pages.addSourcePage(label);
+  pages.addPage(label);
+  pages.addPage(label);
+  print(pages, *l->report);
 
-  ASSERT_EQ(CallsInJobs(QStringLiteral("apply")).size(), 2u);
-  ASSERT_EQ(Service.PrintedJobs().size(), 1u);
-  const auto& Printed = Service.PrintedJobs()[0]->Pages;
-  ASSERT_EQ(Printed.size(), 4u);
-  EXPECT_EQ(Printed[1].Settings.dmPaperSize, DMPAPER_A4);
-  EXPECT_EQ(Printed[2].Settings.dmPaperSize, 256);
-  EXPECT_EQ(Printed[3].Settings.dmPaperSize, 256);
+  ASSERT_EQ(callsInJobs(QStringLiteral("apply")).size(), 2u);
+  ASSERT_EQ(m_service.printedJobs().size(), 1u);
+  const auto& printed = m_service.printedJobs()[0]->pages;
+  ASSERT_EQ(printed.size(), 4u);
+  EXPECT_EQ(printed[1].settings.paperSize, dmpaperA4);
+  EXPECT_EQ(printed[2].settings.paperSize, 256);
+  EXPECT_EQ(printed[3].settings.paperSize, 256);
 }
 
 TEST_F(PrintTest, DrawingIsShiftedByTheMarginsInWholeMillimetres) {
   // 12 pixels at 203 dpi are 1.50 mm, kept as 2 mm: the label moves 2 × 203 / 25.4
   // = 15.98 pixels up and left, not 12, and lands about 0.5 mm off its place.
-  TRecordingPrintService::TPrinterSetup& Strips = Service.AddPrinter(QStringLiteral("Strips"));
-  Strips.LeftOffset = Strips.TopOffset = 12;
-  const auto L = Label(OneItem);
-  Print(*L->Report);
-  L->Report->PrintOptions.Printer = QStringLiteral("Strips");
-  Print(*L->Report);
+  RecordingPrintService::PrinterSetup& strips = m_service.addPrinter(QStringLiteral("Strips"));
+  strips.leftOffset = strips.topOffset = 12;
+  const auto l = label(oneItem);
+  print(*l->report);
+  l->report->printOptions.printer = QStringLiteral("Strips");
+  print(*l->report);
 
-  ASSERT_EQ(Service.PrintedJobs().size(), 2u);
-  const auto Caption = [](const TRecordingPrintService::TJob& Job) {
-    for (const TRecordingCanvas::TText& Text : Job.Pages.at(0).Canvas->Texts())
-      if (Text.Text == QStringLiteral("CODIGO:")) return Text.DeviceAt;
+  ASSERT_EQ(m_service.printedJobs().size(), 2u);
+  const auto caption = [](const RecordingPrintService::Job& job) {
+    for (const RecordingCanvas::Text& text : job.pages.at(0).canvas->texts())
+      if (text.text == QStringLiteral("CODIGO:")) return text.deviceAt;
     return QPointF(-1, -1);
   };
-  const QPointF Shift = Caption(*Service.PrintedJobs()[0]) - Caption(*Service.PrintedJobs()[1]);
-  EXPECT_NEAR(Shift.x(), 15.98, 0.5);
-  EXPECT_NEAR(Shift.y(), 15.98, 0.5);
+  const QPointF shift = caption(*m_service.printedJobs()[0]) - caption(*m_service.printedJobs()[1]);
+  EXPECT_NEAR(shift.x(), 15.98, 0.5);
+  EXPECT_NEAR(shift.y(), 15.98, 0.5);
 }
 
 TEST_F(PrintTest, ErrorFromAPageDropsTheJobClosesTheWindowAndRestoresTheOptions) {
-  Service.Printer(QStringLiteral("Zebra")).FailStartPage = true;
-  const auto L = Label(OneItem, 0);
+  m_service.printer(QStringLiteral("Zebra")).failStartPage = true;
+  const auto l = label(oneItem, 0);
 
-  EXPECT_THROW(Print(*L->Report), EPrintServiceError);
-  EXPECT_EQ(L->Report->PrintOptions.Copies, 0);
-  EXPECT_EQ(L->Report->PreviewPages().CopyNo, 0);
-  EXPECT_EQ(Platform.Progress.Alive(), 0);
-  ASSERT_EQ(Service.Jobs().size(), 1u);
-  EXPECT_TRUE(Service.Jobs()[0].Aborted);
+  EXPECT_THROW(print(*l->report), PrintServiceError);
+  EXPECT_EQ(l->report->printOptions.copies, 0);
+  EXPECT_EQ(l->report->previewPages().copyNo, 0);
+  EXPECT_EQ(m_platform.progress.alive(), 0);
+  ASSERT_EQ(m_service.jobs().size(), 1u);
+  EXPECT_TRUE(m_service.jobs()[0].aborted);
 }
 
 }  // namespace

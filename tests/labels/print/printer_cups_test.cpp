@@ -15,63 +15,63 @@ namespace {
 class PrinterCupsTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (TPrivateCups::Available()) LabelQueues();
+    if (PrivateCups::available()) labelQueues();
   }
 
   void SetUp() override {
-    if (!TPrivateCups::Available()) GTEST_SKIP() << "cupsd is not installed";
-    EnsureGuiApplication();
+    if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
+    ensureGuiApplication();
   }
 
-  TQtPrintService Service;
+  QtPrintService m_service;
 };
 
 TEST_F(PrinterCupsTest, DefaultLabelPrinterIsCurrentAtItsDriversResolution) {
-  TfrxPrinters Printers(Service);
-  ASSERT_TRUE(Printers.HasPhysicalPrinters());
-  TfrxCustomPrinter& P = *Printers.Printer();
-  EXPECT_EQ(P.Name().toStdString(), "Zebra");
-  ASSERT_TRUE(P.Initialized());
-  EXPECT_EQ(P.DPI(), QPoint(203, 203));
+  Printers printers(m_service);
+  ASSERT_TRUE(printers.hasPhysicalPrinters());
+  CustomPrinter& p = *printers.printer();
+  EXPECT_EQ(p.name().toStdString(), "Zebra");
+  ASSERT_TRUE(p.initialized());
+  EXPECT_EQ(p.dpi(), QPoint(203, 203));
 
-  P.SetPrintParams(CustomPaperSize, 100, 50, poPortrait, DefaultBin, dmNone, 1);
-  EXPECT_EQ(P.PaperWidth(), 100);
-  EXPECT_EQ(P.PaperHeight(), 50);
-  EXPECT_EQ(P.LeftMargin(), 0);
-  EXPECT_EQ(P.TopMargin(), 0);
-  EXPECT_EQ(P.RightMargin(), 0);
-  EXPECT_EQ(P.BottomMargin(), 0);
+  p.setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Portrait, defaultBin, DuplexMode::None, 1);
+  EXPECT_EQ(p.paperWidth(), 100);
+  EXPECT_EQ(p.paperHeight(), 50);
+  EXPECT_EQ(p.leftMargin(), 0);
+  EXPECT_EQ(p.topMargin(), 0);
+  EXPECT_EQ(p.rightMargin(), 0);
+  EXPECT_EQ(p.bottomMargin(), 0);
 }
 
 TEST_F(PrinterCupsTest, LabelJobReachesTheRawQueueAsOneLumaroDocument) {
-  TfrxPrinters Printers(Service);
-  Printers.SelectPrinter(QStringLiteral("raw"));
-  TfrxCustomPrinter& P = *Printers.Printer();
-  ASSERT_EQ(P.Name().toStdString(), "Raw");
-  ASSERT_TRUE(P.Initialized());
+  Printers printers(m_service);
+  printers.selectPrinter(QStringLiteral("raw"));
+  CustomPrinter& p = *printers.printer();
+  ASSERT_EQ(p.name().toStdString(), "Raw");
+  ASSERT_TRUE(p.initialized());
 
-  const size_t Before = LabelQueues().Received(QStringLiteral("Raw")).size();
+  const size_t before = labelQueues().received(QStringLiteral("Raw")).size();
   // Two labels of one copy each, in the order the print loop calls.
-  P.BeginDoc();
-  P.SetPrintParams(CustomPaperSize, 100, 50, poPortrait, DefaultBin, dmNone, 1);
-  for (const QString& Code : {QStringLiteral("A0001"), QStringLiteral("B0002")}) {
-    P.BeginPage();
-    ASSERT_NE(P.Canvas(), nullptr);
-    EXPECT_TRUE(P.Canvas()->IsPrinter());
-    EXPECT_EQ(P.Canvas()->PixelsPerInchX(), P.DPI().x());
-    P.Canvas()->TextOut(100, 100, QStringLiteral("CODIGO: ") + Code, {});
-    P.EndPage();
+  p.beginDoc();
+  p.setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Portrait, defaultBin, DuplexMode::None, 1);
+  for (const QString& code : {QStringLiteral("A0001"), QStringLiteral("B0002")}) {
+    p.beginPage();
+    ASSERT_NE(p.canvas(), nullptr);
+    EXPECT_TRUE(p.canvas()->isPrinter());
+    EXPECT_EQ(p.canvas()->pixelsPerInchX(), p.dpi().x());
+    p.canvas()->textOut(100, 100, QStringLiteral("CODIGO: ") + code, {});
+    p.endPage();
   }
-  P.EndDoc();
+  p.endDoc();
 
-  const std::vector<QByteArray> Jobs = NewJobs(QStringLiteral("Raw"), Before);
-  ASSERT_EQ(Jobs.size(), 1u) << LabelQueues().Log().toStdString();
-  EXPECT_EQ(PdfInfoValue(Jobs[0], QStringLiteral("Title")).toStdString(), "Lumaro Document");
-  EXPECT_EQ(PdfInfoValue(Jobs[0], QStringLiteral("Pages")).toStdString(), "2");
-  EXPECT_EQ(PdfInfoValue(Jobs[0], QStringLiteral("Page size")).toStdString(), "283 x 142 pts");
-  const QString Text = PdfText(Jobs[0]);
-  EXPECT_TRUE(Text.contains(QStringLiteral("CODIGO: A0001"))) << Text.toStdString();
-  EXPECT_TRUE(Text.contains(QStringLiteral("CODIGO: B0002"))) << Text.toStdString();
+  const std::vector<QByteArray> jobs = newJobs(QStringLiteral("Raw"), before);
+  ASSERT_EQ(jobs.size(), 1u) << labelQueues().log().toStdString();
+  EXPECT_EQ(pdfInfoValue(jobs[0], QStringLiteral("Title")).toStdString(), "Lumaro Document");
+  EXPECT_EQ(pdfInfoValue(jobs[0], QStringLiteral("Pages")).toStdString(), "2");
+  EXPECT_EQ(pdfInfoValue(jobs[0], QStringLiteral("Page size")).toStdString(), "283 x 142 pts");
+  const QString text = pdfText(jobs[0]);
+  EXPECT_TRUE(text.contains(QStringLiteral("CODIGO: A0001"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("CODIGO: B0002"))) << text.toStdString();
 }
 
 }  // namespace

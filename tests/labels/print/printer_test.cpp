@@ -7,43 +7,43 @@
 
 namespace {
 
-class TShownMessages final : public TMessageBox {
+class ShownMessages final : public MessageBoxService {
 public:
-  void Show(const QString& Caption, const QString& Text, TMsgIcon Icon) override {
-    Shown.push_back(Caption + QStringLiteral(": ") + Text);
-    Icons.push_back(Icon);
+  void show(const QString& caption, const QString& text, MessageIcon icon) override {
+    shown.push_back(caption + QStringLiteral(": ") + text);
+    icons.push_back(icon);
   }
-  std::vector<QString> Shown;
-  std::vector<TMsgIcon> Icons;
+  std::vector<QString> shown;
+  std::vector<MessageIcon> icons;
 };
 
 // The one flag the drivers' blocks carry here: one that no step of ours sets.
-constexpr std::uint32_t DriverOwnFlag = 0x00008000;
+constexpr std::uint32_t driverOwnFlag = 0x00008000;
 
 class PrinterTest : public ::testing::Test {
 protected:
-  void SetUp() override { Previous = SetMessageBox(&Messages); }
-  void TearDown() override { SetMessageBox(Previous); }
+  void SetUp() override { m_previous = setMessageBox(&m_messages); }
+  void TearDown() override { setMessageBox(m_previous); }
 
   // A label printer at 203 dpi whose driver defaults to the form source (15) and simplex.
-  TRecordingPrintService::TPrinterSetup& AddLabelPrinter(const QString& Name) {
-    TRecordingPrintService::TPrinterSetup& Setup = Service.AddPrinter(Name);
-    Setup.Driver->dmFields = DriverOwnFlag;
-    Setup.Driver->dmDefaultSource = 15;
-    return Setup;
+  RecordingPrintService::PrinterSetup& addLabelPrinter(const QString& name) {
+    RecordingPrintService::PrinterSetup& setup = m_service.addPrinter(name);
+    setup.driver->fields = driverOwnFlag;
+    setup.driver->defaultSource = 15;
+    return setup;
   }
 
-  static TfrxPrinter& Real(TfrxCustomPrinter* Printer) { return dynamic_cast<TfrxPrinter&>(*Printer); }
+  static Printer& real(CustomPrinter* printer) { return dynamic_cast<Printer&>(*printer); }
 
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> Result;
-    for (const QString& Text : Messages.Shown) Result.push_back(Text.toStdString());
-    return Result;
+  std::vector<std::string> shown() const {
+    std::vector<std::string> result;
+    for (const QString& text : m_messages.shown) result.push_back(text.toStdString());
+    return result;
   }
 
-  TRecordingPrintService Service;
-  TShownMessages Messages;
-  TMessageBox* Previous = nullptr;
+  RecordingPrintService m_service;
+  ShownMessages m_messages;
+  MessageBoxService* m_previous = nullptr;
 };
 
 using Strings = std::vector<std::string>;
@@ -52,310 +52,310 @@ using Strings = std::vector<std::string>;
 // The list
 
 TEST_F(PrinterTest, ListKeepsServiceOrderAndOpensOnlyTheDefaultPrinter) {
-  for (const char* Name : {"Office", "Zebra", "Archive"}) AddLabelPrinter(QString::fromLatin1(Name));
-  Service.SetDefaultPrinter(QStringLiteral("ZEBRA"));  // the service may spell it otherwise
-  const TfrxPrinters Printers(Service);
+  for (const char* name : {"Office", "Zebra", "Archive"}) addLabelPrinter(QString::fromLatin1(name));
+  m_service.setDefaultPrinter(QStringLiteral("ZEBRA"));  // the service may spell it otherwise
+  const Printers printers(m_service);
 
-  EXPECT_EQ(Printers.Printers(), QStringList({"Office", "Zebra", "Archive"}));
-  EXPECT_TRUE(Printers.HasPhysicalPrinters());
-  EXPECT_EQ(Printers.PrinterIndex(), 1);
-  EXPECT_TRUE(Printers.Printer()->Initialized());
-  EXPECT_FALSE(Printers.Items(0)->Initialized());
-  EXPECT_EQ(Service.Calls().filter(QStringLiteral("open ")), QStringList({"open Zebra"}));
+  EXPECT_EQ(printers.printers(), QStringList({"Office", "Zebra", "Archive"}));
+  EXPECT_TRUE(printers.hasPhysicalPrinters());
+  EXPECT_EQ(printers.printerIndex(), 1);
+  EXPECT_TRUE(printers.printer()->initialized());
+  EXPECT_FALSE(printers.items(0)->initialized());
+  EXPECT_EQ(m_service.calls().filter(QStringLiteral("open ")), QStringList({"open Zebra"}));
 }
 
 TEST_F(PrinterTest, WithoutAKnownDefaultTheFirstPrinterIsCurrent) {
-  for (const QString& Default : {QString(), QStringLiteral("Gone")}) {
-    TRecordingPrintService Local(QStringList{"First", "Second"}, Default);
-    const TfrxPrinters Printers(Local);
-    EXPECT_EQ(Printers.PrinterIndex(), 0) << Default.toStdString();
-    EXPECT_TRUE(Printers.Printer()->Initialized());
+  for (const QString& fallback : {QString(), QStringLiteral("Gone")}) {
+    RecordingPrintService local(QStringList{"First", "Second"}, fallback);
+    const Printers printers(local);
+    EXPECT_EQ(printers.printerIndex(), 0) << fallback.toStdString();
+    EXPECT_TRUE(printers.printer()->initialized());
   }
 }
 
 TEST_F(PrinterTest, WithoutPrintersTheListHoldsTheVirtualPrinter) {
-  const TfrxPrinters Printers(Service);
-  ASSERT_EQ(Printers.Count(), 1);
-  EXPECT_FALSE(Printers.HasPhysicalPrinters());
-  const TfrxCustomPrinter* Virtual = Printers.Printer();
-  EXPECT_EQ(Virtual->Name(), QStringLiteral("Virtual"));
-  EXPECT_TRUE(Virtual->Initialized());
-  EXPECT_EQ(Virtual->DPI(), QPoint(600, 600));
-  EXPECT_EQ(Virtual->Paper(), DMPAPER_A4);
-  EXPECT_EQ(Virtual->PaperWidth(), 210);
-  EXPECT_EQ(Virtual->PaperHeight(), 297);
-  EXPECT_EQ(Virtual->Orientation(), poPortrait);
-  EXPECT_TRUE(Shown().empty());
+  const Printers printers(m_service);
+  ASSERT_EQ(printers.count(), 1);
+  EXPECT_FALSE(printers.hasPhysicalPrinters());
+  const CustomPrinter* virtualPrinter = printers.printer();
+  EXPECT_EQ(virtualPrinter->name(), QStringLiteral("Virtual"));
+  EXPECT_TRUE(virtualPrinter->initialized());
+  EXPECT_EQ(virtualPrinter->dpi(), QPoint(600, 600));
+  EXPECT_EQ(virtualPrinter->paper(), dmpaperA4);
+  EXPECT_EQ(virtualPrinter->paperWidth(), 210);
+  EXPECT_EQ(virtualPrinter->paperHeight(), 297);
+  EXPECT_EQ(virtualPrinter->orientation(), PrinterOrientation::Portrait);
+  EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(PrinterTest, SelectPrinterTakesANamedPrinterAnyCaseAndOtherwiseKeepsTheCurrent) {
-  for (const char* Name : {"Office", "default", "Zebra"}) AddLabelPrinter(QString::fromLatin1(Name));
-  Service.SetDefaultPrinter(QStringLiteral("Zebra"));
-  TfrxPrinters Printers(Service);
+  for (const char* name : {"Office", "default", "Zebra"}) addLabelPrinter(QString::fromLatin1(name));
+  m_service.setDefaultPrinter(QStringLiteral("Zebra"));
+  Printers printers(m_service);
 
-  Printers.SelectPrinter(QStringLiteral("Nowhere"));
-  EXPECT_EQ(Printers.PrinterIndex(), 2);
-  Printers.SelectPrinter(QStringLiteral("Default"));
-  EXPECT_EQ(Printers.PrinterIndex(), 1);
-  EXPECT_TRUE(Printers.Printer()->Initialized());
+  printers.selectPrinter(QStringLiteral("Nowhere"));
+  EXPECT_EQ(printers.printerIndex(), 2);
+  printers.selectPrinter(QStringLiteral("Default"));
+  EXPECT_EQ(printers.printerIndex(), 1);
+  EXPECT_TRUE(printers.printer()->initialized());
 }
 
 TEST_F(PrinterTest, ProcessListIsBuiltOnceSoALaterDefaultDoesNotMoveIt) {
-  for (const char* Name : {"Office", "Zebra"}) AddLabelPrinter(QString::fromLatin1(Name));
-  Service.SetDefaultPrinter(QStringLiteral("Zebra"));
-  TPrintService* Installed = SetPrintService(&Service);
+  for (const char* name : {"Office", "Zebra"}) addLabelPrinter(QString::fromLatin1(name));
+  m_service.setDefaultPrinter(QStringLiteral("Zebra"));
+  PrintService* installed = setPrintService(&m_service);
   frxResetPrinters();
 
-  EXPECT_EQ(frxPrinters().Printer()->Name(), QStringLiteral("Zebra"));
-  Service.SetDefaultPrinter(QStringLiteral("Office"));
-  EXPECT_EQ(frxPrinters().Printer()->Name(), QStringLiteral("Zebra"));
+  EXPECT_EQ(frxPrinters().printer()->name(), QStringLiteral("Zebra"));
+  m_service.setDefaultPrinter(QStringLiteral("Office"));
+  EXPECT_EQ(frxPrinters().printer()->name(), QStringLiteral("Zebra"));
 
   frxResetPrinters();
-  SetPrintService(Installed);
+  setPrintService(installed);
 }
 
 // ---------------------------------------------------------------------------
 // Initialising
 
 TEST_F(PrinterTest, PrinterThatCannotBeOpenedOrGivesNoSettingsStaysUninitialisedSilently) {
-  AddLabelPrinter(QStringLiteral("Closed")).Opens = false;
-  AddLabelPrinter(QStringLiteral("NoDriver")).Driver.reset();
-  TfrxPrinters Printers(Service);
-  Printers.SetPrinterIndex(1);
+  addLabelPrinter(QStringLiteral("Closed")).opens = false;
+  addLabelPrinter(QStringLiteral("NoDriver")).driver.reset();
+  Printers printers(m_service);
+  printers.setPrinterIndex(1);
 
-  EXPECT_FALSE(Printers.Items(0)->Initialized());
-  EXPECT_FALSE(Printers.Items(1)->Initialized());
-  EXPECT_TRUE(Shown().empty());
+  EXPECT_FALSE(printers.items(0)->initialized());
+  EXPECT_FALSE(printers.items(1)->initialized());
+  EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(PrinterTest, ResolutionZeroAtInitialisationSaysThePrinterIsNotValidOnce) {
-  AddLabelPrinter(QStringLiteral("Broken")).DpiY = 0;
-  TfrxPrinters Printers(Service);
-  Printers.SetPrinterIndex(0);  // not retried
+  addLabelPrinter(QStringLiteral("Broken")).dpiY = 0;
+  Printers printers(m_service);
+  printers.setPrinterIndex(0);  // not retried
 
-  EXPECT_FALSE(Printers.Printer()->Initialized());
-  EXPECT_EQ(Shown(), Strings({"Error: Printer selected is not valid"}));
-  EXPECT_EQ(Messages.Icons, std::vector<TMsgIcon>({TMsgIcon::miError}));
+  EXPECT_FALSE(printers.printer()->initialized());
+  EXPECT_EQ(shown(), Strings({"Error: Printer selected is not valid"}));
+  EXPECT_EQ(m_messages.icons, std::vector<MessageIcon>({MessageIcon::Error}));
 }
 
 TEST_F(PrinterTest, InitialisationRemembersTheDriversDefaults) {
-  TRecordingPrintService::TPrinterSetup& Setup = AddLabelPrinter(QStringLiteral("Zebra"));
-  Setup.Driver->dmDuplex = DMDUP_VERTICAL;
-  Setup.Driver->dmOrientation = DMORIENT_LANDSCAPE;
-  Setup.Bins = {{DMBIN_AUTO, QStringLiteral("Auto")}, {15, QStringLiteral("Form")}};
-  const TfrxPrinters Printers(Service);
-  const TfrxCustomPrinter& P = *Printers.Printer();
+  RecordingPrintService::PrinterSetup& setup = addLabelPrinter(QStringLiteral("Zebra"));
+  setup.driver->duplex = dmdupVertical;
+  setup.driver->orientation = dmorientLandscape;
+  setup.bins = {{dmbinAuto, QStringLiteral("Auto")}, {15, QStringLiteral("Form")}};
+  const Printers printers(m_service);
+  const CustomPrinter& p = *printers.printer();
 
-  EXPECT_EQ(P.DefPaper(), DMPAPER_A4);
-  EXPECT_EQ(P.DefBin(), 15);
-  EXPECT_EQ(P.DefDuplex(), DMDUP_VERTICAL);
-  EXPECT_EQ(P.DefOrientation(), poLandscape);
+  EXPECT_EQ(p.defPaper(), dmpaperA4);
+  EXPECT_EQ(p.defBin(), 15);
+  EXPECT_EQ(p.defDuplex(), dmdupVertical);
+  EXPECT_EQ(p.defOrientation(), PrinterOrientation::Landscape);
   // A4 turned, as the device reports it.
-  EXPECT_EQ(P.DefPaperWidth(), 297);
-  EXPECT_EQ(P.DefPaperHeight(), 210);
-  EXPECT_EQ(P.Bins(), Setup.Bins);
-  EXPECT_EQ(P.Bin(), -1);
-  EXPECT_EQ(P.Duplex(), -1);
+  EXPECT_EQ(p.defPaperWidth(), 297);
+  EXPECT_EQ(p.defPaperHeight(), 210);
+  EXPECT_EQ(p.bins(), setup.bins);
+  EXPECT_EQ(p.bin(), -1);
+  EXPECT_EQ(p.duplex(), -1);
 }
 
 // ---------------------------------------------------------------------------
 // Device geometry
 
-struct TGeometryCase {
-  const char* Name;
-  int Dpi, Left, Top, Right, Bottom;
-  int PaperWidth, PaperHeight, LeftMargin, TopMargin, RightMargin, BottomMargin;
+struct GeometryCase {
+  const char* name;
+  int dpi, left, top, right, bottom;
+  int paperWidth, paperHeight, leftMargin, topMargin, rightMargin, bottomMargin;
 };
-void PrintTo(const TGeometryCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const GeometryCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-class PrinterGeometryTest : public PrinterTest, public ::testing::WithParamInterface<TGeometryCase> {};
+class PrinterGeometryTest : public PrinterTest, public ::testing::WithParamInterface<GeometryCase> {};
 
 // The label's 100 x 50 mm paper; pixels become whole millimetres one value at a time.
 TEST_P(PrinterGeometryTest, MarginsAreWholeMillimetresOfTheDevicesOffsets) {
-  const TGeometryCase& C = GetParam();
-  TRecordingPrintService::TPrinterSetup& Setup = AddLabelPrinter(QStringLiteral("P"));
-  Setup.DpiX = Setup.DpiY = C.Dpi;
-  Setup.LeftOffset = C.Left;
-  Setup.TopOffset = C.Top;
-  Setup.RightOffset = C.Right;
-  Setup.BottomOffset = C.Bottom;
-  const TfrxPrinters Printers(Service);
-  Printers.Printer()->SetPrintParams(CustomPaperSize, 100, 50, poPortrait, DefaultBin, dmNone, 1);
-  const TfrxCustomPrinter& P = *Printers.Printer();
+  const GeometryCase& c = GetParam();
+  RecordingPrintService::PrinterSetup& setup = addLabelPrinter(QStringLiteral("P"));
+  setup.dpiX = setup.dpiY = c.dpi;
+  setup.leftOffset = c.left;
+  setup.topOffset = c.top;
+  setup.rightOffset = c.right;
+  setup.bottomOffset = c.bottom;
+  const Printers printers(m_service);
+  printers.printer()->setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Portrait, defaultBin, DuplexMode::None, 1);
+  const CustomPrinter& p = *printers.printer();
 
-  EXPECT_EQ(P.DPI(), QPoint(C.Dpi, C.Dpi));
-  EXPECT_EQ(P.PaperWidth(), C.PaperWidth);
-  EXPECT_EQ(P.PaperHeight(), C.PaperHeight);
-  EXPECT_EQ(P.LeftMargin(), C.LeftMargin);
-  EXPECT_EQ(P.TopMargin(), C.TopMargin);
-  EXPECT_EQ(P.RightMargin(), C.RightMargin);
-  EXPECT_EQ(P.BottomMargin(), C.BottomMargin);
+  EXPECT_EQ(p.dpi(), QPoint(c.dpi, c.dpi));
+  EXPECT_EQ(p.paperWidth(), c.paperWidth);
+  EXPECT_EQ(p.paperHeight(), c.paperHeight);
+  EXPECT_EQ(p.leftMargin(), c.leftMargin);
+  EXPECT_EQ(p.topMargin(), c.topMargin);
+  EXPECT_EQ(p.rightMargin(), c.rightMargin);
+  EXPECT_EQ(p.bottomMargin(), c.bottomMargin);
 }
 
 // 203 dpi: 799 x 400 pixels. 12 px = 1.50 mm -> 2; printable 775 px = 96.97 mm -> 97,
 // so the right margin is 100 - 97 - 2 = 1 although the strips are equal.
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterGeometryTest,
-    ::testing::Values(TGeometryCase{"EdgeToEdge", 203, 0, 0, 0, 0, 100, 50, 0, 0, 0, 0},
-                      TGeometryCase{"TwelvePixelStrips", 203, 12, 12, 12, 12, 100, 50, 2, 2, 1, 1},
-                      TGeometryCase{"OfficePrinter", 600, 100, 50, 100, 50, 100, 50, 4, 2, 4, 2}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(GeometryCase{"EdgeToEdge", 203, 0, 0, 0, 0, 100, 50, 0, 0, 0, 0},
+                      GeometryCase{"TwelvePixelStrips", 203, 12, 12, 12, 12, 100, 50, 2, 2, 1, 1},
+                      GeometryCase{"OfficePrinter", 600, 100, 50, 100, 50, 100, 50, 4, 2, 4, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The settings block
 
-struct TSettingsCase {
-  const char* Name;
-  int PaperSize;
-  double Width, Height;
-  TPrinterOrientation Orientation;
-  int Bin;
-  TfrxDuplexMode Duplex;
-  int Copies;
-  int HandBin, HandDuplex;  // chosen by hand, -1 for none
-  TDeviceMode Expected;
+struct SettingsCase {
+  const char* name;
+  int paperSize;
+  double width, height;
+  PrinterOrientation orientation;
+  int bin;
+  DuplexMode duplex;
+  int copies;
+  int handBin, handDuplex;  // chosen by hand, -1 for none
+  DeviceMode expected;
 };
-void PrintTo(const TSettingsCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const SettingsCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-constexpr std::uint32_t Written = DriverOwnFlag | DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE;
-constexpr std::uint32_t Custom = Written | DM_PAPERLENGTH | DM_PAPERWIDTH;
+constexpr std::uint32_t written = driverOwnFlag | dmOrientation | dmPapersize | dmCopies | dmDefaultsource;
+constexpr std::uint32_t custom = written | dmPaperlength | dmPaperwidth;
 
-class PrinterSettingsTest : public PrinterTest, public ::testing::WithParamInterface<TSettingsCase> {};
+class PrinterSettingsTest : public PrinterTest, public ::testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(PrinterSettingsTest, SetPrintParamsWritesTheBlockAndAppliesIt) {
-  const TSettingsCase& C = GetParam();
-  AddLabelPrinter(QStringLiteral("Zebra"));
-  const TfrxPrinters Printers(Service);
-  TfrxCustomPrinter& P = *Printers.Printer();
-  P.SetBin(C.HandBin);
-  P.SetDuplex(C.HandDuplex);
-  P.SetPrintParams(C.PaperSize, C.Width, C.Height, C.Orientation, C.Bin, C.Duplex, C.Copies);
+  const SettingsCase& c = GetParam();
+  addLabelPrinter(QStringLiteral("Zebra"));
+  const Printers printers(m_service);
+  CustomPrinter& p = *printers.printer();
+  p.setBin(c.handBin);
+  p.setDuplex(c.handDuplex);
+  p.setPrintParams(c.paperSize, c.width, c.height, c.orientation, c.bin, c.duplex, c.copies);
 
-  EXPECT_EQ(Real(&P).Mode(), C.Expected);
-  ASSERT_FALSE(Service.Applied().empty());
-  EXPECT_EQ(Service.Applied().back(), C.Expected);
-  EXPECT_EQ(P.Paper(), C.PaperSize);
-  EXPECT_EQ(P.Orientation(), C.Orientation);
+  EXPECT_EQ(real(&p).mode(), c.expected);
+  ASSERT_FALSE(m_service.applied().empty());
+  EXPECT_EQ(m_service.applied().back(), c.expected);
+  EXPECT_EQ(p.paper(), c.paperSize);
+  EXPECT_EQ(p.orientation(), c.orientation);
 }
 
-// Expected blocks: {dmFields, dmOrientation, dmPaperSize, dmPaperLength, dmPaperWidth,
-// dmCopies, dmDefaultSource, dmDuplex}; the driver's defaults are source 15, simplex.
+// Expected blocks: {fields, orientation, paperSize, paperLength, paperWidth,
+// copies, defaultSource, duplex}; the driver's defaults are source 15, simplex.
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterSettingsTest,
     ::testing::Values(
         // The label: wider than high and still portrait paper 1000 wide, 500 long.
-        TSettingsCase{"Label", 256, 100, 50, poPortrait, 7, dmNone, 1, -1, -1,
-                      {Custom, 1, 256, 500, 1000, 1, 15, 1}},
-        TSettingsCase{"LandscapeSwapsTheLengths", 256, 100, 50, poLandscape, 7, dmNone, 1, -1, -1,
-                      {Custom, 2, 256, 1000, 500, 1, 15, 1}},
-        TSettingsCase{"LengthsRoundToTenths", 256, 99.96, 50.04, poPortrait, 7, dmNone, 1, -1, -1,
-                      {Custom, 1, 256, 500, 1000, 1, 15, 1}},
-        TSettingsCase{"StandardSizeHasNoLengths", 9, 210, 297, poPortrait, 7, dmNone, 1, -1, -1,
-                      {Written, 1, 9, 0, 0, 1, 15, 1}},
-        TSettingsCase{"CopiesForTheDriver", 256, 100, 50, poPortrait, 7, dmNone, 3, -1, -1,
-                      {Custom, 1, 256, 500, 1000, 3, 15, 1}},
-        TSettingsCase{"OtherSourceUnchanged", 256, 100, 50, poPortrait, 4, dmNone, 1, 2, -1,
-                      {Custom, 1, 256, 500, 1000, 1, 4, 1}},
-        TSettingsCase{"SourceChosenByHand", 256, 100, 50, poPortrait, 7, dmNone, 1, 2, -1,
-                      {Custom, 1, 256, 500, 1000, 1, 2, 1}},
-        TSettingsCase{"VerticalDuplex", 256, 100, 50, poPortrait, 7, dmVertical, 1, -1, -1,
-                      {Custom | DM_DUPLEX, 1, 256, 500, 1000, 1, 15, 2}},
-        TSettingsCase{"HorizontalDuplex", 256, 100, 50, poPortrait, 7, dmHorizontal, 1, -1, -1,
-                      {Custom | DM_DUPLEX, 1, 256, 500, 1000, 1, 15, 3}},
-        TSettingsCase{"SimplexAddsNoDuplexFlag", 256, 100, 50, poPortrait, 7, dmSimplex, 1, -1, -1,
-                      {Custom, 1, 256, 500, 1000, 1, 15, 1}},
-        TSettingsCase{"DuplexChosenByHand", 256, 100, 50, poPortrait, 7, dmSimplex, 1, -1, 3,
-                      {Custom | DM_DUPLEX, 1, 256, 500, 1000, 1, 15, 3}}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+        SettingsCase{"Label", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, -1, -1,
+                      {custom, 1, 256, 500, 1000, 1, 15, 1}},
+        SettingsCase{"LandscapeSwapsTheLengths", 256, 100, 50, PrinterOrientation::Landscape, 7, DuplexMode::None, 1, -1, -1,
+                      {custom, 2, 256, 1000, 500, 1, 15, 1}},
+        SettingsCase{"LengthsRoundToTenths", 256, 99.96, 50.04, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, -1, -1,
+                      {custom, 1, 256, 500, 1000, 1, 15, 1}},
+        SettingsCase{"StandardSizeHasNoLengths", 9, 210, 297, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, -1, -1,
+                      {written, 1, 9, 0, 0, 1, 15, 1}},
+        SettingsCase{"CopiesForTheDriver", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::None, 3, -1, -1,
+                      {custom, 1, 256, 500, 1000, 3, 15, 1}},
+        SettingsCase{"OtherSourceUnchanged", 256, 100, 50, PrinterOrientation::Portrait, 4, DuplexMode::None, 1, 2, -1,
+                      {custom, 1, 256, 500, 1000, 1, 4, 1}},
+        SettingsCase{"SourceChosenByHand", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, 2, -1,
+                      {custom, 1, 256, 500, 1000, 1, 2, 1}},
+        SettingsCase{"VerticalDuplex", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Vertical, 1, -1, -1,
+                      {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 2}},
+        SettingsCase{"HorizontalDuplex", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Horizontal, 1, -1, -1,
+                      {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 3}},
+        SettingsCase{"SimplexAddsNoDuplexFlag", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Simplex, 1, -1, -1,
+                      {custom, 1, 256, 500, 1000, 1, 15, 1}},
+        SettingsCase{"DuplexChosenByHand", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Simplex, 1, -1, 3,
+                      {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrinterTest, SettingsTheDeviceAnswersWithResolutionZeroForKeepTheOldPaper) {
-  TRecordingPrintService::TPrinterSetup& Setup = AddLabelPrinter(QStringLiteral("Zebra"));
-  const TfrxPrinters Printers(Service);
-  TfrxCustomPrinter& P = *Printers.Printer();
-  Setup.DpiX = 0;
-  P.SetPrintParams(CustomPaperSize, 100, 50, poLandscape, DefaultBin, dmNone, 1);
+  RecordingPrintService::PrinterSetup& setup = addLabelPrinter(QStringLiteral("Zebra"));
+  const Printers printers(m_service);
+  CustomPrinter& p = *printers.printer();
+  setup.dpiX = 0;
+  p.setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Landscape, defaultBin, DuplexMode::None, 1);
 
-  EXPECT_EQ(Shown(), Strings({"Error: Printer selected is not valid"}));
-  EXPECT_EQ(P.Paper(), DMPAPER_A4);
-  EXPECT_EQ(P.Orientation(), poPortrait);
+  EXPECT_EQ(shown(), Strings({"Error: Printer selected is not valid"}));
+  EXPECT_EQ(p.paper(), dmpaperA4);
+  EXPECT_EQ(p.orientation(), PrinterOrientation::Portrait);
 }
 
 // ---------------------------------------------------------------------------
 // Jobs
 
 TEST_F(PrinterTest, JobIsNamedByTitleOrLumaroDocument) {
-  AddLabelPrinter(QStringLiteral("Zebra"));
-  const TfrxPrinters Printers(Service);
-  TfrxCustomPrinter& P = *Printers.Printer();
-  for (const QString& Title : {QString(), QStringLiteral("Stock labels")}) {
-    P.SetTitle(Title);
-    P.SetFileName(Title.isEmpty() ? QString() : QStringLiteral("/tmp/out.prn"));
-    P.BeginDoc();
-    EXPECT_TRUE(P.Printing());
-    P.BeginPage();
-    EXPECT_NE(P.Canvas(), nullptr);
-    P.EndPage();
-    EXPECT_EQ(P.Canvas(), nullptr);
-    P.EndDoc();
-    EXPECT_FALSE(P.Printing());
+  addLabelPrinter(QStringLiteral("Zebra"));
+  const Printers printers(m_service);
+  CustomPrinter& p = *printers.printer();
+  for (const QString& title : {QString(), QStringLiteral("Stock labels")}) {
+    p.setTitle(title);
+    p.setFileName(title.isEmpty() ? QString() : QStringLiteral("/tmp/out.prn"));
+    p.beginDoc();
+    EXPECT_TRUE(p.printing());
+    p.beginPage();
+    EXPECT_NE(p.canvas(), nullptr);
+    p.endPage();
+    EXPECT_EQ(p.canvas(), nullptr);
+    p.endDoc();
+    EXPECT_FALSE(p.printing());
   }
-  ASSERT_EQ(Service.Jobs().size(), 2u);
-  EXPECT_EQ(Service.Jobs()[0].DocName, SDefaultDocumentName);
-  EXPECT_EQ(Service.Jobs()[0].FileName, QString());
-  EXPECT_EQ(Service.Jobs()[1].DocName, QStringLiteral("Stock labels"));
-  EXPECT_EQ(Service.Jobs()[1].FileName, QStringLiteral("/tmp/out.prn"));
-  EXPECT_EQ(Service.PrintedJobs().size(), 2u);
+  ASSERT_EQ(m_service.jobs().size(), 2u);
+  EXPECT_EQ(m_service.jobs()[0].docName, defaultDocumentName);
+  EXPECT_EQ(m_service.jobs()[0].fileName, QString());
+  EXPECT_EQ(m_service.jobs()[1].docName, QStringLiteral("Stock labels"));
+  EXPECT_EQ(m_service.jobs()[1].fileName, QStringLiteral("/tmp/out.prn"));
+  EXPECT_EQ(m_service.printedJobs().size(), 2u);
 }
 
 TEST_F(PrinterTest, EndDocSwallowsTheDevicesErrorAndGivesSourceAndDuplexBack) {
-  TRecordingPrintService::TPrinterSetup& Setup = AddLabelPrinter(QStringLiteral("Zebra"));
-  const TfrxPrinters Printers(Service);
-  TfrxCustomPrinter& P = *Printers.Printer();
-  P.SetBin(2);
-  P.SetDuplex(DMDUP_HORIZONTAL);
-  P.BeginDoc();
-  P.SetPrintParams(CustomPaperSize, 100, 50, poPortrait, DefaultBin, dmNone, 1);
-  P.BeginPage();
-  P.EndPage();
-  Setup.FailEndDoc = true;
-  EXPECT_NO_THROW(P.EndDoc());
+  RecordingPrintService::PrinterSetup& setup = addLabelPrinter(QStringLiteral("Zebra"));
+  const Printers printers(m_service);
+  CustomPrinter& p = *printers.printer();
+  p.setBin(2);
+  p.setDuplex(dmdupHorizontal);
+  p.beginDoc();
+  p.setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Portrait, defaultBin, DuplexMode::None, 1);
+  p.beginPage();
+  p.endPage();
+  setup.failEndDoc = true;
+  EXPECT_NO_THROW(p.endDoc());
 
-  EXPECT_FALSE(P.Printing());
-  EXPECT_EQ(P.Bin(), -1);
-  EXPECT_EQ(P.Duplex(), -1);
+  EXPECT_FALSE(p.printing());
+  EXPECT_EQ(p.bin(), -1);
+  EXPECT_EQ(p.duplex(), -1);
   // The custom paper stays in the block for the rest of the run.
-  const TDeviceMode Expected{Custom | DM_DUPLEX, 1, 256, 500, 1000, 1, 15, 1};
-  EXPECT_EQ(Real(&P).Mode(), Expected);
-  EXPECT_EQ(Service.Applied().back(), Expected);
-  EXPECT_EQ(Service.Calls().mid(Service.Calls().indexOf(QStringLiteral("enddoc"))),
+  const DeviceMode expected{custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 1};
+  EXPECT_EQ(real(&p).mode(), expected);
+  EXPECT_EQ(m_service.applied().back(), expected);
+  EXPECT_EQ(m_service.calls().mid(m_service.calls().indexOf(QStringLiteral("enddoc"))),
             QStringList({"enddoc", "apply"}));
 }
 
 TEST_F(PrinterTest, AbortDropsTheJobAndASecondEndDoesNoHarm) {
-  AddLabelPrinter(QStringLiteral("Zebra"));
-  const TfrxPrinters Printers(Service);
-  TfrxCustomPrinter& P = *Printers.Printer();
-  P.BeginDoc();
-  P.BeginPage();
-  P.Abort();
-  EXPECT_FALSE(P.Printing());
-  EXPECT_NO_THROW(P.EndDoc());
+  addLabelPrinter(QStringLiteral("Zebra"));
+  const Printers printers(m_service);
+  CustomPrinter& p = *printers.printer();
+  p.beginDoc();
+  p.beginPage();
+  p.abort();
+  EXPECT_FALSE(p.printing());
+  EXPECT_NO_THROW(p.endDoc());
 
-  ASSERT_EQ(Service.Jobs().size(), 1u);
-  EXPECT_TRUE(Service.Jobs()[0].Aborted);
-  EXPECT_TRUE(Service.PrintedJobs().empty());
+  ASSERT_EQ(m_service.jobs().size(), 1u);
+  EXPECT_TRUE(m_service.jobs()[0].aborted);
+  EXPECT_TRUE(m_service.printedJobs().empty());
 }
 
 TEST_F(PrinterTest, VirtualPrinterTakesThePaperItIsGiven) {
-  TfrxVirtualPrinter Virtual(QStringLiteral("Virtual"), QString());
-  Virtual.Init();
-  Virtual.SetPrintParams(CustomPaperSize, 100, 50, poPortrait, DefaultBin, dmNone, 1);
-  EXPECT_EQ(Virtual.PaperWidth(), 100);
-  EXPECT_EQ(Virtual.PaperHeight(), 50);
-  Virtual.SetPrintParams(DMPAPER_A4, 0, 0, poLandscape, DefaultBin, dmNone, 1);
-  EXPECT_EQ(Virtual.PaperWidth(), 297);
-  EXPECT_EQ(Virtual.PaperHeight(), 210);
-  EXPECT_EQ(Virtual.Canvas(), nullptr);
+  VirtualPrinter virtualPrinter(QStringLiteral("Virtual"), QString());
+  virtualPrinter.init();
+  virtualPrinter.setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Portrait, defaultBin, DuplexMode::None, 1);
+  EXPECT_EQ(virtualPrinter.paperWidth(), 100);
+  EXPECT_EQ(virtualPrinter.paperHeight(), 50);
+  virtualPrinter.setPrintParams(dmpaperA4, 0, 0, PrinterOrientation::Landscape, defaultBin, DuplexMode::None, 1);
+  EXPECT_EQ(virtualPrinter.paperWidth(), 297);
+  EXPECT_EQ(virtualPrinter.paperHeight(), 210);
+  EXPECT_EQ(virtualPrinter.canvas(), nullptr);
 }
 
 }  // namespace

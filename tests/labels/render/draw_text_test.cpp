@@ -8,268 +8,268 @@
 
 namespace {
 
-using TLine = TfrxDrawText::TLine;
+using Line = TextDrawer::Line;
 
-QString Digits(int Count) {
-  QString Result;
-  while (Result.size() < Count) Result += QStringLiteral("1234567890");
-  return Result.left(Count);
+QString digits(int count) {
+  QString result;
+  while (result.size() < count) result += QStringLiteral("1234567890");
+  return result.left(count);
 }
 
-TfrxFont Arial(int Height, TFontStyles Style = {}) {
-  TfrxFont Font;
-  Font.Height = Height;
-  Font.Style = Style;
-  return Font;
+Font arial(int height, FontStyles style = {}) {
+  Font font;
+  font.height = height;
+  font.style = style;
+  return font;
 }
 
 class DrawTextTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    RequireMetricCompatibleArial();
-    Drawer.UseMeasuringCanvasOf(Canvas);
+    requireMetricCompatibleArial();
+    m_drawer.useMeasuringCanvasOf(m_canvas);
   }
 
   // Lays Text out in a rectangle W report units wide, in 8-point Arial.
-  std::vector<TLine> Layout(const QStringList& Text, int W, double ParagraphGap = 0, bool WordWrap = true) {
-    Drawer.SetFont(Arial(-11));
-    Drawer.SetOptions(WordWrap, false, false, false, true, true, 0);
-    Drawer.SetGaps(ParagraphGap, 0, 2);
-    Drawer.SetDimensions(1, 1, 1, {0, 0, W, 40}, {0, 0, W, 40});
-    Drawer.SetText(Text);
-    return Drawer.Lines();
+  std::vector<Line> layout(const QStringList& text, int w, double paragraphGap = 0, bool wordWrap = true) {
+    m_drawer.setFont(arial(-11));
+    m_drawer.setOptions(wordWrap, false, false, false, true, true, 0);
+    m_drawer.setGaps(paragraphGap, 0, 2);
+    m_drawer.setDimensions(1, 1, 1, {0, 0, w, 40}, {0, 0, w, 40});
+    m_drawer.setText(text);
+    return m_drawer.lines();
   }
 
   // Prepares Text for drawing on a canvas of Dpi, in the description memo's
   // rectangles (Original in report units, the device one scaled to match).
-  void Prepare(const QStringList& Text, int Dpi, bool Printer, const TfrxFont& Font = Arial(-11)) {
-    Device = std::make_unique<TRecordingCanvas>(Dpi, Dpi, Printer);
-    Scale = Dpi / 96.0;
-    Drawer.SetFont(Font);
-    Drawer.SetOptions(true, false, false, false, true, true, 0);
-    Drawer.SetGaps(0, 0, 2);
-    Scaled = {qRound(21 * Scale), qRound(9 * Scale), qRound(358 * Scale), qRound(200 * Scale)};
-    Drawer.SetDimensions(Scale, Scale, 1, {21, 9, 358, 200}, Scaled);
-    Drawer.SetText(Text);
+  void prepare(const QStringList& text, int dpi, bool printer, const Font& font = arial(-11)) {
+    m_device = std::make_unique<RecordingCanvas>(dpi, dpi, printer);
+    m_scale = dpi / 96.0;
+    m_drawer.setFont(font);
+    m_drawer.setOptions(true, false, false, false, true, true, 0);
+    m_drawer.setGaps(0, 0, 2);
+    m_scaled = {qRound(21 * m_scale), qRound(9 * m_scale), qRound(358 * m_scale), qRound(200 * m_scale)};
+    m_drawer.setDimensions(m_scale, m_scale, 1, {21, 9, 358, 200}, m_scaled);
+    m_drawer.setText(text);
   }
 
-  TRecordingCanvas Canvas;
-  TfrxDrawText Drawer;
-  std::unique_ptr<TRecordingCanvas> Device;
-  double Scale = 1;
-  TDeviceRect Scaled;
+  RecordingCanvas m_canvas;
+  TextDrawer m_drawer;
+  std::unique_ptr<RecordingCanvas> m_device;
+  double m_scale = 1;
+  DeviceRect m_scaled;
 };
 
 TEST_F(DrawTextTest, ReferenceMeasuresAreTheFontsOwn) {
   // Liberation Sans (like Arial): digits 1139/2048 em, space 569/2048 em; at
   // the 8-point measuring height of 67 pixels, 37 and 19. The wrap table below
   // is written in these widths.
-  Drawer.SetFont(Arial(-11));
-  EXPECT_EQ(Drawer.FontSize(), 8);
-  EXPECT_EQ(Drawer.MeasuringFontHeight(), 67);
-  TCanvasFont Measuring;
-  Measuring.Height = 67;
-  const std::vector<int> Cum = TCanvasFontMetrics(Measuring).CumulativeAdvances(QStringLiteral("0 "));
-  ASSERT_EQ(Cum, (std::vector<int>{37, 56}));
-  EXPECT_NEAR(Drawer.LineHeight(), 12.72, 1e-9);
-  Drawer.SetFont(Arial(-13));
-  EXPECT_EQ(Drawer.MeasuringFontHeight(), 83);
+  m_drawer.setFont(arial(-11));
+  EXPECT_EQ(m_drawer.fontSize(), 8);
+  EXPECT_EQ(m_drawer.measuringFontHeight(), 67);
+  CanvasFont measuring;
+  measuring.height = 67;
+  const std::vector<int> cum = CanvasFontMetrics(measuring).cumulativeAdvances(QStringLiteral("0 "));
+  ASSERT_EQ(cum, (std::vector<int>{37, 56}));
+  EXPECT_NEAR(m_drawer.lineHeight(), 12.72, 1e-9);
+  m_drawer.setFont(arial(-13));
+  EXPECT_EQ(m_drawer.measuringFontHeight(), 83);
 }
 
 TEST_F(DrawTextTest, WrapsAtTheReferenceWidth) {
   // W = 148 report units: Round(6.25 * 148) = 925 reference pixels, 25 digits.
-  struct TRow {
-    const char* Name;
-    QStringList Text;
-    int W;
-    double ParagraphGap;
-    std::vector<QString> Lines;
+  struct Row {
+    const char* name;
+    QStringList text;
+    int w;
+    double paragraphGap;
+    std::vector<QString> lines;
   };
-  const QString D30 = Digits(30);
-  const TRow Rows[] = {
-      {"exact fit stays on one line", {Digits(25)}, 148, 0, {Digits(25)}},
-      {"one unit over: a word is cut without hyphen", {Digits(26)}, 148, 0, {Digits(25), QStringLiteral("6")}},
-      {"break at the last space, dropping it", {QStringLiteral("123 ") + D30}, 148, 0,
-       {QStringLiteral("123"), D30.left(25), D30.mid(25)}},
+  const QString d30 = digits(30);
+  const Row rows[] = {
+      {"exact fit stays on one line", {digits(25)}, 148, 0, {digits(25)}},
+      {"one unit over: a word is cut without hyphen", {digits(26)}, 148, 0, {digits(25), QStringLiteral("6")}},
+      {"break at the last space, dropping it", {QStringLiteral("123 ") + d30}, 148, 0,
+       {QStringLiteral("123"), d30.left(25), d30.mid(25)}},
       {"overflow on the second space: upper line keeps one space",
-       {Digits(24) + QStringLiteral("  789")}, 148, 0, {Digits(24) + QStringLiteral(" "), QStringLiteral("789")}},
+       {digits(24) + QStringLiteral("  789")}, 148, 0, {digits(24) + QStringLiteral(" "), QStringLiteral("789")}},
       {"overflow on the first space: lower line starts with a space",
-       {Digits(25) + QStringLiteral("  789")}, 148, 0, {Digits(25), QStringLiteral(" 789")}},
+       {digits(25) + QStringLiteral("  789")}, 148, 0, {digits(25), QStringLiteral(" 789")}},
       {"a character wider than the line stands alone", {QStringLiteral("12")}, 4, 0,
        {QStringLiteral("1"), QStringLiteral("2")}},
       {"a single wide unit is never wrapped", {QStringLiteral("8")}, 1, 0, {QStringLiteral("8")}},
       {"an empty paragraph is one space", {QString()}, 148, 0, {QStringLiteral(" ")}},
-      {"paragraph gap narrows the first line only", {Digits(50)}, 148, 148 - 740 / 6.25,
-       {Digits(20), Digits(50).mid(20, 25), Digits(50).mid(45)}},
+      {"paragraph gap narrows the first line only", {digits(50)}, 148, 148 - 740 / 6.25,
+       {digits(20), digits(50).mid(20, 25), digits(50).mid(45)}},
   };
-  for (const TRow& Row : Rows) {
-    SCOPED_TRACE(Row.Name);
-    std::vector<QString> Got;
-    for (const TLine& Line : Layout(Row.Text, Row.W, Row.ParagraphGap)) Got.push_back(Line.Text);
-    EXPECT_EQ(Got, Row.Lines);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<QString> got;
+    for (const Line& line : layout(row.text, row.w, row.paragraphGap)) got.push_back(line.text);
+    EXPECT_EQ(got, row.lines);
   }
-  EXPECT_EQ(Layout({Digits(40)}, 148, 0, /*WordWrap=*/false).size(), 1u);
+  EXPECT_EQ(layout({digits(40)}, 148, 0, /*wordWrap=*/false).size(), 1u);
 }
 
 TEST_F(DrawTextTest, LinesCarryParagraphFlags) {
-  const std::vector<TLine> Lines = Layout({Digits(26), QStringLiteral("x"), Digits(60)}, 148);
-  std::vector<int> Flags;
-  for (const TLine& Line : Lines) Flags.push_back(Line.Flags);
-  EXPECT_EQ(Flags, (std::vector<int>{1, 2, 3, 1, 0, 2}));
-  Drawer.SetParaBreaks(true, true);
-  EXPECT_EQ(Drawer.Lines().front().Flags, 0);
-  EXPECT_EQ(Drawer.Lines().back().Flags, 0);
+  const std::vector<Line> lines = layout({digits(26), QStringLiteral("x"), digits(60)}, 148);
+  std::vector<int> flags;
+  for (const Line& line : lines) flags.push_back(line.flags);
+  EXPECT_EQ(flags, (std::vector<int>{1, 2, 3, 1, 0, 2}));
+  m_drawer.setParaBreaks(true, true);
+  EXPECT_EQ(m_drawer.lines().front().flags, 0);
+  EXPECT_EQ(m_drawer.lines().back().flags, 0);
 }
 
 TEST_F(DrawTextTest, IncArraySpreadsByHalving) {
-  struct TRow {
-    int Size, Units;
-    std::vector<int> Expected;
+  struct Row {
+    int size, units;
+    std::vector<int> expected;
   };
-  for (const TRow& Row : {TRow{8, 3, {0, 1, 0, 0, 1, 0, 1, 0}}, TRow{5, 2, {1, 0, 1, 0, 0}},
-                          TRow{5, 1, {0, 1, 0, 0, 0}}, TRow{3, 3, {1, 1, 1}}, TRow{4, 0, {0, 0, 0, 0}}}) {
-    std::vector<int> Array(Row.Size, 0);
-    TfrxDrawText::IncArray(Array, 1, Row.Size, Row.Units, 1);
-    EXPECT_EQ(Array, Row.Expected) << Row.Units << " over " << Row.Size;
+  for (const Row& row : {Row{8, 3, {0, 1, 0, 0, 1, 0, 1, 0}}, Row{5, 2, {1, 0, 1, 0, 0}},
+                          Row{5, 1, {0, 1, 0, 0, 0}}, Row{3, 3, {1, 1, 1}}, Row{4, 0, {0, 0, 0, 0}}}) {
+    std::vector<int> array(row.size, 0);
+    TextDrawer::incArray(array, 1, row.size, row.units, 1);
+    EXPECT_EQ(array, row.expected) << row.units << " over " << row.size;
   }
-  std::vector<int> Negative(5, 10);
-  TfrxDrawText::IncArray(Negative, 1, 5, 2, -1);
-  EXPECT_EQ(Negative, (std::vector<int>{9, 10, 9, 10, 10}));
+  std::vector<int> negative(5, 10);
+  TextDrawer::incArray(negative, 1, 5, 2, -1);
+  EXPECT_EQ(negative, (std::vector<int>{9, 10, 9, 10, 10}));
 }
 
 TEST_F(DrawTextTest, DeviceFontHeightFollowsTheDevice) {
-  struct TRow {
-    int Dpi;
-    bool Printer;
-    int Height8, Height10;
+  struct Row {
+    int dpi;
+    bool printer;
+    int height8, height10;
   };
-  for (const TRow& Row : {TRow{203, true, 23, 28}, TRow{300, true, 33, 42}, TRow{203, false, 23, 28},
-                          TRow{300, false, 33, 42}, TRow{600, true, 67, 83}}) {
-    SCOPED_TRACE(Row.Dpi);
-    Prepare({QStringLiteral("x")}, Row.Dpi, Row.Printer);
-    EXPECT_EQ(Drawer.DeviceFontHeight(*Device), Row.Height8);
-    Prepare({QStringLiteral("x")}, Row.Dpi, Row.Printer, Arial(-13));
-    EXPECT_EQ(Drawer.DeviceFontHeight(*Device), Row.Height10);
+  for (const Row& row : {Row{203, true, 23, 28}, Row{300, true, 33, 42}, Row{203, false, 23, 28},
+                          Row{300, false, 33, 42}, Row{600, true, 67, 83}}) {
+    SCOPED_TRACE(row.dpi);
+    prepare({QStringLiteral("x")}, row.dpi, row.printer);
+    EXPECT_EQ(m_drawer.deviceFontHeight(*m_device), row.height8);
+    prepare({QStringLiteral("x")}, row.dpi, row.printer, arial(-13));
+    EXPECT_EQ(m_drawer.deviceFontHeight(*m_device), row.height10);
   }
 }
 
 TEST_F(DrawTextTest, LineGapsMakeTheBlockAsTallAsAtTheReference) {
   // Three 8-point lines with 2 units of spacing: 38.16 report units of block,
   // 81, 119 and 238 device pixels; the gaps make up what the device lines miss.
-  struct TRow {
-    int Dpi;
-    bool Printer;
-    int Gap1, Gap2;
+  struct Row {
+    int dpi;
+    bool printer;
+    int gap1, gap2;
   };
-  for (const TRow& Row : {TRow{203, false, 27, 27}, TRow{300, false, 40, 40}, TRow{600, true, 80, 79}}) {
-    SCOPED_TRACE(Row.Dpi);
-    Prepare({Digits(120)}, Row.Dpi, Row.Printer);
-    Drawer.DrawText(*Device, haLeft, vaTop);
-    ASSERT_EQ(Device->Texts().size(), 3u);
-    EXPECT_EQ(Device->Texts()[0].At, QPoint(Scaled.Left, Scaled.Top));
-    EXPECT_EQ(Device->Texts()[1].At.y() - Device->Texts()[0].At.y(), Row.Gap1);
-    EXPECT_EQ(Device->Texts()[2].At.y() - Device->Texts()[1].At.y(), Row.Gap2);
-    EXPECT_EQ(*Device->Texts()[0].Clip, Scaled.ToQRect()) << "clipped to the text rectangle";
+  for (const Row& row : {Row{203, false, 27, 27}, Row{300, false, 40, 40}, Row{600, true, 80, 79}}) {
+    SCOPED_TRACE(row.dpi);
+    prepare({digits(120)}, row.dpi, row.printer);
+    m_drawer.drawText(*m_device, HAlign::Left, VAlign::Top);
+    ASSERT_EQ(m_device->texts().size(), 3u);
+    EXPECT_EQ(m_device->texts()[0].at, QPoint(m_scaled.left, m_scaled.top));
+    EXPECT_EQ(m_device->texts()[1].at.y() - m_device->texts()[0].at.y(), row.gap1);
+    EXPECT_EQ(m_device->texts()[2].at.y() - m_device->texts()[1].at.y(), row.gap2);
+    EXPECT_EQ(*m_device->texts()[0].clip, m_scaled.toQRect()) << "clipped to the text rectangle";
   }
 }
 
 TEST_F(DrawTextTest, EveryLineIsItsReferenceWidthOnTheDevice) {
-  const QString Name = QStringLiteral("TORNILLO HEXAGONAL GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CAJA X 100 UNIDADES");
-  TCanvasFont Measuring;
-  Measuring.Height = 67;
-  std::vector<QString> Reference;
-  for (const int Dpi : {203, 300, 600}) {
-    for (const bool Printer : {false, true}) {
-      SCOPED_TRACE(testing::Message() << Dpi << (Printer ? " printer" : " image"));
-      Prepare({Name}, Dpi, Printer);
-      Drawer.DrawText(*Device, haLeft, vaTop);
-      std::vector<QString> Lines;
-      for (const auto& Text : Device->Texts()) {
-        Lines.push_back(Text.Text);
-        const int W600 = TCanvasFontMetrics(Measuring).CumulativeAdvances(Text.Text).back();
-        int Drawn = 0;
-        for (const int A : Text.Advances) Drawn += A;
-        EXPECT_LE(std::abs(Drawn - W600 * Dpi / 600.0), 0.5) << Text.Text.toStdString();
-        EXPECT_EQ(Text.Advances.size(), static_cast<size_t>(Text.Text.size()));
+  const QString name = QStringLiteral("TORNILLO HEXAGONAL GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CAJA X 100 UNIDADES");
+  CanvasFont measuring;
+  measuring.height = 67;
+  std::vector<QString> reference;
+  for (const int dpi : {203, 300, 600}) {
+    for (const bool printer : {false, true}) {
+      SCOPED_TRACE(testing::Message() << dpi << (printer ? " printer" : " image"));
+      prepare({name}, dpi, printer);
+      m_drawer.drawText(*m_device, HAlign::Left, VAlign::Top);
+      std::vector<QString> lines;
+      for (const auto& text : m_device->texts()) {
+        lines.push_back(text.text);
+        const int w600 = CanvasFontMetrics(measuring).cumulativeAdvances(text.text).back();
+        int drawn = 0;
+        for (const int a : text.advances) drawn += a;
+        EXPECT_LE(std::abs(drawn - w600 * dpi / 600.0), 0.5) << text.text.toStdString();
+        EXPECT_EQ(text.advances.size(), static_cast<size_t>(text.text.size()));
       }
-      if (Reference.empty()) Reference = Lines;
-      EXPECT_EQ(Lines, Reference) << "the same lines on every device";
-      EXPECT_GE(Lines.size(), 2u);
+      if (reference.empty()) reference = lines;
+      EXPECT_EQ(lines, reference) << "the same lines on every device";
+      EXPECT_GE(lines.size(), 2u);
     }
   }
 }
 
 TEST_F(DrawTextTest, AlignmentPlacesBlockAndLines) {
-  Prepare({QStringLiteral("ABC")}, 203, false);
-  const int Needed = 27;  // one 8-point line at 203 dpi: Round((12.5 + 67) / 6.25 * 2.1146)
-  const int Wide = TCanvasFontMetrics([] {
-                     TCanvasFont F;
-                     F.Height = 67;
-                     return F;
-                   }()).CumulativeAdvances(QStringLiteral("ABC")).back();
-  const int Width = qRound(Wide / 6.25 * Scale);
-  struct TRow {
-    TfrxHAlign H;
-    TfrxVAlign V;
-    QPoint At;
+  prepare({QStringLiteral("ABC")}, 203, false);
+  const int needed = 27;  // one 8-point line at 203 dpi: Round((12.5 + 67) / 6.25 * 2.1146)
+  const int wide = CanvasFontMetrics([] {
+                     CanvasFont f;
+                     f.height = 67;
+                     return f;
+                   }()).cumulativeAdvances(QStringLiteral("ABC")).back();
+  const int width = qRound(wide / 6.25 * m_scale);
+  struct Row {
+    HAlign h;
+    VAlign v;
+    QPoint at;
   };
-  for (const TRow& Row :
-       {TRow{haRight, vaBottom, QPoint(Scaled.Right - Width, Scaled.Bottom - Needed)},
-        TRow{haCenter, vaCenter,
-             QPoint(Scaled.Left + static_cast<int>(std::nearbyint((Scaled.Width() - Width) / 2.0)),
-                    Scaled.Top + static_cast<int>(std::nearbyint((Scaled.Height() - Needed) / 2.0)))}}) {
-    Device->Clear();
-    Drawer.DrawText(*Device, Row.H, Row.V);
-    ASSERT_EQ(Device->Texts().size(), 1u);
-    EXPECT_EQ(Device->Texts()[0].At, Row.At) << Row.H;
+  for (const Row& row :
+       {Row{HAlign::Right, VAlign::Bottom, QPoint(m_scaled.right - width, m_scaled.bottom - needed)},
+        Row{HAlign::Center, VAlign::Center,
+             QPoint(m_scaled.left + static_cast<int>(std::nearbyint((m_scaled.width() - width) / 2.0)),
+                    m_scaled.top + static_cast<int>(std::nearbyint((m_scaled.height() - needed) / 2.0)))}}) {
+    m_device->clear();
+    m_drawer.drawText(*m_device, row.h, row.v);
+    ASSERT_EQ(m_device->texts().size(), 1u);
+    EXPECT_EQ(m_device->texts()[0].at, row.at) << static_cast<int>(row.h);
   }
-  Prepare({QStringLiteral("ABC")}, 203, false, Arial(-11, fsBold));
-  Drawer.DrawText(*Device, haRight, vaTop);
-  EXPECT_EQ(Device->Texts().at(0).At.x(),
-            Scaled.Right - qRound(TCanvasFontMetrics([] {
-                                    TCanvasFont F;
-                                    F.Height = 67;
-                                    F.Bold = true;
-                                    return F;
-                                  }()).CumulativeAdvances(QStringLiteral("ABC")).back() /
-                                  6.25 * Scale) - 1)
+  prepare({QStringLiteral("ABC")}, 203, false, arial(-11, FontStyle::Bold));
+  m_drawer.drawText(*m_device, HAlign::Right, VAlign::Top);
+  EXPECT_EQ(m_device->texts().at(0).at.x(),
+            m_scaled.right - qRound(CanvasFontMetrics([] {
+                                    CanvasFont f;
+                                    f.height = 67;
+                                    f.bold = true;
+                                    return f;
+                                  }()).cumulativeAdvances(QStringLiteral("ABC")).back() /
+                                  6.25 * m_scale) - 1)
       << "bold text one pixel further left";
 }
 
 TEST_F(DrawTextTest, NoLinesDrawNothing) {
-  Prepare({}, 203, false);
-  Drawer.DrawText(*Device, haLeft, vaTop);
-  EXPECT_TRUE(Device->Texts().empty());
+  prepare({}, 203, false);
+  m_drawer.drawText(*m_device, HAlign::Left, VAlign::Top);
+  EXPECT_TRUE(m_device->texts().empty());
 }
 
 // A measuring device whose cumulative widths saturate at 32,767, as 16-bit ones do.
-class TSaturatingCanvas : public TRecordingCanvas {
+class SaturatingCanvas : public RecordingCanvas {
 public:
-  std::vector<int> CumulativeAdvances(const QString& Text) override {
-    std::vector<int> Result = TRecordingCanvas::CumulativeAdvances(Text);
-    for (int& W : Result) W = std::min(W, 32767);
-    return Result;
+  std::vector<int> cumulativeAdvances(const QString& text) override {
+    std::vector<int> result = RecordingCanvas::cumulativeAdvances(text);
+    for (int& w : result) w = std::min(w, 32767);
+    return result;
   }
 };
 
 TEST_F(DrawTextTest, SaturatedReadingsAreMeasuredAgain) {
-  TSaturatingCanvas Saturating;
-  TCanvasFont Font;
-  Font.Height = 67;
-  Saturating.SetFont(Font);
-  Canvas.SetFont(Font);
-  const QString Long = Digits(2500);  // 92,500 reference pixels
-  EXPECT_EQ(MeasureCumulative(Saturating, Long, 3), MeasureCumulative(Canvas, Long, 3));
-  EXPECT_EQ(MeasureCumulative(Canvas, Long, 3).back(), 2500 * 40);
+  SaturatingCanvas saturating;
+  CanvasFont font;
+  font.height = 67;
+  saturating.setFont(font);
+  m_canvas.setFont(font);
+  const QString longValue = digits(2500);  // 92,500 reference pixels
+  EXPECT_EQ(measureCumulative(saturating, longValue, 3), measureCumulative(m_canvas, longValue, 3));
+  EXPECT_EQ(measureCumulative(m_canvas, longValue, 3).back(), 2500 * 40);
 }
 
 TEST_F(DrawTextTest, ParagraphsBeyondTheWidthBufferWrapWhole) {
-  const QString Huge = Digits(40000);
-  const std::vector<TLine> Lines = Layout({Huge}, 148);
-  QString Joined;
-  for (const TLine& Line : Lines) Joined += Line.Text;
-  EXPECT_EQ(Joined, Huge);
-  EXPECT_EQ(Lines.size(), 1600u);
+  const QString huge = digits(40000);
+  const std::vector<Line> lines = layout({huge}, 148);
+  QString joined;
+  for (const Line& line : lines) joined += line.text;
+  EXPECT_EQ(joined, huge);
+  EXPECT_EQ(lines.size(), 1600u);
 }
 
 }  // namespace

@@ -8,33 +8,33 @@
 namespace {
 
 template <typename T>
-T& Find(const TfrxComponent& Root, const char* Name) {
-  auto* Object = dynamic_cast<T*>(Root.FindObject(QString::fromLatin1(Name)));
-  if (!Object) throw std::logic_error(std::string("no object ") + Name);
-  return *Object;
+T& find(const Component& root, const char* name) {
+  auto* object = dynamic_cast<T*>(root.findObject(QString::fromLatin1(name)));
+  if (!object) throw std::logic_error(std::string("no object ") + name);
+  return *object;
 }
 
 }  // namespace
 
-TLabelPages::TLabelPages(const std::vector<TLabelItem>& Items,
-                         const std::function<void(TfrxReportPage&)>& Setup)
-    : FReport(CreateLabelReport()) {
-  TfrxReportPage& Page = TemplatePage();
-  if (Setup) Setup(Page);
-  auto& Band = Find<TfrxComponent>(Page, LabelNames::Band);
-  FPages.AddSourcePage(Page);
-  for (const TLabelItem& Item : Items) {
-    Band.SetTop(0);
-    Find<TfrxMemoView>(Page, LabelNames::Description).Memo = QStringList{Item.Name};
-    Find<TfrxMemoView>(Page, LabelNames::ItemCode).Memo = QStringList{Item.Code};
-    Find<TfrxBarCodeView>(Page, LabelNames::BarCode).Text = Item.Bars;
-    FPages.AddPage(Page);
-    FPages.AddObject(Band);
+LabelPages::LabelPages(const std::vector<LabelItem>& items,
+                         const std::function<void(ReportPage&)>& setup)
+    : m_report(createLabelReport()) {
+  ReportPage& page = templatePage();
+  if (setup) setup(page);
+  auto& band = find<Component>(page, LabelNames::band);
+  m_pages.addSourcePage(page);
+  for (const LabelItem& item : items) {
+    band.setTop(0);
+    find<MemoView>(page, LabelNames::description).memo = QStringList{item.name};
+    find<MemoView>(page, LabelNames::itemCode).memo = QStringList{item.code};
+    find<BarcodeView>(page, LabelNames::barCode).text = item.bars;
+    m_pages.addPage(page);
+    m_pages.addObject(band);
   }
 }
 
-TfrxReportPage& TLabelPages::TemplatePage() const { return *FReport->ReportPages().at(0); }
+ReportPage& LabelPages::templatePage() const { return *m_report->reportPages().at(0); }
 
-TfrxBarCodeView& TLabelPages::BarCode(TfrxReportPage& Page) { return Find<TfrxBarCodeView>(Page, LabelNames::BarCode); }
+BarcodeView& LabelPages::barCode(ReportPage& page) { return find<BarcodeView>(page, LabelNames::barCode); }
 
-TfrxMemoView& TLabelPages::Memo(TfrxReportPage& Page, const char* Name) { return Find<TfrxMemoView>(Page, Name); }
+MemoView& LabelPages::memo(ReportPage& page, const char* name) { return find<MemoView>(page, name); }

@@ -8,32 +8,32 @@
 #include <memory>
 #include <vector>
 
-class TfrxBarCodeView;
-class TfrxMemoView;
+class BarcodeView;
+class MemoView;
 
 // One item as the label shows it.
-struct TLabelItem {
-  QString Code;
-  QString Name;
-  QString Bars;
+struct LabelItem {
+  QString code;
+  QString name;
+  QString bars;
 };
 
 // Prepared pages of the built-in label, one per item, as a fill leaves them:
 // the band at the top of the page, the memos holding the item's texts and the
 // barcode its value.
-class TLabelPages {
+class LabelPages {
 public:
   // Setup may change the template page before the pages are made.
-  explicit TLabelPages(const std::vector<TLabelItem>& Items,
-                       const std::function<void(TfrxReportPage&)>& Setup = {});
+  explicit LabelPages(const std::vector<LabelItem>& items,
+                       const std::function<void(ReportPage&)>& setup = {});
 
-  TfrxPreviewPages& Pages() { return FPages; }
-  TfrxReportPage& TemplatePage() const;
+  PreviewPages& pages() { return m_pages; }
+  ReportPage& templatePage() const;
   // The objects of a drawn copy of a page.
-  static TfrxBarCodeView& BarCode(TfrxReportPage& Page);
-  static TfrxMemoView& Memo(TfrxReportPage& Page, const char* Name);
+  static BarcodeView& barCode(ReportPage& page);
+  static MemoView& memo(ReportPage& page, const char* name);
 
 private:
-  std::unique_ptr<TfrxReport> FReport;
-  TfrxPreviewPages FPages;
+  std::unique_ptr<Report> m_report;
+  PreviewPages m_pages;
 };

@@ -8,15 +8,15 @@
 
 namespace {
 
-struct TPlacement {
-  const char* Name;
-  const char* ClassName;
-  const char* Parent;
-  double Left, Top, Width, Height;
+struct Placement {
+  const char* name;
+  const char* className;
+  const char* parent;
+  double left, top, width, height;
 };
 
 // The label as it is defined: every object, its order, class, parent and bounds.
-const TPlacement Placements[] = {
+const Placement placements[] = {
     {"Data", "TfrxDataPage", "frxReport1", 0, 0, 1000, 1000},
     {"Page1", "TfrxReportPage", "frxReport1", 0, 0, 378, 189},
     {"MasterData1", "TfrxMasterData", "Page1", 0, 18.89765, 377.953, 158.74026},
@@ -26,159 +26,159 @@ const TPlacement Placements[] = {
     {"Memo3", "TfrxMemoView", "MasterData1", 11.33859, 136.06308, 64.25201, 18.89765},
 };
 
-void Flatten(const TfrxComponent& Root, std::vector<const TfrxComponent*>& Out) {
-  for (const TfrxComponent* Child : Root.Objects()) {
-    Out.push_back(Child);
-    Flatten(*Child, Out);
+void flatten(const Component& root, std::vector<const Component*>& out) {
+  for (const Component* child : root.objects()) {
+    out.push_back(child);
+    flatten(*child, out);
   }
 }
 
 template <class T>
-T& Object(const TfrxReport& Report, const char* Name) {
-  auto* Found = dynamic_cast<T*>(Report.FindObject(QString::fromLatin1(Name)));
-  EXPECT_NE(Found, nullptr) << Name;
-  return *Found;
+T& object(const Report& report, const char* name) {
+  auto* found = dynamic_cast<T*>(report.findObject(QString::fromLatin1(name)));
+  EXPECT_NE(found, nullptr) << name;
+  return *found;
 }
 
-TfrxFont Arial(int Height, TFontStyles Style = {}) { return TfrxFont{QStringLiteral("Arial"), Height, clBlack, 1, Style}; }
+Font arial(int height, FontStyles style = {}) { return Font{QStringLiteral("Arial"), height, clBlack, 1, style}; }
 
 TEST(LabelTemplate, HoldsEveryObjectInOrderWithItsBounds) {
-  const auto Report = CreateLabelReport();
-  std::vector<const TfrxComponent*> All;
-  Flatten(*Report, All);
-  ASSERT_EQ(All.size(), std::size(Placements));
-  for (std::size_t I = 0; I < All.size(); ++I) {
-    const TPlacement& P = Placements[I];
-    SCOPED_TRACE(P.Name);
-    EXPECT_EQ(All[I]->Name(), QLatin1String(P.Name));
-    EXPECT_EQ(All[I]->ClassName(), QLatin1String(P.ClassName));
-    EXPECT_EQ(All[I]->Parent()->Name(), QLatin1String(P.Parent));
-    EXPECT_DOUBLE_EQ(All[I]->Left(), P.Left);
-    EXPECT_DOUBLE_EQ(All[I]->Top(), P.Top);
-    EXPECT_DOUBLE_EQ(All[I]->Width(), P.Width);
-    EXPECT_DOUBLE_EQ(All[I]->Height(), P.Height);
+  const auto report = createLabelReport();
+  std::vector<const Component*> all;
+  flatten(*report, all);
+  ASSERT_EQ(all.size(), std::size(placements));
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Placement& p = placements[i];
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(all[i]->name(), QLatin1String(p.name));
+    EXPECT_EQ(all[i]->className(), QLatin1String(p.className));
+    EXPECT_EQ(all[i]->parent()->name(), QLatin1String(p.parent));
+    EXPECT_DOUBLE_EQ(all[i]->left(), p.left);
+    EXPECT_DOUBLE_EQ(all[i]->top(), p.top);
+    EXPECT_DOUBLE_EQ(all[i]->width(), p.width);
+    EXPECT_DOUBLE_EQ(all[i]->height(), p.height);
   }
 }
 
 TEST(LabelTemplate, ReportOptionsAndDatasets) {
-  const auto Report = CreateLabelReport();
-  EXPECT_EQ(Report->Name(), QStringLiteral("frxReport1"));
-  EXPECT_EQ(Report->ScriptLanguage, QStringLiteral("PascalScript"));
-  EXPECT_EQ(Report->ScriptText, (QStringList{"begin", "", "end."}));
-  ASSERT_EQ(Report->Datasets().size(), 1u);
-  EXPECT_EQ(Report->Datasets()[0].DataSetName, QStringLiteral("frxDBDataset1"));
-  EXPECT_TRUE(Report->Variables.IsEmpty());
-  EXPECT_FALSE(Report->DotMatrixReport);
-  EXPECT_TRUE(Report->ShowProgress);
-  EXPECT_FALSE(Report->OldStyleProgress);
-  EXPECT_EQ(Report->EngineOptions, TfrxEngineOptions{});
-  EXPECT_TRUE(Report->EngineOptions.ConvertNulls);
-  EXPECT_TRUE(Report->EngineOptions.PrintIfEmpty);
-  EXPECT_TRUE(Report->EngineOptions.DestroyForms);
-  EXPECT_EQ(Report->EngineOptions.SilentMode, simMessageBoxes);
-  EXPECT_EQ(Report->PrintOptions.Printer, QStringLiteral("Default"));
-  EXPECT_EQ(Report->PrintOptions.Copies, 1);
-  EXPECT_TRUE(Report->PrintOptions.ShowDialog);
-  EXPECT_TRUE(Report->PrintOptions.Collate);
-  EXPECT_EQ(Report->PrintOptions.PrintPages, ppAll);
-  EXPECT_EQ(Report->PrintOptions.PrintMode, pmDefault);
-  EXPECT_TRUE(Report->ReportOptions.Name.isEmpty());
-  EXPECT_EQ(Report->PreviewOptions.PagesInCache, 50);
+  const auto report = createLabelReport();
+  EXPECT_EQ(report->name(), QStringLiteral("frxReport1"));
+  EXPECT_EQ(report->scriptLanguage, QStringLiteral("PascalScript"));
+  EXPECT_EQ(report->scriptText, (QStringList{"begin", "", "end."}));
+  ASSERT_EQ(report->datasets().size(), 1u);
+  EXPECT_EQ(report->datasets()[0].dataSetName, QStringLiteral("frxDBDataset1"));
+  EXPECT_TRUE(report->variables.isEmpty());
+  EXPECT_FALSE(report->dotMatrixReport);
+  EXPECT_TRUE(report->showProgress);
+  EXPECT_FALSE(report->oldStyleProgress);
+  EXPECT_EQ(report->engineOptions, EngineOptions{});
+  EXPECT_TRUE(report->engineOptions.convertNulls);
+  EXPECT_TRUE(report->engineOptions.printIfEmpty);
+  EXPECT_TRUE(report->engineOptions.destroyForms);
+  EXPECT_EQ(report->engineOptions.silentMode, SilentMode::MessageBoxes);
+  EXPECT_EQ(report->printOptions.printer, QStringLiteral("Default"));
+  EXPECT_EQ(report->printOptions.copies, 1);
+  EXPECT_TRUE(report->printOptions.showDialog);
+  EXPECT_TRUE(report->printOptions.collate);
+  EXPECT_EQ(report->printOptions.printPages, PrintPages::All);
+  EXPECT_EQ(report->printOptions.printMode, PrintMode::Default);
+  EXPECT_TRUE(report->reportOptions.name.isEmpty());
+  EXPECT_EQ(report->previewOptions.pagesInCache, 50);
 }
 
 TEST(LabelTemplate, PageIsCustomPaperWithoutMargins) {
-  const auto Report = CreateLabelReport();
-  const auto& Page = Object<TfrxReportPage>(*Report, "Page1");
-  EXPECT_DOUBLE_EQ(Page.PaperWidth(), 100);
-  EXPECT_DOUBLE_EQ(Page.PaperHeight(), 50);
-  EXPECT_EQ(Page.PaperSize(), 256);
-  EXPECT_EQ(Page.Orientation, poPortrait);
-  EXPECT_EQ(Page.LeftMargin + Page.TopMargin + Page.RightMargin + Page.BottomMargin, 0);
+  const auto report = createLabelReport();
+  const auto& page = object<ReportPage>(*report, "Page1");
+  EXPECT_DOUBLE_EQ(page.paperWidth(), 100);
+  EXPECT_DOUBLE_EQ(page.paperHeight(), 50);
+  EXPECT_EQ(page.paperSize(), 256);
+  EXPECT_EQ(page.orientation, PrinterOrientation::Portrait);
+  EXPECT_EQ(page.leftMargin + page.topMargin + page.rightMargin + page.bottomMargin, 0);
   // The object measures whole units; bands are laid out in the exact area.
-  EXPECT_DOUBLE_EQ(Page.Width(), 378);
-  EXPECT_DOUBLE_EQ(Page.Height(), 189);
-  EXPECT_DOUBLE_EQ(Page.LayoutWidth(), 377.953);
-  EXPECT_DOUBLE_EQ(Page.LayoutHeight(), 188.9765);
-  EXPECT_EQ(Page.Bin, 7);
-  EXPECT_EQ(Page.BinOtherPages, 7);
-  EXPECT_EQ(Page.Duplex, dmNone);
-  EXPECT_EQ(Page.Color, clNone);
-  EXPECT_TRUE(Page.Frame.Typ == TfrxFrameTypes{});
-  EXPECT_EQ(Page.PageCount, 1);
-  EXPECT_EQ(Page.DataSet(), nullptr);
+  EXPECT_DOUBLE_EQ(page.width(), 378);
+  EXPECT_DOUBLE_EQ(page.height(), 189);
+  EXPECT_DOUBLE_EQ(page.layoutWidth(), 377.953);
+  EXPECT_DOUBLE_EQ(page.layoutHeight(), 188.9765);
+  EXPECT_EQ(page.bin, 7);
+  EXPECT_EQ(page.binOtherPages, 7);
+  EXPECT_EQ(page.duplex, DuplexMode::None);
+  EXPECT_EQ(page.color, clNone);
+  EXPECT_TRUE(page.frame.typ == FrameTypes{});
+  EXPECT_EQ(page.pageCount, 1);
+  EXPECT_EQ(page.dataSet(), nullptr);
 }
 
 TEST(LabelTemplate, FontsOfEveryObject) {
-  const auto Report = CreateLabelReport();
-  EXPECT_EQ(Report->Font(), Arial(-13));
-  EXPECT_EQ(Object<TfrxReportPage>(*Report, "Page1").Font(), Arial(-13));
-  EXPECT_EQ(Object<TfrxMasterData>(*Report, "MasterData1").Font(), Arial(-13));
+  const auto report = createLabelReport();
+  EXPECT_EQ(report->font(), arial(-13));
+  EXPECT_EQ(object<ReportPage>(*report, "Page1").font(), arial(-13));
+  EXPECT_EQ(object<MasterData>(*report, "MasterData1").font(), arial(-13));
   // The caption stores no font: it follows the band's.
-  const auto& Caption = Object<TfrxMemoView>(*Report, "Memo3");
-  EXPECT_TRUE(Caption.ParentFont());
-  EXPECT_EQ(Caption.Font(), Arial(-13));
-  const auto& Description = Object<TfrxMemoView>(*Report, "frxDBDataset1DESCRIPCIO");
-  EXPECT_FALSE(Description.ParentFont());
-  EXPECT_EQ(Description.Font(), Arial(-11));
-  const auto& Code = Object<TfrxMemoView>(*Report, "Memo2");
-  EXPECT_FALSE(Code.ParentFont());
-  EXPECT_EQ(Code.Font(), Arial(-13, fsBold));
-  EXPECT_EQ(Object<TfrxBarCodeView>(*Report, "BarCode2").Font(), Arial(-11));
+  const auto& caption = object<MemoView>(*report, "Memo3");
+  EXPECT_TRUE(caption.parentFont());
+  EXPECT_EQ(caption.font(), arial(-13));
+  const auto& description = object<MemoView>(*report, "frxDBDataset1DESCRIPCIO");
+  EXPECT_FALSE(description.parentFont());
+  EXPECT_EQ(description.font(), arial(-11));
+  const auto& code = object<MemoView>(*report, "Memo2");
+  EXPECT_FALSE(code.parentFont());
+  EXPECT_EQ(code.font(), arial(-13, FontStyle::Bold));
+  EXPECT_EQ(object<BarcodeView>(*report, "BarCode2").font(), arial(-11));
 }
 
 TEST(LabelTemplate, MemosAndBarcodeValues) {
-  const auto Report = CreateLabelReport();
-  const auto& Description = Object<TfrxMemoView>(*Report, "frxDBDataset1DESCRIPCIO");
-  EXPECT_EQ(Description.DataSetName(), QStringLiteral("frxDBDataset1"));
-  EXPECT_EQ(Description.DataField, QStringLiteral("ItemName"));
-  EXPECT_EQ(Description.Memo, QStringList{"[frxDBDataset1.\"ItemName\"]"});
-  const auto& Code = Object<TfrxMemoView>(*Report, "Memo2");
-  EXPECT_EQ(Code.DataField, QStringLiteral("ItemCode"));
-  EXPECT_EQ(Code.Memo, QStringList{"[frxDBDataset1.\"ItemCode\"]"});
-  const auto& Caption = Object<TfrxMemoView>(*Report, "Memo3");
-  EXPECT_TRUE(Caption.DataSetName().isEmpty());
-  EXPECT_TRUE(Caption.DataField.isEmpty());
-  EXPECT_EQ(Caption.Memo, QStringList{"CODIGO:"});
-  for (const auto* Memo : {&Description, &Code, &Caption}) {
-    SCOPED_TRACE(Memo->Name().toStdString());
-    EXPECT_TRUE(Memo->AllowExpressions);
-    EXPECT_EQ(Memo->ExpressionDelimiters, QStringLiteral("[,]"));
-    EXPECT_EQ(Memo->HAlign, haLeft);
-    EXPECT_EQ(Memo->VAlign, vaTop);
-    EXPECT_DOUBLE_EQ(Memo->GapX, 2);
-    EXPECT_DOUBLE_EQ(Memo->GapY, 1);
-    EXPECT_DOUBLE_EQ(Memo->LineSpacing, 2);
-    EXPECT_TRUE(Memo->WordWrap);
-    EXPECT_TRUE(Memo->Clipped);
-    EXPECT_EQ(Memo->Color, clNone);
-    EXPECT_EQ(Memo->Frame, TfrxFrame{});
-    EXPECT_EQ(Memo->StretchMode, smDontStretch);
+  const auto report = createLabelReport();
+  const auto& description = object<MemoView>(*report, "frxDBDataset1DESCRIPCIO");
+  EXPECT_EQ(description.dataSetName(), QStringLiteral("frxDBDataset1"));
+  EXPECT_EQ(description.dataField, QStringLiteral("ItemName"));
+  EXPECT_EQ(description.memo, QStringList{"[frxDBDataset1.\"ItemName\"]"});
+  const auto& code = object<MemoView>(*report, "Memo2");
+  EXPECT_EQ(code.dataField, QStringLiteral("ItemCode"));
+  EXPECT_EQ(code.memo, QStringList{"[frxDBDataset1.\"ItemCode\"]"});
+  const auto& caption = object<MemoView>(*report, "Memo3");
+  EXPECT_TRUE(caption.dataSetName().isEmpty());
+  EXPECT_TRUE(caption.dataField.isEmpty());
+  EXPECT_EQ(caption.memo, QStringList{"CODIGO:"});
+  for (const auto* memo : {&description, &code, &caption}) {
+    SCOPED_TRACE(memo->name().toStdString());
+    EXPECT_TRUE(memo->allowExpressions);
+    EXPECT_EQ(memo->expressionDelimiters, QStringLiteral("[,]"));
+    EXPECT_EQ(memo->hAlign, HAlign::Left);
+    EXPECT_EQ(memo->vAlign, VAlign::Top);
+    EXPECT_DOUBLE_EQ(memo->gapX, 2);
+    EXPECT_DOUBLE_EQ(memo->gapY, 1);
+    EXPECT_DOUBLE_EQ(memo->lineSpacing, 2);
+    EXPECT_TRUE(memo->wordWrap);
+    EXPECT_TRUE(memo->clipped);
+    EXPECT_EQ(memo->color, clNone);
+    EXPECT_EQ(memo->frame, Frame{});
+    EXPECT_EQ(memo->stretchMode, StretchMode::DontStretch);
   }
-  const auto& BarCode = Object<TfrxBarCodeView>(*Report, "BarCode2");
-  EXPECT_EQ(BarCode.BarType, bcCode39);
-  EXPECT_EQ(BarCode.Expression, QStringLiteral("<frxDBDataset1.\"CODEBARS\">"));
-  EXPECT_EQ(BarCode.Text, QStringLiteral("12345678"));
-  EXPECT_EQ(BarCode.Rotation, 0);
-  EXPECT_DOUBLE_EQ(BarCode.WideBarRatio, 2.0);
-  EXPECT_DOUBLE_EQ(BarCode.Zoom, 1.0);
-  EXPECT_TRUE(BarCode.ShowText);
-  EXPECT_FALSE(BarCode.CalcCheckSum);
-  EXPECT_EQ(BarCode.HAlign, haLeft);
-  const auto& Band = Object<TfrxMasterData>(*Report, "MasterData1");
-  EXPECT_EQ(Band.DataSetName(), QStringLiteral("frxDBDataset1"));
-  EXPECT_EQ(Band.RowCount, 0);
-  EXPECT_FALSE(Band.Stretched);
-  EXPECT_FALSE(Band.AllowSplit);
+  const auto& barCode = object<BarcodeView>(*report, "BarCode2");
+  EXPECT_EQ(barCode.barType, BarcodeType::Code39);
+  EXPECT_EQ(barCode.expression, QStringLiteral("<frxDBDataset1.\"CODEBARS\">"));
+  EXPECT_EQ(barCode.text, QStringLiteral("12345678"));
+  EXPECT_EQ(barCode.rotation, 0);
+  EXPECT_DOUBLE_EQ(barCode.wideBarRatio, 2.0);
+  EXPECT_DOUBLE_EQ(barCode.zoom, 1.0);
+  EXPECT_TRUE(barCode.showText);
+  EXPECT_FALSE(barCode.calcCheckSum);
+  EXPECT_EQ(barCode.hAlign, HAlign::Left);
+  const auto& band = object<MasterData>(*report, "MasterData1");
+  EXPECT_EQ(band.dataSetName(), QStringLiteral("frxDBDataset1"));
+  EXPECT_EQ(band.rowCount, 0);
+  EXPECT_FALSE(band.stretched);
+  EXPECT_FALSE(band.allowSplit);
 }
 
 TEST(LabelTemplate, AbsolutePositionsStopAtThePage) {
-  const auto Report = CreateLabelReport();
-  auto& Band = Object<TfrxMasterData>(*Report, "MasterData1");
-  const auto& Code = Object<TfrxMemoView>(*Report, "Memo2");
-  EXPECT_DOUBLE_EQ(Code.AbsLeft(), 83.14966);
-  EXPECT_DOUBLE_EQ(Code.AbsTop(), 18.89765 + 136.06308);
-  Band.SetTop(0);
-  EXPECT_DOUBLE_EQ(Code.AbsTop(), 136.06308);
+  const auto report = createLabelReport();
+  auto& band = object<MasterData>(*report, "MasterData1");
+  const auto& code = object<MemoView>(*report, "Memo2");
+  EXPECT_DOUBLE_EQ(code.absLeft(), 83.14966);
+  EXPECT_DOUBLE_EQ(code.absTop(), 18.89765 + 136.06308);
+  band.setTop(0);
+  EXPECT_DOUBLE_EQ(code.absTop(), 136.06308);
 }
 
 }  // namespace

@@ -9,138 +9,138 @@
 namespace {
 
 // The label's page and band, and a store with the page as its source.
-class PreviewPages : public testing::Test {
+class PreviewPagesTest : public testing::Test {
 protected:
-  PreviewPages() {
-    Page = Report->ReportPages().front();
-    Band = dynamic_cast<TfrxMasterData*>(Page->Objects().front());
-    BarCode = dynamic_cast<TfrxBarCodeView*>(Band->Objects()[0]);
-    Memo = dynamic_cast<TfrxMemoView*>(Band->Objects()[2]);
-    Store.AddSourcePage(*Page);
+  PreviewPagesTest() {
+    m_page = m_report->reportPages().front();
+    m_band = dynamic_cast<MasterData*>(m_page->objects().front());
+    m_barCode = dynamic_cast<BarcodeView*>(m_band->objects()[0]);
+    m_memo = dynamic_cast<MemoView*>(m_band->objects()[2]);
+    m_store.addSourcePage(*m_page);
   }
 
   // One page holding the band at Top, with the barcode showing Value.
-  void AddLabel(const QString& Value, double Top = 0) {
-    Store.AddPage(*Page);
-    BarCode->Text = Value;
-    Band->SetTop(Top);
-    Store.AddObject(*Band);
+  void addLabel(const QString& value, double top = 0) {
+    m_store.addPage(*m_page);
+    m_barCode->text = value;
+    m_band->setTop(top);
+    m_store.addObject(*m_band);
   }
 
-  static TfrxBarCodeView& BarCodeOf(TfrxReportPage& Built) {
-    return *dynamic_cast<TfrxBarCodeView*>(Built.Objects().front()->Objects()[0]);
+  static BarcodeView& barCodeOf(ReportPage& built) {
+    return *dynamic_cast<BarcodeView*>(built.objects().front()->objects()[0]);
   }
 
-  std::unique_ptr<TfrxReport> Report = CreateLabelReport();
-  TfrxReportPage* Page;
-  TfrxMasterData* Band;
-  TfrxBarCodeView* BarCode;
-  TfrxMemoView* Memo;
-  TfrxPreviewPages Store;
+  std::unique_ptr<Report> m_report = createLabelReport();
+  ReportPage* m_page;
+  MasterData* m_band;
+  BarcodeView* m_barCode;
+  MemoView* m_memo;
+  PreviewPages m_store;
 };
 
-TEST_F(PreviewPages, PagesHoldTheValuesOfTheMomentTheyWereAdded) {
-  AddLabel(QStringLiteral("A1"));
-  AddLabel(QStringLiteral("B2"));
-  BarCode->Text = QStringLiteral("later");
-  ASSERT_EQ(Store.GetCount(), 2);
-  EXPECT_EQ(Store.CurPage(), 1);
-  const auto First = Store.GetPage(0);
-  const auto Second = Store.GetPage(1);
-  EXPECT_EQ(BarCodeOf(*First).Text, QStringLiteral("A1"));
-  EXPECT_EQ(BarCodeOf(*Second).Text, QStringLiteral("B2"));
-  EXPECT_EQ(First->Name(), QStringLiteral("Page1"));
-  EXPECT_DOUBLE_EQ(First->PaperWidth(), 100);
-  EXPECT_EQ(First->PaperSize(), 256);
-  EXPECT_DOUBLE_EQ(First->Objects().front()->Top(), 0);
-  EXPECT_DOUBLE_EQ(BarCodeOf(*First).AbsTop(), 37.7953);
+TEST_F(PreviewPagesTest, PagesHoldTheValuesOfTheMomentTheyWereAdded) {
+  addLabel(QStringLiteral("A1"));
+  addLabel(QStringLiteral("B2"));
+  m_barCode->text = QStringLiteral("later");
+  ASSERT_EQ(m_store.getCount(), 2);
+  EXPECT_EQ(m_store.curPage(), 1);
+  const auto first = m_store.getPage(0);
+  const auto second = m_store.getPage(1);
+  EXPECT_EQ(barCodeOf(*first).text, QStringLiteral("A1"));
+  EXPECT_EQ(barCodeOf(*second).text, QStringLiteral("B2"));
+  EXPECT_EQ(first->name(), QStringLiteral("Page1"));
+  EXPECT_DOUBLE_EQ(first->paperWidth(), 100);
+  EXPECT_EQ(first->paperSize(), 256);
+  EXPECT_DOUBLE_EQ(first->objects().front()->top(), 0);
+  EXPECT_DOUBLE_EQ(barCodeOf(*first).absTop(), 37.7953);
 }
 
-TEST_F(PreviewPages, GetPageHandsOutCopiesThatMayBeChanged) {
-  AddLabel(QStringLiteral("A1"));
+TEST_F(PreviewPagesTest, GetPageHandsOutCopiesThatMayBeChanged) {
+  addLabel(QStringLiteral("A1"));
   {
-    const auto Drawn = Store.GetPage(0);
-    BarCodeOf(*Drawn).SetWidth(194);
-    BarCodeOf(*Drawn).SetLeft(50);
+    const auto drawn = m_store.getPage(0);
+    barCodeOf(*drawn).setWidth(194);
+    barCodeOf(*drawn).setLeft(50);
   }
-  const auto Again = Store.GetPage(0);
-  EXPECT_DOUBLE_EQ(BarCodeOf(*Again).Width(), 129);
-  EXPECT_DOUBLE_EQ(BarCodeOf(*Again).Left(), 18.89765);
-  Store.ClearPageCache();
-  EXPECT_DOUBLE_EQ(BarCodeOf(*Store.GetPage(0)).Width(), 129);
+  const auto again = m_store.getPage(0);
+  EXPECT_DOUBLE_EQ(barCodeOf(*again).width(), 129);
+  EXPECT_DOUBLE_EQ(barCodeOf(*again).left(), 18.89765);
+  m_store.clearPageCache();
+  EXPECT_DOUBLE_EQ(barCodeOf(*m_store.getPage(0)).width(), 129);
 }
 
-TEST_F(PreviewPages, CopiesOfMemosReadNoData) {
-  AddLabel(QStringLiteral("A1"));
-  const auto Built = Store.GetPage(0);
-  auto* Copy = dynamic_cast<TfrxMemoView*>(Built->Objects().front()->Objects()[2]);
-  EXPECT_TRUE(Copy->DataSetName().isEmpty());
-  EXPECT_TRUE(Copy->DataField.isEmpty());
-  EXPECT_EQ(Copy->Memo, Memo->Memo);
+TEST_F(PreviewPagesTest, CopiesOfMemosReadNoData) {
+  addLabel(QStringLiteral("A1"));
+  const auto built = m_store.getPage(0);
+  auto* copy = dynamic_cast<MemoView*>(built->objects().front()->objects()[2]);
+  EXPECT_TRUE(copy->dataSetName().isEmpty());
+  EXPECT_TRUE(copy->dataField.isEmpty());
+  EXPECT_EQ(copy->memo, m_memo->memo);
   // The template keeps its binding.
-  EXPECT_EQ(Memo->DataField, QStringLiteral("ItemCode"));
+  EXPECT_EQ(m_memo->dataField, QStringLiteral("ItemCode"));
 }
 
-TEST_F(PreviewPages, InvisibleObjectsAreLeftOut) {
-  Memo->SetVisible(false);
-  AddLabel(QStringLiteral("A1"));
-  const auto Built = Store.GetPage(0);
-  ASSERT_EQ(Built->Objects().front()->Objects().size(), 3u);
-  for (const TfrxComponent* Object : Built->Objects().front()->Objects()) EXPECT_NE(Object->Name(), Memo->Name());
+TEST_F(PreviewPagesTest, InvisibleObjectsAreLeftOut) {
+  m_memo->setVisible(false);
+  addLabel(QStringLiteral("A1"));
+  const auto built = m_store.getPage(0);
+  ASSERT_EQ(built->objects().front()->objects().size(), 3u);
+  for (const Component* object : built->objects().front()->objects()) EXPECT_NE(object->name(), m_memo->name());
 }
 
-TEST_F(PreviewPages, OutsideTheListThereIsNoPage) {
-  AddLabel(QStringLiteral("A1"));
-  EXPECT_EQ(Store.GetPage(1), nullptr);
-  EXPECT_EQ(Store.GetPage(-1), nullptr);
-  EXPECT_EQ(Store.GetPageSize(0), QSize(378, 189));
-  EXPECT_EQ(Store.GetPageSize(1), QSize(0, 0));
-  Store.Clear();
-  EXPECT_EQ(Store.GetCount(), 0);
-  EXPECT_EQ(Store.CurPage(), -1);
-  EXPECT_EQ(Store.GetPage(0), nullptr);
+TEST_F(PreviewPagesTest, OutsideTheListThereIsNoPage) {
+  addLabel(QStringLiteral("A1"));
+  EXPECT_EQ(m_store.getPage(1), nullptr);
+  EXPECT_EQ(m_store.getPage(-1), nullptr);
+  EXPECT_EQ(m_store.getPageSize(0), QSize(378, 189));
+  EXPECT_EQ(m_store.getPageSize(1), QSize(0, 0));
+  m_store.clear();
+  EXPECT_EQ(m_store.getCount(), 0);
+  EXPECT_EQ(m_store.curPage(), -1);
+  EXPECT_EQ(m_store.getPage(0), nullptr);
 }
 
-TEST_F(PreviewPages, ManyPagesThroughASmallCache) {
-  Store.SetPagesInCache(2);
-  for (int I = 0; I < 5; ++I) AddLabel(QString::number(I));
-  for (int Round = 0; Round < 2; ++Round)
-    for (int I = 4; I >= 0; --I) EXPECT_EQ(BarCodeOf(*Store.GetPage(I)).Text, QString::number(I));
-  Store.SetPagesInCache(0);
-  EXPECT_EQ(BarCodeOf(*Store.GetPage(3)).Text, QStringLiteral("3"));
+TEST_F(PreviewPagesTest, ManyPagesThroughASmallCache) {
+  m_store.setPagesInCache(2);
+  for (int i = 0; i < 5; ++i) addLabel(QString::number(i));
+  for (int round = 0; round < 2; ++round)
+    for (int i = 4; i >= 0; --i) EXPECT_EQ(barCodeOf(*m_store.getPage(i)).text, QString::number(i));
+  m_store.setPagesInCache(0);
+  EXPECT_EQ(barCodeOf(*m_store.getPage(3)).text, QStringLiteral("3"));
 }
 
-TEST_F(PreviewPages, AddingToAPageAfterItWasBuiltShowsTheNewObject) {
-  AddLabel(QStringLiteral("A1"));
-  EXPECT_EQ(Store.GetPage(0)->Objects().size(), 1u);
-  Band->SetTop(158.74026);
-  Store.AddObject(*Band);
-  EXPECT_EQ(Store.GetPage(0)->Objects().size(), 2u);
+TEST_F(PreviewPagesTest, AddingToAPageAfterItWasBuiltShowsTheNewObject) {
+  addLabel(QStringLiteral("A1"));
+  EXPECT_EQ(m_store.getPage(0)->objects().size(), 1u);
+  m_band->setTop(158.74026);
+  m_store.addObject(*m_band);
+  EXPECT_EQ(m_store.getPage(0)->objects().size(), 2u);
 }
 
-TEST_F(PreviewPages, EveryValueOfTheMomentIsKeptNotOnlyTheFilledOnes) {
-  AddLabel(QStringLiteral("A1"));
+TEST_F(PreviewPagesTest, EveryValueOfTheMomentIsKeptNotOnlyTheFilledOnes) {
+  addLabel(QStringLiteral("A1"));
   // Changed after the source copy was taken: the page must still show it.
-  Memo->HAlign = haRight;
-  Memo->Memo = QStringList{"x"};
-  Memo->Value = 42;
-  BarCode->TagStr = QStringLiteral("tag");
-  BarCode->SetFont(TfrxFont{QStringLiteral("Courier New"), -9, clRed, 1, fsBold});
-  AddLabel(QStringLiteral("B2"), 10);
-  const auto First = Store.GetPage(0);
-  const auto Second = Store.GetPage(1);
-  auto& FirstMemo = *dynamic_cast<TfrxMemoView*>(First->Objects().front()->Objects()[2]);
-  auto& SecondMemo = *dynamic_cast<TfrxMemoView*>(Second->Objects().front()->Objects()[2]);
-  EXPECT_EQ(FirstMemo.HAlign, haLeft);
-  EXPECT_EQ(SecondMemo.HAlign, haRight);
-  EXPECT_EQ(SecondMemo.Memo, QStringList{"x"});
-  EXPECT_EQ(SecondMemo.Value, QVariant(42));
-  EXPECT_TRUE(SecondMemo.DataField.isEmpty());
-  EXPECT_EQ(BarCodeOf(*Second).TagStr, QStringLiteral("tag"));
-  EXPECT_EQ(BarCodeOf(*Second).Font().Name, QStringLiteral("Courier New"));
-  EXPECT_EQ(BarCodeOf(*First).Font().Name, QStringLiteral("Arial"));
-  EXPECT_DOUBLE_EQ(Second->Objects().front()->Top(), 10);
-  EXPECT_DOUBLE_EQ(BarCodeOf(*Second).AbsTop(), 47.7953);
+  m_memo->hAlign = HAlign::Right;
+  m_memo->memo = QStringList{"x"};
+  m_memo->value = 42;
+  m_barCode->tagStr = QStringLiteral("tag");
+  m_barCode->setFont(Font{QStringLiteral("Courier New"), -9, clRed, 1, FontStyle::Bold});
+  addLabel(QStringLiteral("B2"), 10);
+  const auto first = m_store.getPage(0);
+  const auto second = m_store.getPage(1);
+  auto& firstMemo = *dynamic_cast<MemoView*>(first->objects().front()->objects()[2]);
+  auto& secondMemo = *dynamic_cast<MemoView*>(second->objects().front()->objects()[2]);
+  EXPECT_EQ(firstMemo.hAlign, HAlign::Left);
+  EXPECT_EQ(secondMemo.hAlign, HAlign::Right);
+  EXPECT_EQ(secondMemo.memo, QStringList{"x"});
+  EXPECT_EQ(secondMemo.value, QVariant(42));
+  EXPECT_TRUE(secondMemo.dataField.isEmpty());
+  EXPECT_EQ(barCodeOf(*second).tagStr, QStringLiteral("tag"));
+  EXPECT_EQ(barCodeOf(*second).font().name, QStringLiteral("Courier New"));
+  EXPECT_EQ(barCodeOf(*first).font().name, QStringLiteral("Arial"));
+  EXPECT_DOUBLE_EQ(second->objects().front()->top(), 10);
+  EXPECT_DOUBLE_EQ(barCodeOf(*second).absTop(), 47.7953);
 }
 
 }  // namespace

@@ -9,18 +9,18 @@ namespace {
 
 TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
   const struct {
-    double In;
-    long long Out;
-  } Cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {2.5001, 3}, {377.953, 378}};
-  for (const auto& C : Cases) EXPECT_EQ(RoundHalfEven(C.In), C.Out) << C.In;
+    double in;
+    long long out;
+  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {2.5001, 3}, {377.953, 378}};
+  for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
 }
 
 TEST(SplitLines, AtEveryKindOfLineBreak) {
   const struct {
-    const char* Name;
-    QString Text;
-    QStringList Lines;
-  } Cases[] = {
+    const char* name;
+    QString text;
+    QStringList lines;
+  } cases[] = {
       {"empty", "", {}},
       {"one", "CODIGO:", {"CODIGO:"}},
       {"crlf", "a\r\nb", {"a", "b"}},
@@ -31,21 +31,21 @@ TEST(SplitLines, AtEveryKindOfLineBreak) {
       {"break_only", "\n", {""}},
       {"spaces_kept", "  a  ", {"  a  "}},
   };
-  for (const auto& C : Cases) EXPECT_EQ(SplitLines(C.Text), C.Lines) << C.Name;
-  EXPECT_EQ(JoinLines({"a", "b"}), QStringLiteral("a\r\nb\r\n"));
+  for (const auto& c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.name;
+  EXPECT_EQ(joinLines({"a", "b"}), QStringLiteral("a\r\nb\r\n"));
 }
 
 TEST(ExpandExpressions, ReplacesEachBracketedExpression) {
-  QStringList Seen;
-  const auto Evaluate = [&Seen](const QString& E) {
-    Seen << E;
-    return E == "x" ? QStringLiteral("[y]") : QStringLiteral("<%1>").arg(E);
+  QStringList seen;
+  const auto evaluate = [&seen](const QString& e) {
+    seen << e;
+    return e == "x" ? QStringLiteral("[y]") : QStringLiteral("<%1>").arg(e);
   };
   const struct {
-    const char* Name;
-    QString Text;
-    QString Result;
-  } Cases[] = {
+    const char* name;
+    QString text;
+    QString result;
+  } cases[] = {
       {"no_delimiter", "CODIGO:", "CODIGO:"},
       {"one", "a[b]c", "a<b>c"},
       {"two", "[a][b]", "<a><b>"},
@@ -55,27 +55,27 @@ TEST(ExpandExpressions, ReplacesEachBracketedExpression) {
       {"unclosed_stays", "a[b", "a[b"},
       {"inserted_text_not_searched_again", "[x]", "[y]"},
   };
-  for (const auto& C : Cases) EXPECT_EQ(ExpandExpressions(C.Text, u'[', u']', Evaluate), C.Result) << C.Name;
+  for (const auto& c : cases) EXPECT_EQ(expandExpressions(c.text, u'[', u']', evaluate), c.result) << c.name;
 }
 
 TEST(VarToStr, GeneralConversion) {
-  EXPECT_EQ(VarToStr(QVariant()), QString());
-  EXPECT_EQ(VarToStr(QVariant(QMetaType::fromType<QString>())), QString());
-  EXPECT_EQ(VarToStr(QStringLiteral(" 12 ")), QStringLiteral(" 12 "));
-  EXPECT_EQ(VarToStr(0), QStringLiteral("0"));
-  EXPECT_EQ(VarToStr(qlonglong(8400000000059)), QStringLiteral("8400000000059"));
-  EXPECT_EQ(VarToStr(true), QStringLiteral("True"));
+  EXPECT_EQ(varToStr(QVariant()), QString());
+  EXPECT_EQ(varToStr(QVariant(QMetaType::fromType<QString>())), QString());
+  EXPECT_EQ(varToStr(QStringLiteral(" 12 ")), QStringLiteral(" 12 "));
+  EXPECT_EQ(varToStr(0), QStringLiteral("0"));
+  EXPECT_EQ(varToStr(qlonglong(8400000000059)), QStringLiteral("8400000000059"));
+  EXPECT_EQ(varToStr(true), QStringLiteral("True"));
 }
 
 TEST(ErrorList, SortedIgnoringCaseEachTextOnce) {
-  TfrxErrorList Errors;
-  Errors.Add(QStringLiteral("b second"));
-  Errors.Add(QStringLiteral("A first"));
-  Errors.Add(QStringLiteral("B SECOND"));
-  Errors.Add(QStringLiteral("c third"));
-  Errors.Add(QStringLiteral("a first"));
-  EXPECT_EQ(Errors.Items(), (QStringList{"A first", "b second", "c third"}));
-  EXPECT_EQ(Errors.Text(), QStringLiteral("A first\r\nb second\r\nc third\r\n"));
+  ErrorList errors;
+  errors.add(QStringLiteral("b second"));
+  errors.add(QStringLiteral("A first"));
+  errors.add(QStringLiteral("B SECOND"));
+  errors.add(QStringLiteral("c third"));
+  errors.add(QStringLiteral("a first"));
+  EXPECT_EQ(errors.items(), (QStringList{"A first", "b second", "c third"}));
+  EXPECT_EQ(errors.text(), QStringLiteral("A first\r\nb second\r\nc third\r\n"));
 }
 
 }  // namespace
