@@ -1,7 +1,7 @@
 #include "app/application.h"
 
 #include "app/error_box.h"
-#include "platform/message_box.h"
+#include "platform/message_box_service.h"
 
 #include <QFileInfo>
 #include <QFont>

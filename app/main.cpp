@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_print_service.h"

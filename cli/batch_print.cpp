@@ -4,7 +4,7 @@
 #include "cli/values_row_source.h"
 #include "erp/connection.h"
 #include "erp/item_query.h"
-#include "labels/fill/db_dataset.h"
+#include "labels/fill/db_data_set.h"
 #include "labels/fill/engine.h"
 #include "labels/print/print.h"
 #include "labels/print/printers.h"

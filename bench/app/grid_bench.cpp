@@ -2,9 +2,9 @@
 // scrolling and the print command's restriction cost the grid, each with the
 // repaint that follows. Runs on Qt's offscreen platform unless a display is chosen.
 #include "app/application.h"
-#include "app/db_grid.h"
-#include "app/edit.h"
-#include "app/form1.h"
+#include "app/item_grid.h"
+#include "app/line_edit.h"
+#include "app/main_window.h"
 
 #include <QFile>
 #include <QProcess>

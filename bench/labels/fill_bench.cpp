@@ -3,7 +3,7 @@
 #include "erp/connection.h"
 #include "erp/data_source.h"
 #include "erp/item_query.h"
-#include "labels/fill/db_dataset.h"
+#include "labels/fill/db_data_set.h"
 #include "labels/fill/engine.h"
 #include "labels/template/label_template.h"
 

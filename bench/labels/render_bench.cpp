@@ -2,7 +2,7 @@
 // a 100-character description, and 1,000 Code 39 symbols drawn into images
 // beside the zint command-line tool making the same symbols.
 #include "labels/barcode/barcode.h"
-#include "labels/render/draw_text.h"
+#include "labels/render/text_drawer.h"
 #include "labels/render/page_draw.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/label_template.h"

@@ -3,7 +3,7 @@
 #include "labels/barcode/barcode_tables.h"
 #include "labels/barcode/code_page.h"
 #include "labels/barcode/font_conversion.h"
-#include "labels/template/frx_error.h"
+#include "labels/template/report_error.h"
 #include "labels/template/units.h"
 #include "platform/canvas.h"
 

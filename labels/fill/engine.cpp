@@ -1,12 +1,12 @@
 #include "labels/fill/engine.h"
 
 #include "labels/template/band.h"
-#include "labels/template/frx_error.h"
+#include "labels/template/report_error.h"
 #include "labels/template/page.h"
 #include "labels/template/report.h"
 #include "labels/template/view.h"
 #include "platform/event_pump.h"
-#include "platform/message_box.h"
+#include "platform/message_box_service.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "labels/fill/expression.h"
 
-#include "labels/template/frx_error.h"
+#include "labels/template/report_error.h"
 #include "labels/template/value_text.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "labels/template/report.h"
 #include "platform/canvas.h"
 #include "platform/event_pump.h"
-#include "platform/message_box.h"
+#include "platform/message_box_service.h"
 #include "platform/progress_window.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "labels/print/print_messages.h"
 #include "labels/template/units.h"
-#include "platform/message_box.h"
+#include "platform/message_box_service.h"
 
 #include <QPageSize>
 #include <cfenv>

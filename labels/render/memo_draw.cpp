@@ -1,6 +1,6 @@
 #include "labels/render/memo_draw.h"
 
-#include "labels/render/draw_text.h"
+#include "labels/render/text_drawer.h"
 #include "labels/template/units.h"
 #include "labels/template/variables.h"
 

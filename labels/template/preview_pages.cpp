@@ -1,6 +1,6 @@
 #include "labels/template/preview_pages.h"
 
-#include "labels/template/frx_error.h"
+#include "labels/template/report_error.h"
 #include "labels/template/memo_view.h"
 #include "labels/template/units.h"
 

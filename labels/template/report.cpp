@@ -1,7 +1,7 @@
 #include "labels/template/report.h"
 
 #include "labels/template/data_set.h"
-#include "labels/template/frx_error.h"
+#include "labels/template/report_error.h"
 #include "labels/template/page.h"
 
 namespace {

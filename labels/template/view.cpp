@@ -1,6 +1,6 @@
 #include "labels/template/view.h"
 
-#include "labels/template/frx_error.h"
+#include "labels/template/report_error.h"
 #include "labels/template/report.h"
 #include "labels/template/value_text.h"
 

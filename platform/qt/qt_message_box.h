@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/message_box.h"
+#include "platform/message_box_service.h"
 
 // A modal QMessageBox over the active window, with one OK button.
 class QtMessageBox final : public MessageBoxService {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/form1.h"
-#include "platform/message_box.h"
+#include "app/main_window.h"
+#include "platform/message_box_service.h"
 #include "tests/support/sqlite_fixture.h"
 
 #include <QString>

@@ -3,8 +3,8 @@
 // settings files that cannot be used. Every case ends by showing that the
 // window still works: the whole list back, no restriction, input accepted,
 // and a later search (and, where the fault has passed, a later print) works.
-#include "app/db_grid.h"
-#include "app/edit.h"
+#include "app/item_grid.h"
+#include "app/line_edit.h"
 #include "labels/print/printers.h"
 #include "platform/event_pump.h"
 #include "platform/qt/qt_file_print_service.h"

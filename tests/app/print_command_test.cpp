@@ -1,6 +1,6 @@
 // The print button: what gets printed, what the user sees, and the state the
 // window is left in, against a recording print service and a real CUPS queue.
-#include "app/edit.h"
+#include "app/line_edit.h"
 #include "app/input_blocker.h"
 #include "app/print_command_errors.h"
 #include "labels/print/printers.h"

@@ -1,5 +1,5 @@
-#include "app/db_grid.h"
-#include "app/edit.h"
+#include "app/item_grid.h"
+#include "app/line_edit.h"
 #include "tests/app/app_fixture.h"
 
 #include <QClipboard>

@@ -10,7 +10,7 @@
 // Input: four bytes of settings, then the text as little-endian UTF-16 code
 // units; every U+000A starts a paragraph, as a memo's lines do.
 #include "labels/barcode/font_conversion.h"
-#include "labels/render/draw_text.h"
+#include "labels/render/text_drawer.h"
 #include "platform/qt/qt_canvas.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "labels/barcode/barcode.h"
 #include "labels/barcode/barcode_tables.h"
 #include "labels/barcode/code_page.h"
-#include "labels/template/frx_error.h"
+#include "labels/template/report_error.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/recording_canvas.h"
 

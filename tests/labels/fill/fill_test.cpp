@@ -1,5 +1,5 @@
 #include "labels/template/band.h"
-#include "labels/template/frx_error.h"
+#include "labels/template/report_error.h"
 #include "labels/template/page.h"
 #include "platform/event_pump.h"
 #include "tests/labels/fill/label_fill_fixture.h"

@@ -3,12 +3,12 @@
 #include "erp/connection.h"
 #include "erp/data_source.h"
 #include "erp/item_query.h"
-#include "labels/fill/db_dataset.h"
+#include "labels/fill/db_data_set.h"
 #include "labels/fill/engine.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/label_template.h"
 #include "labels/template/memo_view.h"
-#include "platform/message_box.h"
+#include "platform/message_box_service.h"
 #include "tests/support/sqlite_fixture.h"
 
 #include <QStringList>

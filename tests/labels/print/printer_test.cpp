@@ -1,6 +1,6 @@
 #include "labels/print/print_messages.h"
 #include "labels/print/printers.h"
-#include "platform/message_box.h"
+#include "platform/message_box_service.h"
 #include "tests/support/recording_print_service.h"
 
 #include <gtest/gtest.h>

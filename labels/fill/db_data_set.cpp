@@ -1,10 +1,10 @@
-#include "labels/fill/db_dataset.h"
+#include "labels/fill/db_data_set.h"
 
 #include "erp/data_source.h"
 #include "erp/item_query.h"
 #include "erp/row_source.h"
 #include "labels/template/custom_engine.h"
-#include "labels/template/frx_error.h"
+#include "labels/template/report_error.h"
 #include "labels/template/label_template.h"
 #include "labels/template/report.h"
 #include "labels/template/value_text.h"

@@ -1,4 +1,4 @@
-#include "app/edit.h"
+#include "app/line_edit.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 #include "erp/connection_settings.h"
 #include "erp/data_source.h"
 #include "erp/item_query.h"
-#include "labels/fill/db_dataset.h"
+#include "labels/fill/db_data_set.h"
 #include "labels/template/report.h"
 
 #include <QWidget>

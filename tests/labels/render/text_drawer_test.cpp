@@ -1,4 +1,4 @@
-#include "labels/render/draw_text.h"
+#include "labels/render/text_drawer.h"
 #include "platform/canvas_font.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/recording_canvas.h"
@@ -23,7 +23,7 @@ Font arial(int height, FontStyles style = {}) {
   return font;
 }
 
-class DrawTextTest : public ::testing::Test {
+class TextDrawerTest : public ::testing::Test {
 protected:
   void SetUp() override {
     requireMetricCompatibleArial();
@@ -60,7 +60,7 @@ protected:
   DeviceRect m_scaled;
 };
 
-TEST_F(DrawTextTest, ReferenceMeasuresAreTheFontsOwn) {
+TEST_F(TextDrawerTest, ReferenceMeasuresAreTheFontsOwn) {
   // Liberation Sans (like Arial): digits 1139/2048 em, space 569/2048 em; at
   // the 8-point measuring height of 67 pixels, 37 and 19. The wrap table below
   // is written in these widths.
@@ -76,7 +76,7 @@ TEST_F(DrawTextTest, ReferenceMeasuresAreTheFontsOwn) {
   EXPECT_EQ(m_drawer.measuringFontHeight(), 83);
 }
 
-TEST_F(DrawTextTest, WrapsAtTheReferenceWidth) {
+TEST_F(TextDrawerTest, WrapsAtTheReferenceWidth) {
   // W = 148 report units: Round(6.25 * 148) = 925 reference pixels, 25 digits.
   struct Row {
     const char* name;
@@ -111,7 +111,7 @@ TEST_F(DrawTextTest, WrapsAtTheReferenceWidth) {
   EXPECT_EQ(layout({digits(40)}, 148, 0, /*wordWrap=*/false).size(), 1u);
 }
 
-TEST_F(DrawTextTest, LinesCarryParagraphFlags) {
+TEST_F(TextDrawerTest, LinesCarryParagraphFlags) {
   const std::vector<Line> lines = layout({digits(26), QStringLiteral("x"), digits(60)}, 148);
   std::vector<int> flags;
   for (const Line& line : lines) flags.push_back(line.flags);
@@ -121,7 +121,7 @@ TEST_F(DrawTextTest, LinesCarryParagraphFlags) {
   EXPECT_EQ(m_drawer.lines().back().flags, 0);
 }
 
-TEST_F(DrawTextTest, IncArraySpreadsByHalving) {
+TEST_F(TextDrawerTest, IncArraySpreadsByHalving) {
   struct Row {
     int size, units;
     std::vector<int> expected;
@@ -137,7 +137,7 @@ TEST_F(DrawTextTest, IncArraySpreadsByHalving) {
   EXPECT_EQ(negative, (std::vector<int>{9, 10, 9, 10, 10}));
 }
 
-TEST_F(DrawTextTest, DeviceFontHeightFollowsTheDevice) {
+TEST_F(TextDrawerTest, DeviceFontHeightFollowsTheDevice) {
   struct Row {
     int dpi;
     bool printer;
@@ -153,7 +153,7 @@ TEST_F(DrawTextTest, DeviceFontHeightFollowsTheDevice) {
   }
 }
 
-TEST_F(DrawTextTest, LineGapsMakeTheBlockAsTallAsAtTheReference) {
+TEST_F(TextDrawerTest, LineGapsMakeTheBlockAsTallAsAtTheReference) {
   // Three 8-point lines with 2 units of spacing: 38.16 report units of block,
   // 81, 119 and 238 device pixels; the gaps make up what the device lines miss.
   struct Row {
@@ -173,7 +173,7 @@ TEST_F(DrawTextTest, LineGapsMakeTheBlockAsTallAsAtTheReference) {
   }
 }
 
-TEST_F(DrawTextTest, EveryLineIsItsReferenceWidthOnTheDevice) {
+TEST_F(TextDrawerTest, EveryLineIsItsReferenceWidthOnTheDevice) {
   const QString name = QStringLiteral("TORNILLO HEXAGONAL GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CAJA X 100 UNIDADES");
   CanvasFont measuring;
   measuring.height = 67;
@@ -199,7 +199,7 @@ TEST_F(DrawTextTest, EveryLineIsItsReferenceWidthOnTheDevice) {
   }
 }
 
-TEST_F(DrawTextTest, AlignmentPlacesBlockAndLines) {
+TEST_F(TextDrawerTest, AlignmentPlacesBlockAndLines) {
   prepare({QStringLiteral("ABC")}, 203, false);
   const int needed = 27;  // one 8-point line at 203 dpi: Round((12.5 + 67) / 6.25 * 2.1146)
   const int wide = CanvasFontMetrics([] {
@@ -236,7 +236,7 @@ TEST_F(DrawTextTest, AlignmentPlacesBlockAndLines) {
       << "bold text one pixel further left";
 }
 
-TEST_F(DrawTextTest, NoLinesDrawNothing) {
+TEST_F(TextDrawerTest, NoLinesDrawNothing) {
   prepare({}, 203, false);
   m_drawer.drawText(*m_device, HAlign::Left, VAlign::Top);
   EXPECT_TRUE(m_device->texts().empty());
@@ -252,7 +252,7 @@ public:
   }
 };
 
-TEST_F(DrawTextTest, SaturatedReadingsAreMeasuredAgain) {
+TEST_F(TextDrawerTest, SaturatedReadingsAreMeasuredAgain) {
   SaturatingCanvas saturating;
   CanvasFont font;
   font.height = 67;
@@ -263,7 +263,7 @@ TEST_F(DrawTextTest, SaturatedReadingsAreMeasuredAgain) {
   EXPECT_EQ(measureCumulative(m_canvas, longValue, 3).back(), 2500 * 40);
 }
 
-TEST_F(DrawTextTest, ParagraphsBeyondTheWidthBufferWrapWhole) {
+TEST_F(TextDrawerTest, ParagraphsBeyondTheWidthBufferWrapWhole) {
   const QString huge = digits(40000);
   const std::vector<Line> lines = layout({huge}, 148);
   QString joined;

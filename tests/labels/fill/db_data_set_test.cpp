@@ -1,4 +1,4 @@
-#include "labels/template/frx_error.h"
+#include "labels/template/report_error.h"
 #include "tests/labels/fill/label_fill_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/message_box.h"
+#include "platform/message_box_service.h"
 
 #include <cstdio>
 

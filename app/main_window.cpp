@@ -1,9 +1,9 @@
-#include "app/form1.h"
+#include "app/main_window.h"
 
 #include "app/application.h"
-#include "app/db_grid.h"
+#include "app/item_grid.h"
 #include "app/desktop_centre.h"
-#include "app/edit.h"
+#include "app/line_edit.h"
 #include "app/input_blocker.h"
 #include "app/print_command_errors.h"
 #include "app/radio_button.h"

@@ -1,4 +1,4 @@
-#include "app/db_grid.h"
+#include "app/item_grid.h"
 #include "tests/app/app_fixture.h"
 
 #include <QLineEdit>
@@ -19,9 +19,9 @@ WindowFixture::Rows numbered() {
 }
 
 // A shown window over 200 numbered rows, R000 to R199.
-class DBGridTest : public testing::Test {
+class ItemGridTest : public testing::Test {
 protected:
-  DBGridTest() : m_w(numbered()), m_grid(m_w.form().itemGrid) { m_w.showActive(); }
+  ItemGridTest() : m_w(numbered()), m_grid(m_w.form().itemGrid) { m_w.showActive(); }
   // The first row shown whole: at the end of the list the grid aligns its last
   // row with the bottom, and a part of a row may show above the first line.
   int firstWholeRow() const {
@@ -38,7 +38,7 @@ protected:
   ItemGrid* m_grid;
 };
 
-TEST_F(DBGridTest, ALocatedRowStandsMidwayOrAsNearAsTheEndsAllow) {
+TEST_F(ItemGridTest, ALocatedRowStandsMidwayOrAsNearAsTheEndsAllow) {
   const int l = lines();
   ASSERT_GE(l, 5);
   EXPECT_EQ(m_grid->visibleLineCount(), l);
@@ -64,7 +64,7 @@ TEST_F(DBGridTest, ALocatedRowStandsMidwayOrAsNearAsTheEndsAllow) {
   EXPECT_EQ(m_grid->rowAt(m_grid->viewport()->height() - m_grid->rowHeight(0) / 2), rowCount - 1);
 }
 
-TEST_F(DBGridTest, FollowsTheWalkOfTheFillAndTheRestriction) {
+TEST_F(ItemGridTest, FollowsTheWalkOfTheFillAndTheRestriction) {
   ItemQuery& q = *m_w.form().itemQuery;
   q.first();
   for (int i = 0; i < 60; ++i) q.next();
@@ -84,7 +84,7 @@ TEST_F(DBGridTest, FollowsTheWalkOfTheFillAndTheRestriction) {
   EXPECT_EQ(m_grid->columnWidth(1), 333);
 }
 
-TEST_F(DBGridTest, MouseAndKeysMoveTheCurrentRowOfTheItemDataset) {
+TEST_F(ItemGridTest, MouseAndKeysMoveTheCurrentRowOfTheItemDataset) {
   ItemQuery& q = *m_w.form().itemQuery;
   clickCell(3, 1);
   EXPECT_EQ(q.recNo(), 3);
@@ -114,7 +114,7 @@ int indicatorInk(ItemGrid* grid, int row) {
   return ink;
 }
 
-TEST_F(DBGridTest, TheIndicatorMarksTheCurrentRowOnly) {
+TEST_F(ItemGridTest, TheIndicatorMarksTheCurrentRowOnly) {
   locate(QStringLiteral("R003"));
   EXPECT_GT(indicatorInk(m_grid, 3), 6);
   EXPECT_EQ(indicatorInk(m_grid, 2), 0);
@@ -123,7 +123,7 @@ TEST_F(DBGridTest, TheIndicatorMarksTheCurrentRowOnly) {
   EXPECT_GT(indicatorInk(m_grid, 4), 6);
 }
 
-TEST_F(DBGridTest, IsReadOnlyAndItsTitlesDoNothingWhenClicked) {
+TEST_F(ItemGridTest, IsReadOnlyAndItsTitlesDoNothingWhenClicked) {
   clickCell(5, 0);
   QTest::mouseDClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->currentIndex()).center());
   QTest::keyClick(m_grid, Qt::Key_F2);
@@ -140,7 +140,7 @@ TEST_F(DBGridTest, IsReadOnlyAndItsTitlesDoNothingWhenClicked) {
   EXPECT_FALSE(titles->isSortIndicatorShown());
 }
 
-TEST_F(DBGridTest, ColumnsWidenByDraggingTheSeparatorOfTheirTitle) {
+TEST_F(ItemGridTest, ColumnsWidenByDraggingTheSeparatorOfTheirTitle) {
   QHeaderView* titles = m_grid->horizontalHeader();
   const int before = m_grid->columnWidth(0);
   const QPoint edge(titles->sectionViewportPosition(0) + before - 1, titles->height() / 2);
@@ -150,7 +150,7 @@ TEST_F(DBGridTest, ColumnsWidenByDraggingTheSeparatorOfTheirTitle) {
   EXPECT_EQ(m_grid->columnWidth(0), before + 40);
 }
 
-TEST(DBGrid, OneColumnPerQueryColumnTitledAndSizedByTheWidthRule) {
+TEST(ItemGrid, OneColumnPerQueryColumnTitledAndSizedByTheWidthRule) {
   WindowFixture w({{"A1", "Tuerca", "84"}},
                    QStringLiteral("SELECT ItemCode, ItemName, CodeBars, 1 AS AQuiteLongColumnTitleThatIsWide "
                                   "FROM OITM ORDER BY rowid"));
@@ -170,7 +170,7 @@ TEST(DBGrid, OneColumnPerQueryColumnTitledAndSizedByTheWidthRule) {
   EXPECT_EQ(ItemGrid::widthForField({"ItemCode", QMetaType::QString, 1}, m), m.horizontalAdvance(QStringLiteral("ItemCode")) + 4);
 }
 
-TEST(DBGrid, AnEmptyQueryShowsTitlesAndNoRow) {
+TEST(ItemGrid, AnEmptyQueryShowsTitlesAndNoRow) {
   WindowFixture w({});
   ItemGrid* grid = w.form().itemGrid;
   EXPECT_EQ(grid->model()->columnCount(), 3);

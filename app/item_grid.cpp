@@ -1,4 +1,4 @@
-#include "app/db_grid.h"
+#include "app/item_grid.h"
 
 #include "app/item_grid_model.h"
 #include "erp/data_source.h"

@@ -1,6 +1,6 @@
-#include "app/db_grid.h"
+#include "app/item_grid.h"
 #include "app/desktop_centre.h"
-#include "app/edit.h"
+#include "app/line_edit.h"
 #include "tests/app/app_fixture.h"
 
 #include <QLabel>
@@ -46,7 +46,7 @@ QString textOf(QWidget* w) {
   return {};
 }
 
-TEST(Form1, ControlsStandInDefinitionOrderWithTheirKindPlaceAndText) {
+TEST(MainWindow, ControlsStandInDefinitionOrderWithTheirKindPlaceAndText) {
   WindowFixture w(items);
   QStringList children;
   for (QObject* c : w.form().children())
@@ -64,7 +64,7 @@ TEST(Form1, ControlsStandInDefinitionOrderWithTheirKindPlaceAndText) {
   }
 }
 
-TEST(Form1, WindowSettings) {
+TEST(MainWindow, WindowSettings) {
   WindowFixture w(items);
   MainWindow& f = w.form();
   EXPECT_EQ(f.windowTitle(), QStringLiteral("Impresión de Guias desde SAP"));
@@ -84,7 +84,7 @@ TEST(Form1, WindowSettings) {
   EXPECT_FALSE(f.printButton->autoDefault());
 }
 
-TEST(Form1, InitialStateRunsNoHandler) {
+TEST(MainWindow, InitialStateRunsNoHandler) {
   WindowFixture w(items);
   MainWindow& f = w.form();
   EXPECT_TRUE(w.boxes().shown().empty());
@@ -99,7 +99,7 @@ TEST(Form1, InitialStateRunsNoHandler) {
   EXPECT_EQ(w.currentRow(), 0);
 }
 
-TEST(Form1, TheLabelReportReadsTheItemDatasetThroughItsReportDataset) {
+TEST(MainWindow, TheLabelReportReadsTheItemDatasetThroughItsReportDataset) {
   WindowFixture w(items);
   MainWindow& f = w.form();
   EXPECT_EQ(f.labelReport->getDataset(QStringLiteral("frxDBDataset1")), f.labelDataset.get());
@@ -110,7 +110,7 @@ TEST(Form1, TheLabelReportReadsTheItemDatasetThroughItsReportDataset) {
   EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'|').toStdString();
 }
 
-TEST(Form1, ShowingCentresOnTheDesktopAndFocusesTheSearchBox) {
+TEST(MainWindow, ShowingCentresOnTheDesktopAndFocusesTheSearchBox) {
   WindowFixture w(items);
   w.showActive();
   const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
@@ -156,7 +156,7 @@ QStringList tabWalk(QWidget* start, int steps) {
   return visited;
 }
 
-TEST(Form1, TabOrderStopsOnlyAtTheCheckedRadioButton) {
+TEST(MainWindow, TabOrderStopsOnlyAtTheCheckedRadioButton) {
   WindowFixture w(items);
   w.showActive();
   MainWindow& f = w.form();
@@ -171,7 +171,7 @@ TEST(Form1, TabOrderStopsOnlyAtTheCheckedRadioButton) {
   EXPECT_EQ(tabWalk(f.searchEdit, 2), (QStringList{"RadioButton2", "DBGrid2"}));
 }
 
-TEST(Form1, ResizingLeavesEveryControlInPlace) {
+TEST(MainWindow, ResizingLeavesEveryControlInPlace) {
   WindowFixture w(items);
   w.showActive();
   w.form().resize(1200, 800);
@@ -196,7 +196,7 @@ QString unreachableServerSettings(const QTemporaryDir& dir) {
   return path;
 }
 
-TEST(Form1, UnreachableServerShowsTwoBoxesThenAnEmptyGridAndAClosedDatasetOnEverySearch) {
+TEST(MainWindow, UnreachableServerShowsTwoBoxesThenAnEmptyGridAndAClosedDatasetOnEverySearch) {
   ensureApplication();
   RecordingMessageBox boxes;
   QTemporaryDir dir;
@@ -226,7 +226,7 @@ TEST(Form1, UnreachableServerShowsTwoBoxesThenAnEmptyGridAndAClosedDatasetOnEver
   EXPECT_EQ(boxes.texts(), QStringList{closed});
 }
 
-TEST(Form1, FailingQueryShowsOneBoxAndLeavesTheGridEmpty) {
+TEST(MainWindow, FailingQueryShowsOneBoxAndLeavesTheGridEmpty) {
   WindowFixture w(items, QStringLiteral("SELECT NoSuchColumn FROM OITM"));
   ASSERT_EQ(w.boxes().shown().size(), 1u);
   EXPECT_FALSE(w.boxes().shown()[0].text.isEmpty());

@@ -1,4 +1,4 @@
-#include "labels/render/draw_text.h"
+#include "labels/render/text_drawer.h"
 
 #include "labels/barcode/font_conversion.h"
 #include "labels/template/units.h"
