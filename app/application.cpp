@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QFontDatabase>
 
+namespace guias {
+
 namespace {
 
 // The window is laid out for Tahoma. Where it is not installed, Wine's
@@ -66,3 +68,5 @@ void dispatch(const std::function<void()>& handler) {
     showException(std::current_exception());
   }
 }
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 #include <exception>
 #include <functional>
 
+namespace guias {
+
 // The application: its title, and the one place where errors that escape an
 // event handler are caught and shown.
 class Application : public QApplication {
@@ -33,3 +35,5 @@ void showException(std::exception_ptr error);
 // Runs Handler as the event dispatch runs every handler: an error escaping it is
 // shown with showException and goes no further.
 void dispatch(const std::function<void()>& handler);
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 #include <memory>
 #include <typeinfo>
 
+namespace guias {
+
 QString innermostMessage(std::exception_ptr error) {
   QString message;
   try {
@@ -76,3 +78,5 @@ QString applicationErrorText(const QString& kind, const QString& moduleName, con
   text += message.endsWith(u'.') ? message : message + u'.';
   return text;
 }
+
+}  // namespace guias

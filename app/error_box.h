@@ -3,6 +3,8 @@
 #include <QString>
 #include <exception>
 
+namespace guias {
+
 // How an error reads when it reaches the user.
 
 // The message of Error: the innermost non-empty message along its chain of
@@ -23,3 +25,5 @@ QString exceptionKind(std::exception_ptr error);
 // on the second line, the message ending in a full stop.
 QString applicationErrorText(const QString& kind, const QString& moduleName, const void* address,
                              const QString& message);
+
+}  // namespace guias

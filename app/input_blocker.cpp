@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace guias {
+
 namespace {
 
 bool isUserInput(QEvent::Type type) {
@@ -41,3 +43,5 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
   event->ignore();
   return true;
 }
+
+}  // namespace guias

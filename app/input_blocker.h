@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace guias {
+
 // While it exists, the user's input to Window (keys, mouse, wheel, closing) is
 // dropped; other windows, such as the printing progress window with its
 // Cancel button, work as usual. The print command holds one from the moment it
@@ -21,3 +23,5 @@ protected:
 private:
   QWidget& m_window;
 };
+
+}  // namespace guias

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+namespace guias {
+
 GridIndicator::GridIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
   setSectionResizeMode(QHeaderView::Fixed);
   setSectionsClickable(false);
@@ -138,3 +140,5 @@ void ItemGrid::userMovedTo(const QModelIndex& current) {
   if (m_following || !query || !current.isValid() || current.row() == query->recNo()) return;
   query->moveTo(current.row());
 }
+
+}  // namespace guias

@@ -4,6 +4,9 @@
 #include <QTableView>
 
 class QFontMetrics;
+
+namespace guias {
+
 class DataSource;
 class ItemGridModel;
 class ItemQuery;
@@ -62,3 +65,5 @@ private:
   int m_columnCount = 0;
   bool m_following = false;
 };
+
+}  // namespace guias

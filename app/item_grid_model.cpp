@@ -2,6 +2,8 @@
 
 #include "erp/item_query.h"
 
+namespace guias {
+
 void ItemGridModel::setDataSet(ItemQuery* dataSet) {
   beginResetModel();
   m_dataSet = dataSet;
@@ -36,3 +38,5 @@ QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int
 Qt::ItemFlags ItemGridModel::flags(const QModelIndex& index) const {
   return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
+
+}  // namespace guias

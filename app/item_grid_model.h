@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 
+namespace guias {
+
 class ItemQuery;
 
 // The item dataset's visible rows as a table for the grid. Cells are read from
@@ -25,3 +27,5 @@ public:
 private:
   ItemQuery* m_dataSet = nullptr;
 };
+
+}  // namespace guias

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+namespace guias {
+
 bool LineEdit::refuses(const QString& typed) const {
   if (!m_numbersOnly || typed.isEmpty()) return false;
   return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c < u'0' || c > u'9'; });
@@ -29,3 +31,5 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* event) {
   }
   QLineEdit::inputMethodEvent(event);
 }
+
+}  // namespace guias

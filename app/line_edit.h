@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+namespace guias {
+
 // A single-line edit with the numbersOnly setting: while it is on, every typed
 // character that is not a digit 0-9 is refused. The text already in the box is
 // never touched, and pasted text goes in as it is.
@@ -23,3 +25,5 @@ private:
 
   bool m_numbersOnly = false;
 };
+
+}  // namespace guias

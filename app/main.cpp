@@ -5,6 +5,8 @@
 #include "platform/qt/qt_print_service.h"
 #include "platform/qt/qt_progress_window.h"
 
+using namespace guias;
+
 namespace {
 
 // The code address of the place that reports an error escaping start-up.

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
+namespace guias {
+
 namespace {
 
 // Gives a new control its name and place (client pixels at 96 dpi).
@@ -213,3 +215,5 @@ void MainWindow::onPrintClicked() {
   if (failure) std::rethrow_exception(failure);
   copiesEdit->setText(QStringLiteral("1"));
 }
+
+}  // namespace guias

@@ -14,6 +14,9 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
+
+namespace guias {
+
 class ItemGrid;
 class LineEdit;
 
@@ -75,3 +78,5 @@ private:
   bool m_centred = false;
   std::exception_ptr m_settingsError;
 };
+
+}  // namespace guias

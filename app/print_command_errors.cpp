@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace guias {
+
 int strToInt(const QString& text) {
   qsizetype i = 0;
   while (i < text.size() && text[i] == u' ') ++i;
@@ -19,3 +21,5 @@ int strToInt(const QString& text) {
   if (!valid) throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
   return static_cast<int>(value);
 }
+
+}  // namespace guias

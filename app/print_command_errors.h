@@ -3,6 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
+namespace guias {
+
 // A value that cannot become the type asked for: a null item code read as text.
 class VariantTypeCastError : public std::runtime_error {
 public:
@@ -21,3 +23,5 @@ public:
 // The copies text as a signed 32-bit integer: leading blanks, an optional sign,
 // then digits, nothing else. Throws EConvertError "'%s' is not a valid integer value".
 int strToInt(const QString& text);
+
+}  // namespace guias

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace guias {
+
 namespace {
 
 // The print service the request asks for: files, or the system's printers.
@@ -155,3 +157,5 @@ ExitCode BatchPrint::printJobs(Report& label, ItemQuery* query) {
   }
   return ExitCode::Done;
 }
+
+}  // namespace guias

@@ -4,6 +4,8 @@
 
 #include <QTextStream>
 
+namespace guias {
+
 class Report;
 class RowSource;
 class ItemQuery;
@@ -33,3 +35,5 @@ private:
   QTextStream& m_out;
   QTextStream& m_err;
 };
+
+}  // namespace guias

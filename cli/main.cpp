@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+using namespace guias;
+
 int main(int argc, char** argv) {
   // Drawing labels needs fonts, not a screen.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&

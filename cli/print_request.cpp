@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 
+namespace guias {
+
 namespace {
 
 const QCommandLineOption copiesOption({"c", "copies"}, "Copies of each label (default 1).", "N", "1");
@@ -62,3 +64,5 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
     refuse(QStringLiteral("name at least one item code"));
   return request;
 }
+
+}  // namespace guias

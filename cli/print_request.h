@@ -9,6 +9,8 @@
 
 class QCommandLineParser;
 
+namespace guias {
+
 // What guias-print was asked to do.
 struct PrintRequest {
   QStringList itemCodes;
@@ -30,3 +32,5 @@ public:
 // Declares the options on Parser, parses Arguments (the program name first)
 // and checks them. Throws EUsageError.
 PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& arguments);
+
+}  // namespace guias

@@ -1,5 +1,7 @@
 #include "cli/values_row_source.h"
 
+namespace guias {
+
 ValuesRowSource::ValuesRowSource(const QList<QPair<QString, QString>>& values) {
   for (const auto& [name, value] : values) {
     m_fields.push_back({name, QMetaType::QString, static_cast<int>(value.size())});
@@ -17,3 +19,5 @@ QVariant ValuesRowSource::fieldValue(int index) const {
   if (m_eof || index < 0 || index >= fieldCount()) return QVariant();
   return m_values[index];
 }
+
+}  // namespace guias

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace guias {
+
 // One item row given on the command line instead of read from the database.
 class ValuesRowSource final : public RowSource {
 public:
@@ -25,3 +27,5 @@ private:
   std::vector<QString> m_values;
   bool m_eof = false;
 };
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 #include <QAtomicInt>
 #include <QSqlError>
 
+namespace guias {
+
 namespace {
 
 QString uniqueQtName(const QString& name) {
@@ -58,3 +60,5 @@ QString Connection::sanitized(const QString& clientText) const {
   if (m_settings.password.isEmpty()) return clientText;
   return QString(clientText).replace(m_settings.password, QStringLiteral("****"));
 }
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+namespace guias {
+
 // The connection to the company database (connection): opened once at start,
 // kept open until the program ends, never asks for a login.
 class Connection {
@@ -29,3 +31,5 @@ private:
   QString m_name;
   QString m_qtName;  // unique per instance: Qt keys connections by name
 };
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+namespace guias {
+
 namespace {
 
 QString iniValue(const QString& raw) {
@@ -230,3 +232,5 @@ QString ConnectionSettings::odbcConnectOptions() const {
       .arg(loginTimeoutSeconds)
       .arg(packetSize);
 }
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+namespace guias {
+
 // The connection settings and the item query's statement: the only settings
 // the program has. Read from an INI file (see defaultPath); a missing file
 // means every default.
@@ -54,3 +56,5 @@ QString odbcEscape(const QString& value);
 // A value as both unixODBC and FreeTDS read it back whole from a connection
 // string: bare where it can be, else in braces; none when neither works.
 std::optional<QString> odbcValue(const QString& value);
+
+}  // namespace guias

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace guias {
+
 class ItemQuery;
 
 // The data link (itemSource) that joins the item dataset to its readers, the
@@ -19,3 +21,5 @@ private:
   ItemQuery* m_dataSet;
   QString m_name;
 };
+
+}  // namespace guias

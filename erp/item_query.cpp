@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+namespace guias {
+
 namespace {
 
 std::vector<FieldDef> fieldsOf(const QSqlRecord& record) {
@@ -151,3 +153,5 @@ void ItemQuery::clearRestriction() {
   if (!m_restriction) return;
   restrict(std::nullopt);
 }
+
+}  // namespace guias

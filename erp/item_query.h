@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace guias {
+
 class Connection;
 
 enum class LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
@@ -81,3 +83,5 @@ private:
   bool m_eof = true;
   std::unique_ptr<LookupIndex> m_lookup;
 };
+
+}  // namespace guias

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace guias {
+
 namespace {
 
 // The first sixteen code units of a value packed into integers that order
@@ -62,3 +64,5 @@ std::optional<int> LookupIndex::findFirstIgnoringCase(const QString& text, bool 
   }
   return std::nullopt;
 }
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace guias {
+
 // The lookup copy of the item dataset: every row, ordered by one column.
 // Order is by UTF-16 code unit; null sorts first; equal values keep the
 // query's order. In that order the rows that begin with a text are one run,
@@ -28,3 +30,5 @@ private:
   std::vector<std::uint32_t> m_order;  // row numbers, sorted
   std::size_t m_firstNonNull = 0;
 };
+
+}  // namespace guias

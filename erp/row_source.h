@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace guias {
+
 // One column of a row source, as the query described it.
 struct FieldDef {
   QString name;
@@ -33,3 +35,5 @@ public:
   virtual void next() = 0;
   virtual bool eof() const = 0;
 };
+
+}  // namespace guias

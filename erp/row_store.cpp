@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace guias {
+
 void RowStore::setFields(std::vector<FieldDef> fields) {
   m_fields = std::move(fields);
   m_columns.clear();
@@ -70,3 +72,5 @@ std::size_t RowStore::memoryBytes() const {
     bytes += c.slotCount.size() * std::size_t(m_blockUnits) * sizeof(char16_t) + c.cells.capacity() * sizeof(Cell);
   return bytes;
 }
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace guias {
+
 // The rows of a query held in memory, column by column: each column keeps its
 // text in large UTF-16 blocks and eight bytes per cell, so a million items
 // fit in a few hundred bytes each instead of one heap string per cell, and
@@ -54,3 +56,5 @@ private:
   std::vector<Column> m_columns;
   int m_rowCount = 0;
 };
+
+}  // namespace guias

@@ -1,5 +1,7 @@
 #include "platform/canvas.h"
 
+namespace guias {
+
 int Canvas::textWidth(const QString& text) {
   const std::vector<int> cumulative = cumulativeAdvances(text);
   return cumulative.empty() ? 0 : cumulative.back();
@@ -14,3 +16,5 @@ std::vector<int> advancesFromCumulative(const std::vector<int>& cumulative) {
   }
   return advances;
 }
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace guias {
+
 // A font as the label engine asks for it: a face, a character height in pixels
 // (the em height, without internal leading), a style, a colour, a character set
 // and a turn. The canvas measures and writes with kerning off and whole-pixel
@@ -79,3 +81,5 @@ public:
 
 // Per-unit advances from cumulative ones.
 std::vector<int> advancesFromCumulative(const std::vector<int>& cumulative);
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <cmath>
 
+namespace guias {
+
 namespace {
 
 // Opening a raw font is far dearer than measuring with it; a page uses a handful.
@@ -79,3 +81,5 @@ std::vector<int> CanvasFontMetrics::cumulativeAdvances(const QString& text) cons
   for (int& a : advances) a = (sum += a);
   return advances;
 }
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+namespace guias {
+
 // Qt's view of a CanvasFont, shared by every canvas face so that all of them
 // measure alike: design advances at the pixel height, kerning off, each advance
 // rounded to a whole pixel. Needs a QGuiApplication.
@@ -32,3 +34,5 @@ private:
   QFont m_font;
   QRawFont m_raw;
 };
+
+}  // namespace guias

@@ -1,5 +1,7 @@
 #include "platform/event_pump.h"
 
+namespace guias {
+
 namespace {
 
 class IdlePump final : public EventPump {
@@ -21,3 +23,5 @@ EventPump* setEventPump(EventPump* pump) {
 }
 
 void processMessages() { current->processMessages(); }
+
+}  // namespace guias

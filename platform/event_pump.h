@@ -1,3 +1,6 @@
+
+namespace guias {
+
 #pragma once
 
 // Lets long operations (the fill, the print loop) hand control to the window
@@ -14,3 +17,5 @@ EventPump* setEventPump(EventPump* pump);
 
 // Shorthand for eventPump().processMessages().
 void processMessages();
+
+}  // namespace guias

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace guias {
+
 namespace {
 
 class StdErrMessageBox final : public MessageBoxService {
@@ -23,3 +25,5 @@ MessageBoxService* setMessageBox(MessageBoxService* box) {
   current = box ? box : &stdErrBox;
   return previous;
 }
+
+}  // namespace guias

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace guias {
+
 // What the system asks of a modal message box: a caption, a text, an icon and
 // a single OK button. The window uses a QMessageBox; tests and the headless
 // command install their own.
@@ -18,3 +20,5 @@ public:
 MessageBoxService& messageBox();
 // Installs Box (not owned; nullptr restores the standard-error box) and returns the previous one.
 MessageBoxService* setMessageBox(MessageBoxService* box);
+
+}  // namespace guias

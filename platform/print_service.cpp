@@ -1,5 +1,7 @@
 #include "platform/print_service.h"
 
+namespace guias {
+
 namespace {
 
 class NoPrintService final : public PrintService {
@@ -21,3 +23,5 @@ PrintService* setPrintService(PrintService* service) {
   current = service ? service : &noPrintService;
   return previous;
 }
+
+}  // namespace guias

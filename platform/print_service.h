@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace guias {
+
 class Canvas;
 
 // Field flags of a settings block: which of its fields the driver is to take.
@@ -126,3 +128,5 @@ public:
 PrintService& printService();
 // Installs Service (not owned; nullptr restores the empty service) and returns the previous one.
 PrintService* setPrintService(PrintService* service);
+
+}  // namespace guias

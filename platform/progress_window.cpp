@@ -1,5 +1,7 @@
 #include "platform/progress_window.h"
 
+namespace guias {
+
 namespace {
 
 class NoProgressWindow final : public ProgressWindow {
@@ -27,3 +29,5 @@ ProgressWindows* setProgressWindows(ProgressWindows* windows) {
   current = windows ? windows : &noProgressWindows;
   return previous;
 }
+
+}  // namespace guias

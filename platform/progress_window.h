@@ -3,6 +3,8 @@
 #include <QString>
 #include <memory>
 
+namespace guias {
+
 // The small window that stays up while pages print: a message, a bar (hidden
 // while printing) and a Cancel button. While it is shown, the window that was
 // active when it appeared is disabled, so nothing else can start meanwhile.
@@ -29,3 +31,5 @@ public:
 ProgressWindows& progressWindows();
 // Installs Windows (not owned; nullptr restores the windowless one) and returns the previous one.
 ProgressWindows* setProgressWindows(ProgressWindows* windows);
+
+}  // namespace guias

@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+using namespace guias;
+
 namespace {
 
 constexpr int items = 1000000;

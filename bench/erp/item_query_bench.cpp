@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+using namespace guias;
+
 namespace {
 
 constexpr int items = 1000000;

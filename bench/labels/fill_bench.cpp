@@ -15,6 +15,8 @@
 
 #include <stdexcept>
 
+using namespace guias;
+
 namespace {
 
 constexpr int rows = 10000;

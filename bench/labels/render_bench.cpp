@@ -25,6 +25,8 @@
 #include <ctime>
 #include <sys/resource.h>
 
+using namespace guias;
+
 namespace {
 
 double childrenCpuMs() {

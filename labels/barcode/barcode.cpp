@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <cmath>
 
+namespace guias {
+
 namespace {
 
 const QString className = QStringLiteral("TfrxBarcode");
@@ -215,3 +217,5 @@ void Barcode::outText(Canvas& canvas, int barWidth, int thickness, int txtHeight
   const QPointF at = frame.point((barWidth - txtWidth) / 2, thickness - txtHeight);
   canvas.textOut(qRound(at.x()), qRound(at.y()), shown, {});
 }
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace guias {
+
 class Canvas;
 
 enum class BarLineType { White, Black, BlackHalf };
@@ -82,3 +84,5 @@ private:
   Font m_font;
   std::int8_t m_modules[4] = {0, 0, 0, 0};
 };
+
+}  // namespace guias

@@ -1,5 +1,7 @@
 #include "labels/barcode/barcode_tables.h"
 
+namespace guias {
+
 // ISO/IEC 16388, Table 1: the Code 39 character set and its bar/space patterns.
 const Code39 tabelle_39[code39Count] = {
     {'0', "505160605", 0},  {'1', "605150506", 1},  {'2', "506150506", 2},
@@ -44,3 +46,5 @@ const BarcodeData barcodeTypes[barcodeTypeCount] = {
     {"EAN128B", false},
     {"EAN128C", true},
 };
+
+}  // namespace guias

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace guias {
+
 // One Code 39 character: its 8-bit character, its nine element codes (bar,
 // space, ..., bar; "5"/"0" narrow, "6"/"1" wide) and its modulo-43 check value.
 struct Code39 {
@@ -24,3 +26,5 @@ struct BarcodeData {
 // One entry per BarcodeType value, in its order.
 inline constexpr int barcodeTypeCount = 23;
 extern const BarcodeData barcodeTypes[barcodeTypeCount];
+
+}  // namespace guias

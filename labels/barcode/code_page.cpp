@@ -1,5 +1,7 @@
 #include "labels/barcode/code_page.h"
 
+namespace guias {
+
 namespace {
 
 // Windows-1252 0x80..0x9F; 0 marks the five unassigned bytes.
@@ -39,3 +41,5 @@ QString fromSystemCodePage(const std::string& text) {
   }
   return result;
 }
+
+}  // namespace guias

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace guias {
+
 CanvasFont toCanvasFont(const Font& font, int characterHeight) {
   CanvasFont result;
   result.name = font.name;
@@ -16,3 +18,5 @@ CanvasFont toCanvasFont(const Font& font, int characterHeight) {
 }
 
 int characterHeight(const Font& font) { return std::abs(font.height); }
+
+}  // namespace guias

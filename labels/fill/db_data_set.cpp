@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace guias {
+
 namespace {
 
 // Text columns longer than the longest fixed-length text the server knows
@@ -213,3 +215,5 @@ void nameAsLabelDataSet(DbDataSet& dataSet) {
   dataSet.setName(QString::fromLatin1(LabelNames::dataSet));
   dataSet.setUserName(QString::fromLatin1(LabelNames::dataSet));
 }
+
+}  // namespace guias

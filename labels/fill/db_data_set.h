@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace guias {
+
 class DataSource;
 class RowSource;
 
@@ -11,7 +13,7 @@ class RowSource;
 // reads a named column of the current row, as a value or as display text.
 // The rows come from DataSet when set, otherwise from dataSource's dataset.
 class DbDataSet final : public CustomDbDataSet {
-  FRX_COMPONENT_CLASS(DbDataSet, "TfrxDBDataset")
+  GUIAS_COMPONENT_CLASS(DbDataSet, "TfrxDBDataset")
   DbDataSet() = default;
 
   DataSource* dataSource = nullptr;
@@ -66,3 +68,5 @@ private:
 // Names DataSet as the label's report dataset (labelDataset), the name the
 // label's objects read it by.
 void nameAsLabelDataSet(DbDataSet& dataSet);
+
+}  // namespace guias

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace guias {
+
 namespace {
 
 const QString errorsHeading = QStringLiteral("The following error(s) have occured:");
@@ -320,3 +322,5 @@ std::optional<QVariant> Engine::systemValue(const QString& name) const {
   if (is("CopyName#")) return frxGlobalVariables().find(name).value_or(QVariant(QString()));
   return std::nullopt;
 }
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace guias {
+
 class Component;
 class MasterData;
 class ReportComponent;
@@ -60,3 +62,5 @@ private:
 
 // Gives Report a fill engine and returns it.
 Engine& installEngine(Report& report);
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+namespace guias {
+
 struct Expression::Node {
   enum class Kind { Literal, Get, Identifier, Negate, Binary } kind = Kind::Literal;
   QVariant literal;
@@ -273,3 +275,5 @@ std::unique_ptr<Expression> Expression::compile(const QString& text, ExpressionC
 }
 
 QVariant Expression::evaluate(ExpressionContext& context) const { return eval(*m_root, context); }
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace guias {
+
 // What a compiled expression asks of the fill while it is evaluated.
 class ExpressionContext {
 public:
@@ -41,3 +43,5 @@ private:
   explicit Expression(std::unique_ptr<Node> root);
   std::unique_ptr<Node> m_root;
 };
+
+}  // namespace guias

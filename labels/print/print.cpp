@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+namespace guias {
+
 namespace {
 
 // Print options that the template does not carry: the label prints with the
@@ -238,3 +240,5 @@ bool print(PreviewPages& pages, Report& report) {
   }
   return true;
 }
+
+}  // namespace guias

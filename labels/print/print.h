@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+namespace guias {
+
 class PreviewPages;
 class Report;
 
@@ -24,3 +26,5 @@ void selectPrinter(const Report& report);
 // Page numbers from text such as "1,3-5": numbers from 1, in the order given;
 // what is not a number or a range is left out.
 std::vector<int> parsePageNumbers(const QString& text);
+
+}  // namespace guias

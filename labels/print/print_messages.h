@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace guias {
+
 // The printing messages, shown in a box captioned SErrorCaption.
 inline const QString errorCaption = QStringLiteral("Error");
 inline const QString invalidPrinterText = QStringLiteral("Printer selected is not valid");
@@ -13,3 +15,5 @@ inline const QString jobRefusedText = QStringLiteral("The printer \"%1\" did not
 inline const QString defaultDocumentName = QStringLiteral("Lumaro Document");
 // The printer that takes the place of printers when none is installed.
 inline const QString virtualPrinterName = QStringLiteral("Virtual");
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <cfenv>
 #include <utility>
 
+namespace guias {
+
 namespace {
 
 // Device pixels to whole millimetres.
@@ -208,3 +210,5 @@ void VirtualPrinter::beginPage() {}
 void VirtualPrinter::endPage() {}
 void VirtualPrinter::endDoc() { m_printing = false; }
 void VirtualPrinter::abort() { endDoc(); }
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace guias {
+
 class Canvas;
 
 // A printer as the print loop sees it: its name, the device geometry read
@@ -149,3 +151,5 @@ public:
                       PrinterOrientation orientation, int bin, DuplexMode duplex,
                       int copies) override;
 };
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+namespace guias {
+
 namespace {
 
 // Printer names compare as the user's locale folds letter case.
@@ -68,3 +70,5 @@ Printers& frxPrinters() {
 }
 
 void frxResetPrinters() { processPrinters().reset(); }
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace guias {
+
 class PrintService;
 
 // The printers of the print service, in its order, and the current one. Built
@@ -45,3 +47,5 @@ private:
 Printers& frxPrinters();
 // Forgets the list; the next use builds it again (a new print service, a test).
 void frxResetPrinters();
+
+}  // namespace guias

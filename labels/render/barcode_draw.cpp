@@ -10,6 +10,8 @@
 
 #include <exception>
 
+namespace guias {
+
 namespace {
 
 int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
@@ -116,3 +118,5 @@ QRectF barCodeRealBounds(BarcodeView& view) {
   }
   return bounds;
 }
+
+}  // namespace guias

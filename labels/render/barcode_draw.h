@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QString>
 
+namespace guias {
+
 class Canvas;
 
 // Sizes the barcode object to its symbol (Width, or Height when turned a
@@ -21,3 +23,5 @@ void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double sc
 // The object's bounds in report units after sizing, widened on both sides by
 // any overhang of its text.
 QRectF barCodeRealBounds(BarcodeView& view);
+
+}  // namespace guias

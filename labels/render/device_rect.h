@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+namespace guias {
+
 // A rectangle by its four edges, right and bottom excluded: the form in which
 // page drawing works out device rectangles (each edge rounded on its own).
 struct DeviceRect {
@@ -15,3 +17,5 @@ struct DeviceRect {
   QRect toQRect() const { return QRect(left, top, right - left, bottom - top); }
   bool operator==(const DeviceRect&) const = default;
 };
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace guias {
+
 namespace {
 
 int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
@@ -90,3 +92,5 @@ void drawMemo(CustomMemoView& memo, Canvas& canvas, double scaleX, double scaleY
   drawFrame(memo.frame, state);
   drawer.drawText(canvas, memo.hAlign, memo.vAlign);
 }
+
+}  // namespace guias

@@ -4,6 +4,8 @@
 #include "labels/render/view_draw.h"
 #include "labels/template/memo_view.h"
 
+namespace guias {
+
 class Canvas;
 
 // The rectangle the memo's text is laid out in: the view's rectangle less the
@@ -20,3 +22,5 @@ void extractMacros(CustomMemoView& memo, int totalPages, int copyNo);
 // the shared text drawer, under the drawer's lock.
 void drawMemo(CustomMemoView& memo, Canvas& canvas, double scaleX, double scaleY, double offsetX,
               double offsetY, const ViewDrawContext& context);
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace guias {
+
 namespace {
 
 int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
@@ -98,3 +100,5 @@ void drawPage(PreviewPages& pages, int index, Canvas& canvas, double scaleX, dou
     drawView(*view, canvas, scaleX, scaleY, offsetX, offsetY, context);
   }
 }
+
+}  // namespace guias

@@ -1,3 +1,6 @@
+
+namespace guias {
+
 #pragma once
 
 class Canvas;
@@ -15,3 +18,5 @@ void drawPage(PreviewPages& pages, int index, Canvas& canvas, double scaleX, dou
 // printable area, when the picture is visible (and printable, when printing).
 void drawReportPage(const ReportPage& page, Canvas& canvas, double scaleX, double scaleY,
                     double offsetX, double offsetY, bool isPrinting);
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+namespace guias {
+
 namespace {
 
 // Where a 16-bit measuring device saturates.
@@ -260,3 +262,5 @@ void TextDrawer::drawTextLine(Canvas& canvas, const QString& line, int x, int y,
   const QRect clip = m_scaledRect.toQRect();
   canvas.textOut(x, y, line, adv, m_clipped ? &clip : nullptr);
 }
+
+}  // namespace guias

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+namespace guias {
+
 class Canvas;
 
 // Lays out and draws a memo's text. Line breaks and widths are worked out at a
@@ -97,3 +99,5 @@ TextDrawer& frxDrawText();
 // widened by Add. A reading of exactly 32,767 (where a 16-bit measuring device
 // saturates) is measured again from that unit on.
 std::vector<int> measureCumulative(Canvas& canvas, const QString& text, int add);
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 #include "labels/template/units.h"
 #include "platform/canvas.h"
 
+namespace guias {
+
 namespace {
 
 int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
@@ -84,3 +86,5 @@ void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double o
     drawFrame(view.frame, state);
   }
 }
+
+}  // namespace guias

@@ -3,6 +3,8 @@
 #include "labels/render/device_rect.h"
 #include "labels/template/view.h"
 
+namespace guias {
+
 class Canvas;
 
 // Where a view lands on the device for one drawing, worked out by beginDraw.
@@ -49,3 +51,5 @@ struct ViewDrawContext {
 // through the symbol generator, other views as background and frame.
 void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX,
               double offsetY, const ViewDrawContext& context);
+
+}  // namespace guias

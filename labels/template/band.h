@@ -5,6 +5,8 @@
 
 #include <typeinfo>
 
+namespace guias {
+
 // A horizontal strip of a page that carries objects; the fill places one
 // instance of it per row. A band paints nothing itself.
 class Band : public ReportComponent {
@@ -57,7 +59,7 @@ private:
 
 // The top-level data band.
 class MasterData final : public DataBand {
-  FRX_COMPONENT_CLASS(MasterData, "TfrxMasterData")
+  GUIAS_COMPONENT_CLASS(MasterData, "TfrxMasterData")
   MasterData() = default;
 
   bool sameAs(const Component& other) const override {
@@ -65,3 +67,5 @@ class MasterData final : public DataBand {
   }
   bool operator==(const MasterData&) const = default;
 };
+
+}  // namespace guias

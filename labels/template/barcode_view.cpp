@@ -4,6 +4,8 @@
 
 #include <typeinfo>
 
+namespace guias {
+
 BarcodeView::BarcodeView() {
   Font font;
   font.setSize(maxFontSize);
@@ -40,3 +42,5 @@ void BarcodeView::setFillData(const FillData& data) {
 bool BarcodeView::sameAs(const Component& other) const {
   return typeid(other) == typeid(BarcodeView) && *this == static_cast<const BarcodeView&>(other);
 }
+
+}  // namespace guias

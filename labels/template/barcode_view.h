@@ -2,6 +2,8 @@
 
 #include "labels/template/view.h"
 
+namespace guias {
+
 // Symbologies in their stored order; only BarcodeType::Code39 is built.
 enum class BarcodeType {
   Code_2_5_interleaved,
@@ -33,7 +35,7 @@ enum class BarcodeType {
 // symbol generator and the drawing, which sizes the object to its symbol,
 // live in labels/barcode.
 class BarcodeView final : public View {
-  FRX_COMPONENT_CLASS(BarcodeView, "TfrxBarCodeView")
+  GUIAS_COMPONENT_CLASS(BarcodeView, "TfrxBarCodeView")
   // "Arial" 9 points, not taken from the parent.
   BarcodeView();
 
@@ -61,3 +63,5 @@ protected:
   // A font larger than 9 points is brought down to 9.
   void fontChanged() override;
 };
+
+}  // namespace guias

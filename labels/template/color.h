@@ -3,6 +3,8 @@
 #include <QColor>
 #include <cstdint>
 
+namespace guias {
+
 // A 24-bit colour written 0xRRGGBB, or clNone: nothing is painted.
 using Color = std::uint32_t;
 
@@ -13,3 +15,5 @@ inline constexpr Color clRed = 0xFF0000;
 
 // The colour as Qt paints it; clNone has no meaning here (check it first).
 inline QColor toQColor(Color color) { return QColor::fromRgb(color & 0xFFFFFF); }
+
+}  // namespace guias

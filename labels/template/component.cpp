@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace guias {
+
 Component::Component() = default;
 
 Component::Component(const Component& source)
@@ -176,3 +178,5 @@ void ReportComponent::afterPrint() {
 }
 
 QRectF ReportComponent::getRealBounds() const { return QRectF(absLeft(), absTop(), width(), height()); }
+
+}  // namespace guias

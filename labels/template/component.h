@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace guias {
+
 class Page;
 class Report;
 
@@ -29,7 +31,7 @@ struct FillData {
 // Copy support every concrete component class declares in its body:
 // its class name, a copy of its own properties, and assignment from a
 // component of the same class (used to put a template back after a fill).
-#define FRX_COMPONENT_CLASS(T, NAME)                                                                         \
+#define GUIAS_COMPONENT_CLASS(T, NAME)                                                                         \
 public:                                                                                              \
   QString className() const override { return QStringLiteral(NAME); }                              \
                                                                                                      \
@@ -174,3 +176,5 @@ private:
   };
   SavedBounds m_originalRect;
 };
+
+}  // namespace guias

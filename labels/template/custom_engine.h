@@ -5,6 +5,8 @@
 #include <QTime>
 #include <QVariant>
 
+namespace guias {
+
 class Report;
 
 // What a report asks of its fill, and the state of a fill in progress.
@@ -43,3 +45,5 @@ public:
 private:
   Report& m_report;
 };
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace guias {
+
 namespace {
 
 // Every dataset that exists, in order of creation: names are bound against
@@ -81,3 +83,5 @@ void DataSetLink::clear() {
   m_name.clear();
   m_dataSet = nullptr;
 }
+
+}  // namespace guias

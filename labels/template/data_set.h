@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace guias {
+
 enum class RangeBegin { First, Current };
 enum class RangeEnd { Last, Current, Count };
 // What getFieldType reports: FieldType::Numeric stands for any type that is neither text nor boolean.
@@ -105,3 +107,5 @@ private:
   QString m_name;
   mutable DataSet* m_dataSet = nullptr;
 };
+
+}  // namespace guias

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace guias {
+
 void ErrorList::add(const QString& text) {
   const auto less = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
   const auto at = std::lower_bound(m_items.begin(), m_items.end(), text, less);
@@ -14,3 +16,5 @@ QString ErrorList::text() const {
   for (const QString& item : m_items) result += item + QStringLiteral("\r\n");
   return result;
 }
+
+}  // namespace guias

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace guias {
+
 // The errors of one fill: kept sorted, compared ignoring case, each text once.
 class ErrorList {
 public:
@@ -20,3 +22,5 @@ public:
 private:
   QStringList m_items;
 };
+
+}  // namespace guias

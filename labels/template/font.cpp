@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace guias {
+
 namespace {
 
 // Multiplies and divides, rounding half away from zero, as the font model does.
@@ -15,3 +17,5 @@ int mulDiv(int number, int numerator, int denominator) {
 int Font::size() const { return -mulDiv(height, 72, pixelsPerInch); }
 
 void Font::setSize(int points) { height = -mulDiv(points, pixelsPerInch, 72); }
+
+}  // namespace guias

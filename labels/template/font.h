@@ -5,6 +5,8 @@
 #include <QFlags>
 #include <QString>
 
+namespace guias {
+
 enum class FontStyle { Bold = 0x1, Italic = 0x2, Underline = 0x4, StrikeOut = 0x8 };
 Q_DECLARE_FLAGS(FontStyles, FontStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FontStyles)
@@ -30,3 +32,5 @@ struct Font {
 
   bool operator==(const Font&) const = default;
 };
+
+}  // namespace guias

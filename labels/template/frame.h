@@ -4,6 +4,8 @@
 
 #include <QFlags>
 
+namespace guias {
+
 enum class FrameType { Left = 0x1, Right = 0x2, Top = 0x4, Bottom = 0x8 };
 Q_DECLARE_FLAGS(FrameTypes, FrameType)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FrameTypes)
@@ -35,3 +37,5 @@ struct Frame {
 
   bool operator==(const Frame&) const = default;
 };
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 #include "labels/template/memo_view.h"
 #include "labels/template/page.h"
 
+namespace guias {
+
 namespace {
 
 // Objects are made with their class defaults, given the label's values, then
@@ -108,3 +110,5 @@ std::unique_ptr<Report> createLabelReport() {
   attach(makeCaption(), band);
   return report;
 }
+
+}  // namespace guias

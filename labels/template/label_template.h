@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace guias {
+
 // The built-in label (labelReport): one 100 × 50 mm page with one master-data
 // band over the dataset "labelDataset", carrying the item description, a
 // Code 39 barcode, the caption "CODIGO:" and the item code.
@@ -24,3 +26,5 @@ inline constexpr auto itemCode = "Memo2";
 inline constexpr auto caption = "Memo3";
 inline constexpr auto dataSet = "frxDBDataset1";
 }  // namespace LabelNames
+
+}  // namespace guias

@@ -4,6 +4,8 @@
 
 #include <typeinfo>
 
+namespace guias {
+
 namespace {
 
 // The opening and closing delimiter of "[,]"-style settings.
@@ -69,3 +71,5 @@ void CustomMemoView::setFillData(const FillData& data) {
 bool MemoView::sameAs(const Component& other) const {
   return typeid(other) == typeid(MemoView) && *this == static_cast<const MemoView&>(other);
 }
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace guias {
+
 enum class FormatKind { Text, Numeric, DateTime, Boolean };
 
 // How a memo's value becomes text; FormatKind::Text writes it unformatted.
@@ -95,9 +97,11 @@ private:
 
 // The memo of the label template.
 class MemoView final : public CustomMemoView {
-  FRX_COMPONENT_CLASS(MemoView, "TfrxMemoView")
+  GUIAS_COMPONENT_CLASS(MemoView, "TfrxMemoView")
   MemoView() = default;
 
   bool sameAs(const Component& other) const override;
   bool operator==(const MemoView&) const = default;
 };
+
+}  // namespace guias

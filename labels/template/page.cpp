@@ -2,6 +2,8 @@
 
 #include <QPageSize>
 
+namespace guias {
+
 namespace {
 
 constexpr int a4PaperSize = 9;
@@ -49,3 +51,5 @@ DataPage::DataPage() {
   setWidth(1000);
   setHeight(1000);
 }
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+namespace guias {
+
 enum class PrinterOrientation { Portrait, Landscape };
 enum class DuplexMode { None, Vertical, Horizontal, Simplex };
 
@@ -27,7 +29,7 @@ protected:
 // are in millimetres; the page object's own Width and Height are the paper in
 // report units, rounded.
 class ReportPage final : public Page {
-  FRX_COMPONENT_CLASS(ReportPage, "TfrxReportPage")
+  GUIAS_COMPONENT_CLASS(ReportPage, "TfrxReportPage")
   // A4 portrait (code 9), no margins.
   ReportPage();
 
@@ -90,6 +92,8 @@ private:
 
 // A container for data components; empty on the label.
 class DataPage final : public Page {
-  FRX_COMPONENT_CLASS(DataPage, "TfrxDataPage")
+  GUIAS_COMPONENT_CLASS(DataPage, "TfrxDataPage")
   DataPage();
 };
+
+}  // namespace guias

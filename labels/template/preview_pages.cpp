@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace guias {
+
 namespace {
 
 void clearMemoBindings(Component& root) {
@@ -150,3 +152,5 @@ void PreviewPages::setPagesInCache(int value) {
   m_pagesInCache = value;
   while (static_cast<int>(m_cache.size()) > std::max(m_pagesInCache, 0)) m_cache.pop_back();
 }
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace guias {
+
 // The prepared pages of a report: an ordered list of filled pages, each
 // self-contained. getPage hands out copies, so whoever draws a page may change
 // it freely; the stored page never changes.
@@ -76,3 +78,5 @@ private:
   std::vector<PreparedPage> m_pages;
   std::list<std::pair<int, std::unique_ptr<ReportPage>>> m_cache;  // most recently used first
 };
+
+}  // namespace guias

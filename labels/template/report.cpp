@@ -4,6 +4,8 @@
 #include "labels/template/report_error.h"
 #include "labels/template/page.h"
 
+namespace guias {
+
 namespace {
 
 // Names compared ignoring the case of ASCII letters only.
@@ -108,3 +110,5 @@ std::unique_ptr<Report> Report::snapshot() const {
 }
 
 void Report::restore(const Report& snapshot) { assignTree(snapshot); }
+
+}  // namespace guias

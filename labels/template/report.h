@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace guias {
+
 class DataSet;
 class ReportPage;
 
@@ -29,7 +31,7 @@ private:
 // A report: its pages (the children), the datasets it reads, its options, the
 // prepared pages of its last fill and the errors of that fill.
 class Report final : public Component {
-  FRX_COMPONENT_CLASS(Report, "TfrxReport")
+  GUIAS_COMPONENT_CLASS(Report, "TfrxReport")
   Report();
   ~Report() override;
 
@@ -92,3 +94,5 @@ private:
   std::unique_ptr<CustomEngine> m_engine;
   ErrorList m_errors;
 };
+
+}  // namespace guias

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+namespace guias {
+
 // What a fill does with the errors it collected.
 enum class SilentMode { MessageBoxes, Silent, ReThrow };
 
@@ -52,3 +54,5 @@ struct ReportOptions {
 
   bool operator==(const ReportOptions&) const = default;
 };
+
+}  // namespace guias

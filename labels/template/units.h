@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace guias {
+
 // Report units are 1/96 inch. Paper lengths in millimetres become report units
 // with this factor, exactly (not 96 / 25.4): every conversion goes through it.
 inline constexpr double unitsPerMm = 3.77953;
@@ -22,3 +24,5 @@ inline long long roundHalfEven(double value) {
 inline double roundTo8Decimals(double value) {
   return static_cast<double>(roundHalfEven(value * 1e8)) / 1e8;
 }
+
+}  // namespace guias

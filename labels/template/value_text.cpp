@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTime>
 
+namespace guias {
+
 namespace {
 
 QLocale regionalFormat() {
@@ -94,3 +96,5 @@ QString expandExpressions(const QString& text, QChar open, QChar close,
   }
   return result;
 }
+
+}  // namespace guias

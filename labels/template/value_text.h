@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <functional>
 
+namespace guias {
+
 // A value as text, the general conversion: text as it is, Null as '', a
 // boolean as True/False, numbers and dates in the system's regional format.
 QString varToStr(const QVariant& value);
@@ -26,3 +28,5 @@ QString expandExpressions(const QString& text, QChar open, QChar close,
 // an opener), or -1. Openers and Closers are sets of characters of equal
 // level; quoted text does not count.
 qsizetype findClosing(const QString& text, qsizetype start, QStringView openers, QStringView closers);
+
+}  // namespace guias

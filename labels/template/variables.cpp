@@ -1,5 +1,7 @@
 #include "labels/template/variables.h"
 
+namespace guias {
+
 void Variables::set(const QString& name, const QVariant& value) {
   for (Item& item : m_items)
     if (item.name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -19,3 +21,5 @@ Variables& frxGlobalVariables() {
   static Variables variables;
   return variables;
 }
+
+}  // namespace guias

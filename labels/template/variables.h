@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace guias {
+
 // Named values an expression can read; names compared ignoring case.
 class Variables {
 public:
@@ -26,3 +28,5 @@ private:
 
 // The process-wide variables (printing sets "CopyName1" and the like there).
 Variables& frxGlobalVariables();
+
+}  // namespace guias

@@ -4,6 +4,8 @@
 #include "labels/template/report.h"
 #include "labels/template/value_text.h"
 
+namespace guias {
+
 QString View::calcText(const QString& expression) const {
   Report* owner = report();
   if (!owner) throw ReportError(name() + QStringLiteral(": the object belongs to no report"));
@@ -37,3 +39,5 @@ void View::copyDataBinding(const View& other) {
   m_dataSetLink = other.m_dataSetLink;
   dataField = other.dataField;
 }
+
+}  // namespace guias

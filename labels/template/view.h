@@ -5,10 +5,12 @@
 #include "labels/template/data_set.h"
 #include "labels/template/frame.h"
 
+namespace guias {
+
 enum class Align { None, Left, Right, Center, Width, Bottom, Client };
 enum class ShiftMode { DontShift, Always, WhenOverlapped };
 enum class StretchMode { DontStretch, ActualHeight, MaxHeight };
-enum class BrushStyle { Solid, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross };
+enum class BrushStyle { Solid, Clear, Horizontal, Vertical, ForwardDiagonal, BackwardDiagonal, Cross, DiagCross };
 enum class HAlign { Left, Right, Center, Block };
 enum class VAlign { Top, Bottom, Center };
 
@@ -71,3 +73,5 @@ protected:
   Stretcheable(const Stretcheable&) = default;
   Stretcheable& operator=(const Stretcheable&) = default;
 };
+
+}  // namespace guias

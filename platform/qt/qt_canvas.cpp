@@ -10,6 +10,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace guias {
+
 namespace {
 
 bool isRaster(const QPaintDevice* device) {
@@ -192,3 +194,5 @@ void QtCanvas::setTransform(double scaleX, double scaleY, double dx, double dy) 
 }
 
 void QtCanvas::resetTransform() { m_transform = QTransform(); }
+
+}  // namespace guias

@@ -12,6 +12,8 @@
 class QImage;
 class QPaintDevice;
 
+namespace guias {
+
 // The canvas over a QPainter, for any paint device: a QImage, a QPdfWriter, a
 // QPrinter. The device's own resolution is the canvas's; a canvas made for a
 // printer is marked as such (the page drawing leaves its clipping alone).
@@ -71,3 +73,5 @@ private:
   std::optional<QRegion> m_clip;  // device pixels; none = the whole device
   std::vector<std::optional<QRegion>> m_savedClips;
 };
+
+}  // namespace guias

@@ -2,4 +2,8 @@
 
 #include <QCoreApplication>
 
+namespace guias {
+
 void QtEventPump::processMessages() { QCoreApplication::processEvents(); }
+
+}  // namespace guias

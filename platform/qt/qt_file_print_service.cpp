@@ -5,6 +5,8 @@
 #include <QPageSize>
 #include <cmath>
 
+namespace guias {
+
 namespace {
 
 int pixels(double mm, int dpi) { return static_cast<int>(std::nearbyint(mm / 25.4 * dpi)); }
@@ -135,3 +137,5 @@ void QtFilePrintService::finish() {
   m_painter.end();
   m_pdf.reset();
 }
+
+}  // namespace guias

@@ -8,6 +8,9 @@
 #include <QSizeF>
 #include <memory>
 
+
+namespace guias {
+
 class QtCanvas;
 
 // A print service with one printer that writes files instead of paper: a PDF
@@ -46,3 +49,5 @@ private:
   std::unique_ptr<QtCanvas> m_canvas;
   int m_pagesWritten = 0;
 };
+
+}  // namespace guias

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace guias {
+
 void QtMessageBox::show(const QString& caption, const QString& text, MessageIcon icon) {
   QMessageBox::Icon shape = QMessageBox::Critical;
   if (icon == MessageIcon::Warning) shape = QMessageBox::Warning;
@@ -10,3 +12,5 @@ void QtMessageBox::show(const QString& caption, const QString& text, MessageIcon
   QMessageBox box(shape, caption, text, QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }
+
+}  // namespace guias

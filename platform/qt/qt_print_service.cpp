@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cups/cups.h>
 
+namespace guias {
+
 namespace {
 
 // What a PDF device answers when its driver names no resolution of its own.
@@ -253,3 +255,5 @@ void QtPrintDevice::submit(const QString& spoolFile) {
   cupsFreeOptions(count, options);
   if (job == 0) throw PrintServiceError(refusalReason(queue));
 }
+
+}  // namespace guias

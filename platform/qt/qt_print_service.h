@@ -9,6 +9,9 @@
 
 class QPrintDevice;
 class QTemporaryFile;
+
+namespace guias {
+
 class QtCanvas;
 
 // The print service over Qt PrintSupport and CUPS: the queues CUPS lists, its
@@ -71,3 +74,5 @@ private:
   std::unique_ptr<QTemporaryFile> m_spool;
   bool m_inDoc = false;
 };
+
+}  // namespace guias

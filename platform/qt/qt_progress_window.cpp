@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace guias {
+
 QtProgressWindow::QtProgressWindow() : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
   setFixedSize(271, 101);
   panel = new QFrame(this);
@@ -98,3 +100,5 @@ void QtProgressWindow::placeOnScreen() {
 }
 
 std::unique_ptr<ProgressWindow> QtProgressWindows::create() { return std::make_unique<QtProgressWindow>(); }
+
+}  // namespace guias

@@ -10,6 +10,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace guias {
+
 // The printing progress window: 271 × 101 pixels without a border, centred on
 // the screen of the window it disables, a raised panel, the message LMessage,
 // the bar Bar and the button cancelB ("Cancel", also Esc). Sizes are pixels,
@@ -49,3 +51,5 @@ class QtProgressWindows final : public ProgressWindows {
 public:
   std::unique_ptr<ProgressWindow> create() override;
 };
+
+}  // namespace guias

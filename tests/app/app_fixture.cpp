@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 void ensureApplication() {
   if (QCoreApplication::instance()) return;
   static int argc = 1;
@@ -37,3 +39,5 @@ QString WindowFixture::currentCode() const {
 }
 
 int WindowFixture::currentRow() const { return m_form->itemQuery->recNo(); }
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace guias {
+
 // The application every window test runs in: the real one, with its event
 // dispatch. Created on first use, kept until the program ends.
 void ensureApplication();
@@ -54,3 +56,5 @@ private:
   SqliteFixture m_db;
   std::unique_ptr<MainWindow> m_form;
 };
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 struct TextCase {
@@ -126,3 +128,5 @@ TEST(ApplicationError, NamesTheKindTheModuleAndTheAddress) {
 }
 
 }  // namespace
+
+}  // namespace guias

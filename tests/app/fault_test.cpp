@@ -38,6 +38,8 @@
 #include <mutex>
 #include <thread>
 
+namespace guias {
+
 // Readable QStrings in failure messages.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -538,3 +540,5 @@ TEST(SettingsFaults, ValuesWithSeparatorsReachTheServerWhole) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 constexpr int rowCount = 200;
@@ -180,3 +182,5 @@ TEST(ItemGrid, AnEmptyQueryShowsTitlesAndNoRow) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 const WindowFixture::Rows items = {
@@ -31,12 +33,12 @@ const ControlCase controls[] = {
     {"Label1", "QLabel", {16, 240, 36, 13}, "Buscar:"},
     {"Label2", "QLabel", {395, 29, 47, 13}, "Cantidad:"},
     {"Button1", "QPushButton", {526, 17, 147, 25}, "Imprimir"},
-    {"Edit1", "LineEdit", {58, 237, 647, 18}, ""},
-    {"RadioButton1", "RadioButton", {75, 271, 71, 17}, "Por código"},
-    {"RadioButton2", "RadioButton", {208, 271, 97, 17}, "Por descripción"},
-    {"DBGrid2", "ItemGrid", {12, 48, 697, 161}, ""},
-    {"RadioButton3", "RadioButton", {352, 271, 217, 17}, "Por código de barras"},
-    {"Edit2", "LineEdit", {448, 24, 65, 18}, "1"},
+    {"Edit1", "guias::LineEdit", {58, 237, 647, 18}, ""},
+    {"RadioButton1", "guias::RadioButton", {75, 271, 71, 17}, "Por código"},
+    {"RadioButton2", "guias::RadioButton", {208, 271, 97, 17}, "Por descripción"},
+    {"DBGrid2", "guias::ItemGrid", {12, 48, 697, 161}, ""},
+    {"RadioButton3", "guias::RadioButton", {352, 271, 217, 17}, "Por código de barras"},
+    {"Edit2", "guias::LineEdit", {448, 24, 65, 18}, "1"},
 };
 
 QString textOf(QWidget* w) {
@@ -235,3 +237,5 @@ TEST(MainWindow, FailingQueryShowsOneBoxAndLeavesTheGridEmpty) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 const WindowFixture::Rows items = {
@@ -205,3 +207,5 @@ TEST(PrintCommandOverCups, TheLabelsOfTheFoundItemArriveAsOneJob) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -9,6 +9,8 @@
 #include <functional>
 #include <utility>
 
+namespace guias {
+
 // The window's event pump as the application installs it, counting the pauses
 // of the fill and the print loop, with a hook for the test to act at one of them.
 class CountingPump final : public EventPump {
@@ -48,3 +50,5 @@ private:
   ProgressWindows* m_previousWindows;
   EventPump* m_previousPump;
 };
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 // Rows in grid order. The smaller of two close barcodes and the smaller of two
@@ -159,3 +161,5 @@ TEST(Search, ChoosingAModeClearsTheBoxFocusesItAndLeavesTheRow) {
 }
 
 }  // namespace
+
+}  // namespace guias

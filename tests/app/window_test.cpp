@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 QString sourceDir() { return qEnvironmentVariable("GUIAS_SOURCE_DIR"); }
@@ -57,3 +59,5 @@ TEST(Window, OpensCentredOnAVirtualDisplayShowingTheItemList) {
 }
 
 }  // namespace
+
+}  // namespace guias

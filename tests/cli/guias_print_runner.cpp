@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+namespace guias {
+
 ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const QString& cupsServer) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -16,3 +18,5 @@ ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
           QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
+
+}  // namespace guias

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace guias {
+
 // One run of the real guias-print: its exit code (-1 when it crashed or had to
 // be killed) and what it wrote.
 struct ProcessRun {
@@ -13,3 +15,5 @@ struct ProcessRun {
 // Runs guias-print with Arguments, the settings at Config and, when given, the
 // CUPS server cupsServer; no display, no GUIAS_PASSWORD from the caller.
 ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const QString& cupsServer = {});
+
+}  // namespace guias

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 QByteArray readFile(const QString& path) {
@@ -141,3 +143,5 @@ TEST_F(GuiasPrintTest, PrintsOneJobPerCodeToTheDefaultQueue) {
 }
 
 }  // namespace
+
+}  // namespace guias

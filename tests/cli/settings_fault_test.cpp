@@ -14,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 // Readable QStrings in failure messages.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -105,3 +107,5 @@ TEST(GuiasPrintFaults, APrinterThatRefusesTheJobEndsWithCodeThree) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 // Splits an ODBC connection string into its keys, honouring braces.
@@ -128,3 +130,5 @@ TEST(ConnectionSettings, ConfigPathComesFromTheEnvironmentFirst) {
 }
 
 }  // namespace
+
+}  // namespace guias

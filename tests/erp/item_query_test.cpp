@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 using Rows = std::vector<SqliteFixture::Row>;
@@ -157,3 +159,5 @@ TEST(ItemDataset, ReadersAreToldWhereTheCurrentRowWent) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 QString demoDatabase(const QTemporaryDir& dir) {
@@ -87,3 +89,5 @@ TEST(Loading, AMissingSqliteFileIsAnErrorNotANewDatabase) {
 }
 
 }  // namespace
+
+}  // namespace guias

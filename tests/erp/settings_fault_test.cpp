@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 void write(const QString& path, const QByteArray& text) {
@@ -42,3 +44,5 @@ TEST(SettingsFaults, AFolderInPlaceOfTheFileCannotBeRead) {
 }
 
 }  // namespace
+
+}  // namespace guias

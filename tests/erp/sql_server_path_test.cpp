@@ -22,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace guias {
+
 // Readable QStrings in failure messages.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -29,7 +31,7 @@ namespace {
 
 using Row = std::vector<QVariant>;
 
-const QString statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
+const QString itemStatement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
 
 // What the operator writes in the settings file.
 struct IniValues {
@@ -38,7 +40,7 @@ struct IniValues {
   QString password = QStringLiteral("Clave-Secreta-17");
   QString workstation = QStringLiteral("ALMACEN-PC3");
   QString encrypt = QStringLiteral("request");
-  QString statement = ::statement;
+  QString statement = itemStatement;
 };
 
 // Quoted, so that ";" and the rest stay part of the value.
@@ -178,7 +180,7 @@ TEST_F(SqlServerPath, StartUpLoadsEveryRowWithNonAsciiTextNullsAndEmptyStringsIn
   EXPECT_EQ(q.recNo(), 0);
 
   ASSERT_EQ(server.logins().size(), 1u) << "the query uses the open connection";
-  EXPECT_TRUE(server.batches().contains(statement));
+  EXPECT_TRUE(server.batches().contains(itemStatement));
 }
 
 TEST_F(SqlServerPath, WrongPasswordShowsTheServersErrorTwiceAndThePasswordNowhere) {
@@ -386,3 +388,5 @@ TEST_F(SqlServerPath, SilentServerMakesOpenGiveUpAfterTheLoginLimit) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <exception>
 
+using namespace guias;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   Barcode barcode;

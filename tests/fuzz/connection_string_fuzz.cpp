@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace guias;
+
 namespace {
 
 struct Pair {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <exception>
 
+using namespace guias;
+
 namespace {
 
 // Answers every reference with a text, a number or nothing, by its length.

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace guias;
+
 namespace {
 
 struct Surfaces {

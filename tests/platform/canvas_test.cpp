@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 class CanvasTest : public ::testing::Test {
@@ -150,3 +152,5 @@ TEST_F(CanvasTest, TextOutPlacesEveryCodeUnitAtItsGivenAdvanceAndClips) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 // Two queues on the private scheduler: a raw one that passes our PDF on as it
@@ -164,3 +166,5 @@ TEST_F(QtPrintServiceTest, SettingsChangedBetweenPagesApplyFromTheNextPage) {
 }
 
 }  // namespace
+
+}  // namespace guias

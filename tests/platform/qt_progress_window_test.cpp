@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 class QtProgressWindowTest : public ::testing::Test {
@@ -93,3 +95,5 @@ TEST_F(QtProgressWindowTest, CancelOrEscapeMarksTheWindowAndHidesIt) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 void ensureGuiApplication() {
   if (QCoreApplication::instance()) return;
   static int argc = 1;
@@ -21,3 +23,5 @@ void requireMetricCompatibleArial() {
       << "\"Arial\" must resolve to Liberation Sans (package fonts-liberation); every width "
          "in these tests is measured with it, and a fallback face would break lines elsewhere";
 }
+
+}  // namespace guias

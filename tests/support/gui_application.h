@@ -1,3 +1,6 @@
+
+namespace guias {
+
 #pragma once
 
 // Fonts, images and painters need a QGuiApplication; test programs start with
@@ -7,3 +10,5 @@ void ensureGuiApplication();
 // Fails the current test loudly unless "Arial" resolves to Liberation Sans, the
 // metric-compatible face every layout figure in the tests is computed with.
 void requireMetricCompatibleArial();
+
+}  // namespace guias

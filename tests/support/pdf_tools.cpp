@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+namespace guias {
+
 namespace {
 
 QString run(const QString& program, const QStringList& arguments) {
@@ -70,3 +72,5 @@ QStringList pdfBarcodes(const QByteArray& pdf, int dpi) {
   }
   return codes;
 }
+
+}  // namespace guias

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace guias {
+
 // Reads printed jobs back with poppler-utils and zbar-tools, as a user would
 // check a PDF: its information dictionary, its text, its barcodes.
 
@@ -18,3 +20,5 @@ QString pdfText(const QByteArray& pdf);
 // The barcodes zbarimg decodes from every page rendered at Dpi, as
 // "CODE-39:VALUE" lines, in page order.
 QStringList pdfBarcodes(const QByteArray& pdf, int dpi = 300);
+
+}  // namespace guias

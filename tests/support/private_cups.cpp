@@ -22,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace guias {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -345,3 +347,5 @@ PrivateCups& sharedPrivateCups() {
   static PrivateCups cups;
   return cups;
 }
+
+}  // namespace guias

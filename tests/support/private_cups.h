@@ -10,6 +10,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace guias {
+
 class JobListener;
 
 // A CUPS scheduler of our own for the tests: its own ServerRoot, spool and logs
@@ -73,3 +75,5 @@ private:
 
 // One scheduler for the whole test program, started at first use and stopped at exit.
 PrivateCups& sharedPrivateCups();
+
+}  // namespace guias

@@ -2,6 +2,8 @@
 
 #include "platform/canvas_font.h"
 
+namespace guias {
+
 RecordingCanvas::RecordingCanvas(int ppiX, int ppiY, bool printer, QSize deviceSize)
     : m_ppiX(ppiX), m_ppiY(ppiY), m_printer(printer), m_deviceSize(deviceSize) {}
 
@@ -60,3 +62,5 @@ void RecordingCanvas::clear() {
   m_pictures.clear();
   m_clipRects.clear();
 }
+
+}  // namespace guias

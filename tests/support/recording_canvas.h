@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace guias {
+
 // A canvas that draws nothing and remembers every call, with the device
 // coordinates that the transform in force gave it. Text is measured with the
 // real fonts (as the Qt canvas measures), so layouts match the ones printed.
@@ -85,3 +87,5 @@ private:
   std::vector<Text> m_texts;
   std::vector<QRect> m_pictures;
 };
+
+}  // namespace guias

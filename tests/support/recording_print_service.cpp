@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+namespace guias {
+
 namespace {
 
 int pixels(double mm, int dpi) { return static_cast<int>(std::nearbyint(mm / 25.4 * dpi)); }
@@ -164,3 +166,5 @@ void RecordingPrintService::clearRecords() {
   m_applied.clear();
   m_jobs.clear();
 }
+
+}  // namespace guias

@@ -11,6 +11,8 @@
 #include <ostream>
 #include <vector>
 
+namespace guias {
+
 // Readable settings blocks and device answers in test failures.
 void PrintTo(const DeviceMode& mode, std::ostream* out);
 void PrintTo(const DeviceCaps& caps, std::ostream* out);
@@ -89,3 +91,5 @@ private:
   std::vector<DeviceMode> m_applied;
   std::vector<Job> m_jobs;
 };
+
+}  // namespace guias

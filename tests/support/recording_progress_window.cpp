@@ -1,5 +1,7 @@
 #include "tests/support/recording_progress_window.h"
 
+namespace guias {
+
 class RecordingProgressWindows::Window final : public ProgressWindow {
 public:
   explicit Window(RecordingProgressWindows& owner) : m_owner(owner) {
@@ -47,3 +49,5 @@ bool RecordingProgressWindows::pressCancel() {
   m_newest->pressCancel();
   return true;
 }
+
+}  // namespace guias

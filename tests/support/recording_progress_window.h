@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <memory>
 
+namespace guias {
+
 // Progress windows that show nothing and remember every call of every window
 // made, in order: "create", "start <message>", "message <message>", "hide",
 // "destroy". The test plays the user: pressCancel on the window that is up.
@@ -30,3 +32,5 @@ private:
   int m_alive = 0;
   Window* m_newest = nullptr;
 };
+
+}  // namespace guias

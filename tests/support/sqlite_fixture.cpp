@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 SqliteFixture::SqliteFixture(const std::vector<Row>& rows, const QStringList& columns) {
   const QString name = QStringLiteral("fixture-") + m_dir.path();
   {
@@ -41,3 +43,5 @@ QString SqliteFixture::writeSettings(const QString& statement) const {
   ini.write(text.toUtf8());
   return iniPath;
 }
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <vector>
 
+namespace guias {
+
 // A small company database in a temporary SQLite file: an OITM table with the
 // given rows (itemCode, ItemName, CodeBars; a null QVariant is SQL NULL).
 class SqliteFixture {
@@ -20,3 +22,5 @@ public:
 private:
   QTemporaryDir m_dir;
 };
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+namespace guias {
+
 namespace {
 
 // The script lives beside this file.
@@ -90,3 +92,5 @@ QByteArray TdsServer::output() {
   m_output += m_process.readAllStandardError();
   return m_output;
 }
+
+}  // namespace guias

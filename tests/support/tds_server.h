@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <vector>
 
+namespace guias {
+
 // A SQL Server stand-in on loopback (tds_server.py beside this file), run as a
 // child process for the life of the object: the real ODBC driver logs in to it
 // and runs the item query against rows the test chooses.
@@ -47,3 +49,5 @@ private:
   quint16 m_port = 0;
   QByteArray m_output;
 };
+
+}  // namespace guias

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+namespace guias {
+
 namespace {
 
 const bool environmentSet = [] {
@@ -13,3 +15,5 @@ const bool environmentSet = [] {
 }();
 
 }  // namespace
+
+}  // namespace guias

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 Watchdog::Watchdog(std::chrono::seconds limit)
     : m_thread([this, limit] {
         std::unique_lock lock(m_mutex);
@@ -22,3 +24,5 @@ Watchdog::~Watchdog() {
   m_wake.notify_all();
   m_thread.join();
 }
+
+}  // namespace guias

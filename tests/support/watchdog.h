@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+namespace guias {
+
 // Ends the test program (exit code 3, naming the running test) when it lives
 // longer than Limit, so a hang fails fast instead of holding the whole suite
 // until ctest gives up.
@@ -21,3 +23,5 @@ private:
   bool m_done = false;
   std::thread m_thread;
 };
+
+}  // namespace guias

@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+namespace guias {
+
 namespace {
 
 // ISO/IEC 16388, Table 1, written out here on its own: for each character its
@@ -291,3 +293,5 @@ TEST_F(Code39Drawing, TextWiderThanTheSymbolIsCentredAndOverhangs) {
 }
 
 }  // namespace
+
+}  // namespace guias

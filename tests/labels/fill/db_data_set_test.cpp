@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 const LabelFill::Rows items = {
@@ -95,3 +97,5 @@ TEST(ReportDatasetSetup, WithoutADataSourceThereIsNoData) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 // Calc outside a fill, on the label's report with its dataset on row one.
@@ -100,3 +102,5 @@ TEST_F(Calc, ReportAndSystemWideVariables) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace guias {
+
 namespace {
 
 const QString heading = QStringLiteral("The following error(s) have occured:\r\n");
@@ -362,3 +364,5 @@ TEST(Fill, APrintRequestDuringAFillStartsNoSecondFill) {
 }
 
 }  // namespace
+
+}  // namespace guias

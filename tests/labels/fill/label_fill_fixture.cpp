@@ -2,6 +2,8 @@
 
 #include "labels/template/band.h"
 
+namespace guias {
+
 LabelFill::LabelFill(const Rows& rows, bool openItems)
     : db(rows),
       connection(ConnectionSettings::sqLiteFile(db.path())),
@@ -37,3 +39,5 @@ std::vector<LabelPage> LabelFill::pages() {
   for (int i = 0; i < report->previewPages().getCount(); ++i) result.push_back(page(i));
   return result;
 }
+
+}  // namespace guias

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace guias {
+
 // Records what the engine shows instead of showing it.
 class ShownMessages final : public MessageBoxService {
 public:
@@ -72,3 +74,5 @@ public:
   Engine* engine;
   ShownMessages shown;
 };
+
+}  // namespace guias

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace guias {
+
 LabelReport::LabelReport(const Rows& rows)
     : db(rows),
       connection(ConnectionSettings::sqLiteFile(db.path())),
@@ -56,3 +58,5 @@ QStringList textsOn(const RecordingPrintService::Page& page) {
   for (const RecordingCanvas::Text& text : page.canvas->texts()) texts << text.text;
   return texts;
 }
+
+}  // namespace guias

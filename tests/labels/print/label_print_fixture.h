@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace guias {
+
 // Records the engine's message boxes instead of showing them.
 class ShownMessages final : public MessageBoxService {
 public:
@@ -80,3 +82,5 @@ std::vector<QByteArray> newJobs(const QString& queue, size_t before, size_t coun
 
 // The texts the page drawing wrote on a recorded page, in order.
 QStringList textsOn(const RecordingPrintService::Page& page);
+
+}  // namespace guias

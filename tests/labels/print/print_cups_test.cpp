@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 // The print loop over the real print service and a private scheduler.
@@ -66,3 +68,5 @@ TEST_F(PrintCupsTest, DefaultLabelPrinterGetsOneLabelPerCopyAt203Dpi) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 using Rows = LabelReport::Rows;
@@ -299,3 +301,5 @@ TEST_F(PrintTest, ErrorFromAPageDropsTheJobClosesTheWindowAndRestoresTheOptions)
 }
 
 }  // namespace
+
+}  // namespace guias

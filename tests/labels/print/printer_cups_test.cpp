@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 // The printer layer over the real print service: a private scheduler with a
@@ -75,3 +77,5 @@ TEST_F(PrinterCupsTest, LabelJobReachesTheRawQueueAsOneLumaroDocument) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 class ShownMessages final : public MessageBoxService {
@@ -359,3 +361,5 @@ TEST_F(PrinterTest, VirtualPrinterTakesThePaperItIsGiven) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -5,6 +5,8 @@
 #include "labels/template/memo_view.h"
 #include "labels/template/page.h"
 
+namespace guias {
+
 namespace {
 
 template <typename T>
@@ -38,3 +40,5 @@ ReportPage& LabelPages::templatePage() const { return *m_report->reportPages().a
 BarcodeView& LabelPages::barCode(ReportPage& page) { return find<BarcodeView>(page, LabelNames::barCode); }
 
 MemoView& LabelPages::memo(ReportPage& page, const char* name) { return find<MemoView>(page, name); }
+
+}  // namespace guias

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace guias {
+
 class BarcodeView;
 class MemoView;
 
@@ -37,3 +39,5 @@ private:
   std::unique_ptr<Report> m_report;
   PreviewPages m_pages;
 };
+
+}  // namespace guias

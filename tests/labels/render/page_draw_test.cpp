@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 const LabelItem screw{QStringLiteral("A-1001"), QStringLiteral("TORNILLO HEXAGONAL 1/4"),
@@ -232,3 +234,5 @@ TEST_F(BarCodeViewTest, RealBoundsWidenByTheTextsOverhang) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 // Draws the label page at Dpi into a white image the size of the paper.
@@ -128,3 +130,5 @@ TEST(ScanPrinterPath, PdfDrawnAsAPrinterDecodes) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 using Line = TextDrawer::Line;
@@ -273,3 +275,5 @@ TEST_F(TextDrawerTest, ParagraphsBeyondTheWidthBufferWrapWhole) {
 }
 
 }  // namespace
+
+}  // namespace guias

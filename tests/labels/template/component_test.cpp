@@ -7,13 +7,15 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 Font font(int height, FontStyles style = {}) { return Font{QStringLiteral("Arial"), height, clBlack, 1, style}; }
 
 // A dataset with no rows: enough to be found by name.
 class NamedDataSet final : public DataSet {
-  FRX_COMPONENT_CLASS(NamedDataSet, "TNamedDataSet")
+  GUIAS_COMPONENT_CLASS(NamedDataSet, "TNamedDataSet")
   explicit NamedDataSet(const QString& name) { setUserName(name); }
   QString getDisplayText(const QString&) override { return {}; }
   FieldType getFieldType(const QString&) override { return FieldType::Numeric; }
@@ -196,3 +198,5 @@ TEST(Clone, CopiesTheSubtreeIndependently) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 struct Placement {
@@ -182,3 +184,5 @@ TEST(LabelTemplate, AbsolutePositionsStopAtThePage) {
 }
 
 }  // namespace
+
+}  // namespace guias

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 // The label's page and band, and a store with the page as its source.
@@ -144,3 +146,5 @@ TEST_F(PreviewPagesTest, EveryValueOfTheMomentIsKeptNotOnlyTheFilledOnes) {
 }
 
 }  // namespace
+
+}  // namespace guias

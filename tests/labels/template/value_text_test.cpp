@@ -5,6 +5,8 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+namespace guias {
+
 namespace {
 
 TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
@@ -79,3 +81,5 @@ TEST(ErrorList, SortedIgnoringCaseEachTextOnce) {
 }
 
 }  // namespace
+
+}  // namespace guias
