@@ -11,7 +11,7 @@ namespace guias {
 // event handler are caught and shown.
 class Application : public QApplication {
   Q_OBJECT
-public:
+ public:
   Application(int& argc, char** argv);
 
   // Catches whatever an event handler lets escape, shows it, and goes on with the next event.

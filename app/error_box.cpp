@@ -65,15 +65,15 @@ QString exceptionKind(std::exception_ptr error) {
   }
   if (!type) return QStringLiteral("Exception");
   int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> name(
-      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+  const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                         &std::free);
   return historicalKind(QString::fromUtf8(status == 0 && name ? name.get() : type->name()));
 }
 
 QString applicationErrorText(const QString& kind, const QString& moduleName, const void* address,
                              const QString& message) {
-  const QString where = QStringLiteral("%1").arg(reinterpret_cast<quintptr>(address),
-                                                 int(sizeof(void*) * 2), 16, QChar(u'0')).toUpper();
+  const QString where =
+      QStringLiteral("%1").arg(reinterpret_cast<quintptr>(address), int(sizeof(void*) * 2), 16, QChar(u'0')).toUpper();
   QString text = QStringLiteral("Exception %1 in module %2 at %3.\n").arg(kind, moduleName, where);
   text += message.endsWith(u'.') ? message : message + u'.';
   return text;

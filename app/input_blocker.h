@@ -13,14 +13,14 @@ namespace guias {
 // clicked meanwhile can start a second print or move the current row under
 // the fill.
 class InputBlocker final : public QObject {
-public:
+ public:
   explicit InputBlocker(QWidget& window);
   ~InputBlocker() override;
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   QWidget& m_window;
 };
 

@@ -41,8 +41,8 @@ void GridIndicator::paintEvent(QPaintEvent* event) {
   painter.drawPolygon(arrow, 3);
 }
 
-ItemGrid::ItemGrid(QWidget* parent) : QTableView(parent), m_model(new ItemGridModel(this)),
-                                     m_indicator(new GridIndicator(this)) {
+ItemGrid::ItemGrid(QWidget* parent)
+    : QTableView(parent), m_model(new ItemGridModel(this)), m_indicator(new GridIndicator(this)) {
   setVerticalHeader(m_indicator);
   m_indicator->setDefaultSectionSize(fontMetrics().height() + 3);
   horizontalHeader()->setSectionsClickable(false);

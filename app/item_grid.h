@@ -15,17 +15,17 @@ struct FieldDef;
 // The narrow column at the grid's left that marks the current row with an arrow.
 class GridIndicator : public QHeaderView {
   Q_OBJECT
-public:
+ public:
   static constexpr int width = 12;
   explicit GridIndicator(QWidget* parent);
   void setCurrentRow(int row);
   int currentRow() const { return m_currentRow; }
   QSize sizeHint() const override;  // fixed, so a million rows are never measured
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   int m_currentRow = -1;
 };
 
@@ -34,7 +34,7 @@ private:
 // the user clicks a row or moves with the keyboard.
 class ItemGrid : public QTableView {
   Q_OBJECT
-public:
+ public:
   // Display width of a column whose driver states no length.
   static constexpr int fallbackDisplayWidth = 20;
 
@@ -51,7 +51,7 @@ public:
   int topRow() const;
   GridIndicator* indicator() const { return m_indicator; }
 
-private:
+ private:
   ItemQuery* dataSet() const;
   void rowsChanged();
   void followCurrent(int row, bool centre);

@@ -30,8 +30,7 @@ QVariant ItemGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
-    return {};
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
   return m_dataSet->fieldDef(section).name;
 }
 

@@ -10,7 +10,7 @@ class ItemQuery;
 // the dataset when painted; nothing is copied, so a million rows cost nothing here.
 class ItemGridModel : public QAbstractTableModel {
   Q_OBJECT
-public:
+ public:
   using QAbstractTableModel::QAbstractTableModel;
 
   void setDataSet(ItemQuery* dataSet);
@@ -24,7 +24,7 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
+ private:
   ItemQuery* m_dataSet = nullptr;
 };
 

@@ -9,18 +9,18 @@ namespace guias {
 // never touched, and pasted text goes in as it is.
 class LineEdit : public QLineEdit {
   Q_OBJECT
-public:
+ public:
   using QLineEdit::QLineEdit;
 
   bool numbersOnly() const { return m_numbersOnly; }
   // Takes effect for the next keystroke.
   void setNumbersOnly(bool on) { m_numbersOnly = on; }
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
 
-private:
+ private:
   bool refuses(const QString& typed) const;
 
   bool m_numbersOnly = false;

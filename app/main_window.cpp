@@ -1,10 +1,10 @@
 #include "app/main_window.h"
 
 #include "app/application.h"
-#include "app/item_grid.h"
 #include "app/desktop_centre.h"
-#include "app/line_edit.h"
 #include "app/input_blocker.h"
+#include "app/item_grid.h"
+#include "app/line_edit.h"
 #include "app/print_command_errors.h"
 #include "app/radio_button.h"
 #include "labels/fill/engine.h"
@@ -76,9 +76,11 @@ void MainWindow::createControls() {
   searchEdit = place(new LineEdit(this), "Edit1", 58, 237, 647, 18);
   searchEdit->setFrame(false);
   codeModeButton = place(new RadioButton(QStringLiteral("Por código"), this), "RadioButton1", 75, 271, 71, 17);
-  descriptionModeButton = place(new RadioButton(QStringLiteral("Por descripción"), this), "RadioButton2", 208, 271, 97, 17);
+  descriptionModeButton =
+      place(new RadioButton(QStringLiteral("Por descripción"), this), "RadioButton2", 208, 271, 97, 17);
   itemGrid = place(new ItemGrid(this), "DBGrid2", 12, 48, 697, 161);
-  barcodeModeButton = place(new RadioButton(QStringLiteral("Por código de barras"), this), "RadioButton3", 352, 271, 217, 17);
+  barcodeModeButton =
+      place(new RadioButton(QStringLiteral("Por código de barras"), this), "RadioButton3", 352, 271, 217, 17);
   barcodeModeButton->setChecked(true);
   copiesEdit = place(new LineEdit(QStringLiteral("1"), this), "Edit2", 448, 24, 65, 18);
   copiesEdit->setFrame(false);
@@ -112,7 +114,8 @@ ConnectionSettings MainWindow::loadSettings(const QString& path) {
 }
 
 void MainWindow::setUpTabOrder() {
-  const QWidget* order[] = {printButton, searchEdit, codeModeButton, descriptionModeButton, itemGrid, barcodeModeButton, copiesEdit};
+  const QWidget* order[] = {printButton, searchEdit,        codeModeButton, descriptionModeButton,
+                            itemGrid,    barcodeModeButton, copiesEdit};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i)
     setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
 }
@@ -124,7 +127,8 @@ void MainWindow::bindEvents() {
   connect(searchEdit, &QLineEdit::textChanged, this, handler(this, &MainWindow::onSearchTextChanged));
   connect(copiesEdit, &QLineEdit::textChanged, this, handler(this, &MainWindow::onSearchTextChanged));
   connect(codeModeButton, &QAbstractButton::toggled, this, checkedHandler(this, &MainWindow::onCodeModeClicked));
-  connect(descriptionModeButton, &QAbstractButton::toggled, this, checkedHandler(this, &MainWindow::onDescriptionModeClicked));
+  connect(descriptionModeButton, &QAbstractButton::toggled, this,
+          checkedHandler(this, &MainWindow::onDescriptionModeClicked));
   connect(barcodeModeButton, &QAbstractButton::toggled, this, checkedHandler(this, &MainWindow::onBarcodeModeClicked));
   connect(printButton, &QAbstractButton::clicked, this, handler(this, &MainWindow::onPrintClicked));
   // onShown: see showEvent.
@@ -165,9 +169,12 @@ MainWindow::SearchMode MainWindow::searchMode() const {
 
 QString MainWindow::searchColumn(SearchMode mode) {
   switch (mode) {
-    case SearchMode::Description: return QStringLiteral("itemname");
-    case SearchMode::Barcode: return QStringLiteral("codebars");
-    case SearchMode::Code: break;
+    case SearchMode::Description:
+      return QStringLiteral("itemname");
+    case SearchMode::Barcode:
+      return QStringLiteral("codebars");
+    case SearchMode::Code:
+      break;
   }
   return QStringLiteral("itemcode");
 }

@@ -26,7 +26,7 @@ class LineEdit;
 // definition, as the handlers and the tests address them.
 class MainWindow : public QWidget {
   Q_OBJECT
-public:
+ public:
   // Builds the window and opens the item list with the settings at settingsPath.
   // A settings file that cannot be used, a failure to connect or to run the
   // query is shown in the error box and the window goes on with an empty grid.
@@ -63,10 +63,10 @@ public:
   void onBarcodeModeClicked();
   void onPrintClicked();
 
-protected:
+ protected:
   void showEvent(QShowEvent* event) override;
 
-private:
+ private:
   void createControls();
   void createComponents(const QString& settingsPath);
   void setUpTabOrder();

@@ -7,16 +7,15 @@ namespace guias {
 
 // A value that cannot become the type asked for: a null item code read as text.
 class VariantTypeCastError : public std::runtime_error {
-public:
+ public:
   VariantTypeCastError(const QString& from, const QString& to)
-      : std::runtime_error(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                               .arg(from, to)
-                               .toStdString()) {}
+      : std::runtime_error(
+            QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(from, to).toStdString()) {}
 };
 
 // A text that is not the number it should be.
 class ConvertError : public std::runtime_error {
-public:
+ public:
   explicit ConvertError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 

@@ -8,7 +8,7 @@ namespace guias {
 // group is a tab stop, and the stop moves with the check. Clicking still focuses.
 class RadioButton : public QRadioButton {
   Q_OBJECT
-public:
+ public:
   RadioButton(const QString& text, QWidget* parent);
 };
 

@@ -29,7 +29,7 @@ std::unique_ptr<PrintService> serviceFor(const PrintRequest& request) {
 
 // Installs a print service for the lifetime of this object.
 class ServiceScope {
-public:
+ public:
   explicit ServiceScope(std::unique_ptr<PrintService> service) : m_service(std::move(service)) {
     m_previous = setPrintService(m_service.get());
     frxResetPrinters();
@@ -40,7 +40,7 @@ public:
   }
   PrintService& service() { return *m_service; }
 
-private:
+ private:
   std::unique_ptr<PrintService> m_service;
   PrintService* m_previous;
 };
@@ -60,8 +60,7 @@ ExitCode BatchPrint::run() {
 ExitCode BatchPrint::listPrinters() {
   QtPrintService service;
   const QString fallback = service.defaultPrinterName();
-  for (const QString& name : service.printerNames())
-    m_out << (name == fallback ? "* " : "  ") << name << Qt::endl;
+  for (const QString& name : service.printerNames()) m_out << (name == fallback ? "* " : "  ") << name << Qt::endl;
   return ExitCode::Done;
 }
 
@@ -75,7 +74,8 @@ ExitCode BatchPrint::printFromDatabase() {
   }
   ItemQuery query(*connection, connection->settings().statement);
   // As at the window's start: the connection's error, then the query's own attempt.
-  for (const auto& step : {std::function<void()>([&] { connection->open(); }), std::function<void()>([&] { query.open(); })}) {
+  for (const auto& step :
+       {std::function<void()>([&] { connection->open(); }), std::function<void()>([&] { query.open(); })}) {
     try {
       step();
     } catch (...) {

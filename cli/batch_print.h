@@ -18,11 +18,11 @@ enum class ExitCode { Done = 0, BadArgument = 1, NoData = 2, PrintFailed = 3 };
 // job on the chosen printer, or writes them to PDF or PNG. No dialog, no
 // progress window; what the window would show in a box goes to Err.
 class BatchPrint {
-public:
+ public:
   BatchPrint(const PrintRequest& request, QTextStream& out, QTextStream& err);
   ExitCode run();
 
-private:
+ private:
   ExitCode listPrinters();
   ExitCode printFromDatabase();
   ExitCode printFromValues();

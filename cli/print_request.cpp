@@ -10,12 +10,15 @@ namespace {
 
 const QCommandLineOption copiesOption({"c", "copies"}, "Copies of each label (default 1).", "N", "1");
 const QCommandLineOption printerOption({"p", "printer"}, "Print on NAME instead of the default printer.", "NAME");
-const QCommandLineOption pdfOption("pdf", "Write the labels to a PDF of 100 x 50 mm pages instead of printing.", "FILE");
+const QCommandLineOption pdfOption("pdf", "Write the labels to a PDF of 100 x 50 mm pages instead of printing.",
+                                   "FILE");
 const QCommandLineOption pngOption("png", "Write one PNG per label page, PREFIX-1.png, PREFIX-2.png, ...", "PREFIX");
 const QCommandLineOption dpiOption("dpi", "Resolution of the PNG pages (default 203).", "D", "203");
 const QCommandLineOption valuesOption(
-    "values", "Print one row given here instead of reading the database: ItemCode=...;ItemName=...;CodeBars=... "
-              "(a value holding ';' goes in braces: {a;b}, '}' doubled).", "ROW");
+    "values",
+    "Print one row given here instead of reading the database: ItemCode=...;ItemName=...;CodeBars=... "
+    "(a value holding ';' goes in braces: {a;b}, '}' doubled).",
+    "ROW");
 const QCommandLineOption listOption("list-printers", "List the printers; the default one is marked with '*'.");
 
 [[noreturn]] void refuse(const QString& message) { throw UsageError(message.toStdString()); }
@@ -26,14 +29,18 @@ int wholeNumber(const QCommandLineParser& parser, const QCommandLineOption& opti
   const int value = text.toInt(&ok);
   if (!ok || value < min || value > max)
     refuse(QStringLiteral("--%1 must be a whole number from %2 to %3, not '%4'")
-               .arg(option.names().last()).arg(min).arg(max).arg(text));
+               .arg(option.names().last())
+               .arg(min)
+               .arg(max)
+               .arg(text));
   return value;
 }
 
 }  // namespace
 
 PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& arguments) {
-  parser.setApplicationDescription(QStringLiteral("Prints item labels without the window, or writes them to PDF or PNG."));
+  parser.setApplicationDescription(
+      QStringLiteral("Prints item labels without the window, or writes them to PDF or PNG."));
   parser.addHelpOption();
   parser.addOptions({copiesOption, printerOption, pdfOption, pngOption, dpiOption, valuesOption, listOption});
   parser.addPositionalArgument(QStringLiteral("ITEMCODE"), QStringLiteral("Item codes whose labels to print."),
@@ -51,7 +58,8 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
   request.pngPrefix = parser.value(pngOption);
   if (parser.isSet(pdfOption) && request.pdfFile.isEmpty()) refuse(QStringLiteral("--pdf needs a file name"));
   if (parser.isSet(pngOption) && request.pngPrefix.isEmpty()) refuse(QStringLiteral("--png needs a prefix"));
-  if (!request.pdfFile.isEmpty() && !request.pngPrefix.isEmpty()) refuse(QStringLiteral("--pdf and --png exclude each other"));
+  if (!request.pdfFile.isEmpty() && !request.pngPrefix.isEmpty())
+    refuse(QStringLiteral("--pdf and --png exclude each other"));
   if (parser.isSet(dpiOption) && request.pngPrefix.isEmpty()) refuse(QStringLiteral("--dpi goes with --png"));
   if (!request.printer.isEmpty() && (!request.pdfFile.isEmpty() || !request.pngPrefix.isEmpty()))
     refuse(QStringLiteral("--printer does not go with --pdf or --png"));

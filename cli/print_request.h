@@ -25,7 +25,7 @@ struct PrintRequest {
 
 // A command line that does not make sense; what() says why, in UTF-8.
 class UsageError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 

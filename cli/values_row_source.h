@@ -8,7 +8,7 @@ namespace guias {
 
 // One item row given on the command line instead of read from the database.
 class ValuesRowSource final : public RowSource {
-public:
+ public:
   // Columns in the order given; a column that was not given does not exist.
   explicit ValuesRowSource(const QList<QPair<QString, QString>>& values);
 
@@ -22,7 +22,7 @@ public:
   void next() override { m_eof = true; }
   bool eof() const override { return m_eof; }
 
-private:
+ private:
   std::vector<FieldDef> m_fields;
   std::vector<QString> m_values;
   bool m_eof = false;

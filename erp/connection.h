@@ -10,7 +10,7 @@ namespace guias {
 // The connection to the company database (connection): opened once at start,
 // kept open until the program ends, never asks for a login.
 class Connection {
-public:
+ public:
   explicit Connection(ConnectionSettings settings, QString name = QStringLiteral("ConexionSAP"));
   ~Connection();
   Connection(const Connection&) = delete;
@@ -26,7 +26,7 @@ public:
   // Text from the client with the password blanked out, should a driver ever echo it.
   QString sanitized(const QString& clientText) const;
 
-private:
+ private:
   ConnectionSettings m_settings;
   QString m_name;
   QString m_qtName;  // unique per instance: Qt keys connections by name

@@ -33,19 +33,18 @@ QString iniValue(const QString& raw) {
 
 bool needsBraces(const QString& value) {
   if (value.isEmpty()) return false;
-  return value.contains(u';') || value.contains(u'{') || value.contains(u'}') ||
-         value.front().isSpace() || value.back().isSpace();
+  return value.contains(u';') || value.contains(u'{') || value.contains(u'}') || value.front().isSpace() ||
+         value.back().isSpace();
 }
 
 void refuseReadablePassword(const QString& path) {
   const QFileInfo info(path);
-  const auto open = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  const auto open = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                    QFileDevice::WriteOther | QFileDevice::ExeOther;
   if (info.permissions() & open)
-    throw DatabaseError(
-        QStringLiteral("The settings file %1 holds a password and can be read by other users; "
-                       "allow only its owner to read it (chmod 0600 %1)")
-            .arg(path));
+    throw DatabaseError(QStringLiteral("The settings file %1 holds a password and can be read by other users; "
+                                       "allow only its owner to read it (chmod 0600 %1)")
+                            .arg(path));
 }
 
 // Reads an INI file the way operators write it: backslashes are literal
@@ -67,7 +66,6 @@ bool readOperatorIni(QIODevice& device, QSettings::SettingsMap& map) {
   }
   return true;
 }
-
 
 // unixODBC ends a braced value at the first "}" that is not doubled; FreeTDS
 // ends it at the first "}" followed by ";" and keeps "}}" as two. Bare, both
@@ -137,8 +135,7 @@ std::optional<QList<QPair<QString, QString>>> parseOdbcPairs(const QString& text
 QString ConnectionSettings::defaultPath() {
   const QString fromEnvironment = qEnvironmentVariable("GUIAS_CONFIG");
   if (!fromEnvironment.isEmpty()) return fromEnvironment;
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         QStringLiteral("/guias/guias.ini");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/guias/guias.ini");
 }
 
 ConnectionSettings ConnectionSettings::load(const QString& path) {
@@ -208,27 +205,33 @@ QString ConnectionSettings::odbcProblem() const {
     const char* setting;
     const QString& value;
     bool braced;  // always written in braces
-  } values[] = {{"Driver", driver, true},     {"Server", server, false},
+  } values[] = {{"Driver", driver, true},
+                {"Server", server, false},
                 {toFile ? "File" : "Database", toFile ? file : database, false},
-                {"User", user, false},         {"Password", password, false},
-                {"Workstation", workstation, false}, {"Encrypt", encrypt, false}};
+                {"User", user, false},
+                {"Password", password, false},
+                {"Workstation", workstation, false},
+                {"Encrypt", encrypt, false}};
   for (const auto& v : values) {
     const bool writable = v.braced ? !v.value.contains(u'}') : odbcValue(v.value).has_value();
     if (!writable)
-      return QStringLiteral("The setting Connection/%1 cannot be passed to the ODBC driver: a value that holds "
-                            "\";\", begins with \"{\" or has blanks at its ends cannot also hold \"}\"")
+      return QStringLiteral(
+                 "The setting Connection/%1 cannot be passed to the ODBC driver: a value that holds "
+                 "\";\", begins with \"{\" or has blanks at its ends cannot also hold \"}\"")
           .arg(QLatin1String(v.setting));
     if (looksLikeFileDsn(v.value))
-      return QStringLiteral("The setting Connection/%1 cannot hold \".dsn\": the ODBC driver would look for a "
-                            "file DSN of that name")
+      return QStringLiteral(
+                 "The setting Connection/%1 cannot hold \".dsn\": the ODBC driver would look for a "
+                 "file DSN of that name")
           .arg(QLatin1String(v.setting));
   }
   return {};
 }
 
 QString ConnectionSettings::odbcConnectOptions() const {
-  return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;"
-                        "SQL_ATTR_PACKET_SIZE=%2")
+  return QStringLiteral(
+             "SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY;"
+             "SQL_ATTR_PACKET_SIZE=%2")
       .arg(loginTimeoutSeconds)
       .arg(packetSize);
 }

@@ -9,7 +9,7 @@ class ItemQuery;
 // The data link (itemSource) that joins the item dataset to its readers, the
 // grid and the report dataset: both see one current row through it.
 class DataSource {
-public:
+ public:
   explicit DataSource(ItemQuery* dataSet = nullptr, QString name = QStringLiteral("EnlaceSAP"))
       : m_dataSet(dataSet), m_name(std::move(name)) {}
 
@@ -17,7 +17,7 @@ public:
   void setDataSet(ItemQuery* dataSet) { m_dataSet = dataSet; }
   const QString& name() const { return m_name; }
 
-private:
+ private:
   ItemQuery* m_dataSet;
   QString m_name;
 };

@@ -69,13 +69,9 @@ std::optional<int> ItemQuery::visibleIndexOf(int row) const {
   return std::nullopt;
 }
 
-QVariant ItemQuery::visibleValue(int visibleRow, int column) const {
-  return m_store.value(rowOf(visibleRow), column);
-}
+QVariant ItemQuery::visibleValue(int visibleRow, int column) const { return m_store.value(rowOf(visibleRow), column); }
 
-QStringView ItemQuery::visibleText(int visibleRow, int column) const {
-  return m_store.text(rowOf(visibleRow), column);
-}
+QStringView ItemQuery::visibleText(int visibleRow, int column) const { return m_store.text(rowOf(visibleRow), column); }
 
 QVariant ItemQuery::fieldValue(int index) const {
   if (m_current < 0 || index < 0 || index >= fieldCount()) return QVariant();

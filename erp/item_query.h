@@ -23,7 +23,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 // one current row, Locate over a lookup copy, and the row walk of the fill.
 class ItemQuery : public QObject, public RowSource {
   Q_OBJECT
-public:
+ public:
   ItemQuery(Connection& connection, QString statement, QString name = QStringLiteral("QueryGuias"));
 
   // Connects when not connected, runs the statement once and reads every row.
@@ -56,13 +56,13 @@ public:
 
   const RowStore& store() const { return m_store; }
 
-signals:
+ signals:
   // The visible rows changed: opened, restricted or restriction cleared.
   void rowsChanged();
   // The current row moved; Centre asks the grid to show it mid-way (after a Locate match).
   void currentChanged(int visibleRow, bool centre);
 
-private:
+ private:
   void load();
   [[noreturn]] void fail(const QString& message) const;
   std::size_t visibleCount() const;

@@ -18,8 +18,7 @@ SortKey keyOf(QStringView text, std::uint32_t row) {
   SortKey key;
   key.row = row;
   const qsizetype units = std::min<qsizetype>(text.size(), 16);
-  for (qsizetype i = 0; i < units; ++i)
-    key.prefix[i / 4] |= std::uint64_t(text[i].unicode()) << (48 - 16 * (i % 4));
+  for (qsizetype i = 0; i < units; ++i) key.prefix[i / 4] |= std::uint64_t(text[i].unicode()) << (48 - 16 * (i % 4));
   return key;
 }
 
@@ -29,8 +28,10 @@ LookupIndex::LookupIndex(const RowStore& store, int column) : m_store(store), m_
   std::vector<SortKey> keys;
   keys.reserve(store.rowCount());
   for (int row = 0; row < store.rowCount(); ++row)
-    if (store.isNull(row, column)) m_order.push_back(row);  // null sorts first, in query order
-    else keys.push_back(keyOf(store.text(row, column), row));
+    if (store.isNull(row, column))
+      m_order.push_back(row);  // null sorts first, in query order
+    else
+      keys.push_back(keyOf(store.text(row, column), row));
   m_firstNonNull = m_order.size();
   // Ties on the packed prefix fall back to the whole text, then to the query
   // order, which makes the result the same as a stable sort by text.
@@ -58,8 +59,8 @@ std::optional<int> LookupIndex::findFirst(const QString& text, bool partial) con
 std::optional<int> LookupIndex::findFirstIgnoringCase(const QString& text, bool partial) const {
   for (std::size_t i = m_firstNonNull; i < m_order.size(); ++i) {
     const QStringView value = m_store.text(m_order[i], m_column);
-    const bool match = partial ? value.startsWith(text, Qt::CaseInsensitive)
-                               : value.compare(text, Qt::CaseInsensitive) == 0;
+    const bool match =
+        partial ? value.startsWith(text, Qt::CaseInsensitive) : value.compare(text, Qt::CaseInsensitive) == 0;
     if (match) return static_cast<int>(m_order[i]);
   }
   return std::nullopt;

@@ -14,7 +14,7 @@ namespace guias {
 // query's order. In that order the rows that begin with a text are one run,
 // so a prefix search is a binary search.
 class LookupIndex {
-public:
+ public:
   LookupIndex(const RowStore& store, int column);
 
   int column() const { return m_column; }
@@ -24,7 +24,7 @@ public:
   // The same, comparing letters without regard to case; a linear scan in this order.
   std::optional<int> findFirstIgnoringCase(const QString& text, bool partial) const;
 
-private:
+ private:
   const RowStore& m_store;
   int m_column;
   std::vector<std::uint32_t> m_order;  // row numbers, sorted

@@ -17,7 +17,7 @@ struct FieldDef {
 // visible rows in their order. The item dataset implements it; the label fill
 // reads through it and knows nothing else of the database.
 class RowSource {
-public:
+ public:
   virtual ~RowSource() = default;
 
   virtual QString name() const = 0;

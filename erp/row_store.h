@@ -15,7 +15,7 @@ namespace guias {
 // fit in a few hundred bytes each instead of one heap string per cell, and
 // loading never copies what it has already stored. Cells are text or null.
 class RowStore {
-public:
+ public:
   void setFields(std::vector<FieldDef> fields);
   const std::vector<FieldDef>& fields() const { return m_fields; }
   int fieldCount() const { return static_cast<int>(m_fields.size()); }
@@ -33,7 +33,7 @@ public:
   QVariant value(int row, int column) const;  // QString, or null
   std::size_t memoryBytes() const;
 
-private:
+ private:
   struct Cell {
     std::uint32_t begin = 0;   // position in the column's text space
     std::uint32_t length = 0;  // m_nullLength for a null cell
@@ -44,7 +44,7 @@ private:
   struct Column {
     std::vector<std::unique_ptr<char16_t[]>> storage;
     std::vector<char16_t*> slotCount;  // the start of every block
-    std::uint32_t used = 0;         // next free position in the text space
+    std::uint32_t used = 0;            // next free position in the text space
     std::vector<Cell> cells;
   };
   static constexpr std::uint32_t m_blockUnits = 1u << 20;

@@ -34,7 +34,7 @@ struct CanvasFont {
 // picture is drawn stretched into a rectangle without rounding its parts one by
 // one. Text is always written without a background box.
 class Canvas {
-public:
+ public:
   virtual ~Canvas() = default;
 
   virtual int pixelsPerInchX() const = 0;

@@ -40,15 +40,11 @@ QFont CanvasFontMetrics::toQFont(const CanvasFont& font) {
   return result;
 }
 
-QString CanvasFontMetrics::resolvedFamily(const CanvasFont& font) {
-  return QFontInfo(toQFont(font)).family();
-}
+QString CanvasFontMetrics::resolvedFamily(const CanvasFont& font) { return QFontInfo(toQFont(font)).family(); }
 
-CanvasFontMetrics::CanvasFontMetrics(const CanvasFont& font)
-    : m_font(toQFont(font)), m_raw(cachedRawFont(m_font)) {}
+CanvasFontMetrics::CanvasFontMetrics(const CanvasFont& font) : m_font(toQFont(font)), m_raw(cachedRawFont(m_font)) {}
 
-void CanvasFontMetrics::layout(const QString& text, std::vector<int>& advances,
-                                std::vector<quint32>& glyphs) const {
+void CanvasFontMetrics::layout(const QString& text, std::vector<int>& advances, std::vector<quint32>& glyphs) const {
   const qsizetype n = text.size();
   advances.assign(n, 0);
   glyphs.assign(n, 0);

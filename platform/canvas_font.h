@@ -13,7 +13,7 @@ namespace guias {
 // measure alike: design advances at the pixel height, kerning off, each advance
 // rounded to a whole pixel. Needs a QGuiApplication.
 class CanvasFontMetrics {
-public:
+ public:
   explicit CanvasFontMetrics(const CanvasFont& font);
 
   static QFont toQFont(const CanvasFont& font);
@@ -30,7 +30,7 @@ public:
   const QRawFont& rawFont() const { return m_raw; }
   const QFont& font() const { return m_font; }
 
-private:
+ private:
   QFont m_font;
   QRawFont m_raw;
 };

@@ -5,7 +5,7 @@ namespace guias {
 namespace {
 
 class IdlePump final : public EventPump {
-public:
+ public:
   void processMessages() override {}
 };
 

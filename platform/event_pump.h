@@ -6,7 +6,7 @@ namespace guias {
 // Lets long operations (the fill, the print loop) hand control to the window
 // for pending messages at fixed points. Without a window it does nothing.
 class EventPump {
-public:
+ public:
   virtual ~EventPump() = default;
   virtual void processMessages() = 0;
 };

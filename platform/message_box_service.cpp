@@ -7,7 +7,7 @@ namespace guias {
 namespace {
 
 class StdErrMessageBox final : public MessageBoxService {
-public:
+ public:
   void show(const QString& caption, const QString& text, MessageIcon) override {
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
   }

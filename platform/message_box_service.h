@@ -10,7 +10,7 @@ namespace guias {
 enum class MessageIcon { Error, Warning, Information };
 
 class MessageBoxService {
-public:
+ public:
   virtual ~MessageBoxService() = default;
   virtual void show(const QString& caption, const QString& text, MessageIcon icon) = 0;
 };

@@ -5,7 +5,7 @@ namespace guias {
 namespace {
 
 class NoPrintService final : public PrintService {
-public:
+ public:
   QStringList printerNames() override { return {}; }
   QString defaultPrinterName() override { return {}; }
   std::unique_ptr<PrintDevice> openPrinter(const QString&) override { return nullptr; }

@@ -69,7 +69,7 @@ struct DeviceCaps {
 
 // A print service's refusal, with its own message in what() as UTF-8.
 class PrintServiceError : public std::runtime_error {
-public:
+ public:
   explicit PrintServiceError(const QString& message) : std::runtime_error(message.toStdString()) {}
   QString message() const { return QString::fromUtf8(what()); }
 };
@@ -86,7 +86,7 @@ struct PrinterChoice {
 // the service's business; a failure to deliver a job surfaces from endDoc as an
 // exception.
 class PrintDevice {
-public:
+ public:
   virtual ~PrintDevice() = default;
 
   // The driver's current settings block; none when the driver gives none.
@@ -115,7 +115,7 @@ public:
 
 // The system's print service: its printers, in its own order, and the default one.
 class PrintService {
-public:
+ public:
   virtual ~PrintService() = default;
   virtual QStringList printerNames() = 0;
   // Empty when the service names no default printer.

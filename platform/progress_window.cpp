@@ -5,7 +5,7 @@ namespace guias {
 namespace {
 
 class NoProgressWindow final : public ProgressWindow {
-public:
+ public:
   void start(const QString&) override {}
   void setMessage(const QString&) override {}
   bool terminated() const override { return false; }
@@ -13,7 +13,7 @@ public:
 };
 
 class NoProgressWindows final : public ProgressWindows {
-public:
+ public:
   std::unique_ptr<ProgressWindow> create() override { return std::make_unique<NoProgressWindow>(); }
 };
 

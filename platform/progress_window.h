@@ -9,7 +9,7 @@ namespace guias {
 // while printing) and a Cancel button. While it is shown, the window that was
 // active when it appeared is disabled, so nothing else can start meanwhile.
 class ProgressWindow {
-public:
+ public:
   virtual ~ProgressWindow() = default;
   // Shows the window with Message, the Cancel button and no bar.
   virtual void start(const QString& message) = 0;
@@ -23,7 +23,7 @@ public:
 // Makes progress windows: the application installs the Qt one; without it
 // printing shows no window and is never cancelled.
 class ProgressWindows {
-public:
+ public:
   virtual ~ProgressWindows() = default;
   virtual std::unique_ptr<ProgressWindow> create() = 0;
 };

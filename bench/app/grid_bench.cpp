@@ -6,12 +6,12 @@
 #include "app/line_edit.h"
 #include "app/main_window.h"
 
+#include <benchmark/benchmark.h>
 #include <QFile>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <benchmark/benchmark.h>
 #include <memory>
 
 using namespace guias;

@@ -4,11 +4,11 @@
 #include "erp/connection.h"
 #include "erp/item_query.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <benchmark/benchmark.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -96,7 +96,8 @@ void bm_FollowingKeystroke(benchmark::State& state) {
   const QStringList prefixes = {"84", "849", "8491", "84912", "A", "XYZ", "8400000000058"};
   int i = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(q.locate(QStringLiteral("codebars"), prefixes[i++ % prefixes.size()], LocateOption::PartialKey));
+    benchmark::DoNotOptimize(
+        q.locate(QStringLiteral("codebars"), prefixes[i++ % prefixes.size()], LocateOption::PartialKey));
 }
 BENCHMARK(bm_FollowingKeystroke)->Unit(benchmark::kMicrosecond);
 

@@ -7,11 +7,11 @@
 #include "labels/fill/engine.h"
 #include "labels/template/label_template.h"
 
+#include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <stdexcept>
 
@@ -44,7 +44,10 @@ void writeItems(const QString& path) {
 
 // The label as the window holds it, over the bench database.
 struct BenchLabel {
-  BenchLabel() : connection(ConnectionSettings::sqLiteFile(write(dir))), itemQuery(connection, statement()), itemSource(&itemQuery) {
+  BenchLabel()
+      : connection(ConnectionSettings::sqLiteFile(write(dir))),
+        itemQuery(connection, statement()),
+        itemSource(&itemQuery) {
     itemQuery.open();
     nameAsLabelDataSet(labelDataset);
     labelDataset.dataSource = &itemSource;
@@ -57,7 +60,9 @@ struct BenchLabel {
     writeItems(path);
     return path;
   }
-  static QString statement() { return QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode"); }
+  static QString statement() {
+    return QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
+  }
 
   QTemporaryDir dir;
   Connection connection;

@@ -2,8 +2,8 @@
 // a 100-character description, and 1,000 Code 39 symbols drawn into images
 // beside the zint command-line tool making the same symbols.
 #include "labels/barcode/barcode.h"
-#include "labels/render/text_drawer.h"
 #include "labels/render/page_draw.h"
+#include "labels/render/text_drawer.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/label_template.h"
 #include "labels/template/memo_view.h"
@@ -12,6 +12,7 @@
 #include "platform/canvas_font.h"
 #include "platform/qt/qt_canvas.h"
 
+#include <benchmark/benchmark.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,11 +20,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 
 using namespace guias;
 
@@ -32,7 +32,8 @@ namespace {
 double childrenCpuMs() {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double threadCpuMs() {
@@ -41,8 +42,8 @@ double threadCpuMs() {
   return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-const QString description =
-    QStringLiteral("TORNILLO HEXAGONAL ACERO GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CON TUERCA Y ARANDELA CAJA X 100 UN");
+const QString description = QStringLiteral(
+    "TORNILLO HEXAGONAL ACERO GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CON TUERCA Y ARANDELA CAJA X 100 UN");
 
 // One prepared label page, as a fill leaves it.
 struct Label {
@@ -128,9 +129,9 @@ void bm_Code39VersusZint(benchmark::State& state) {
   QElapsedTimer timer;
   const double zintCpuBefore = childrenCpuMs();
   timer.start();
-  const int exit = QProcess::execute(zint, {QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("--batch"),
-                                           QStringLiteral("-i"), list.fileName(), QStringLiteral("-o"),
-                                           dir.filePath(QStringLiteral("z~~~~.png"))});
+  const int exit = QProcess::execute(
+      zint, {QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("--batch"), QStringLiteral("-i"),
+             list.fileName(), QStringLiteral("-o"), dir.filePath(QStringLiteral("z~~~~.png"))});
   const double zintMs = timer.nsecsElapsed() / 1e6;
   const double zintCpuMs = childrenCpuMs() - zintCpuBefore;
   if (exit != 0) {

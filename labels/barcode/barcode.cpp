@@ -8,8 +8,8 @@
 #include "platform/canvas.h"
 
 #include <QPolygon>
-#include <algorithm>
 #include <QRectF>
+#include <algorithm>
 #include <cmath>
 
 namespace guias {
@@ -26,38 +26,46 @@ int findIdx(char c) {
 
 // Puts the transform back however the drawing ends.
 class TransformGuard {
-public:
+ public:
   explicit TransformGuard(Canvas& canvas) : m_canvas(canvas) {}
   ~TransformGuard() { m_canvas.resetTransform(); }
   TransformGuard(const TransformGuard&) = delete;
   TransformGuard& operator=(const TransformGuard&) = delete;
 
-private:
+ private:
   Canvas& m_canvas;
 };
 
 // The symbol's own frame (u along the bars' row, v across it, L by T units)
 // turned counter-clockwise into the picture, y pointing down.
 class SymbolFrame {
-public:
+ public:
   SymbolFrame(int quarter, int length, int thickness) : m_q(quarter), m_l(length), m_t(thickness) {}
 
   // A picture cell (a one-unit square) for the cell (u, v).
   QPoint cell(int u, int v) const {
     switch (m_q) {
-      case 90: return {v, m_l - 1 - u};
-      case 180: return {m_l - 1 - u, m_t - 1 - v};
-      case 270: return {m_t - 1 - v, u};
-      default: return {u, v};
+      case 90:
+        return {v, m_l - 1 - u};
+      case 180:
+        return {m_l - 1 - u, m_t - 1 - v};
+      case 270:
+        return {m_t - 1 - v, u};
+      default:
+        return {u, v};
     }
   }
   // A corner point (u, v) of the frame.
   QPointF point(double u, double v) const {
     switch (m_q) {
-      case 90: return {v, m_l - u};
-      case 180: return {m_l - u, m_t - v};
-      case 270: return {m_t - v, u};
-      default: return {u, v};
+      case 90:
+        return {v, m_l - u};
+      case 180:
+        return {m_l - u, m_t - v};
+      case 270:
+        return {m_t - v, u};
+      default:
+        return {u, v};
     }
   }
   QRect rect(double u, double v, double width, double height) const {
@@ -65,7 +73,7 @@ public:
     return QRect(qRound(r.left()), qRound(r.top()), qRound(r.width()), qRound(r.height()));
   }
 
-private:
+ private:
   int m_q, m_l, m_t;
 };
 
@@ -87,7 +95,7 @@ std::string Barcode::makeData() {
     throw ReportError(QStringLiteral("%1: wrong BarcodeType").arg(className));
   if (m_typ != BarcodeType::Code39)
     throw ReportError(QStringLiteral("%1: barcode type %2 is not supported")
-                        .arg(className, QString::fromLatin1(barcodeTypes[static_cast<int>(m_typ)].name)));
+                          .arg(className, QString::fromLatin1(barcodeTypes[static_cast<int>(m_typ)].name)));
   return code39();
 }
 

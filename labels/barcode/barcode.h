@@ -19,7 +19,7 @@ enum class CheckSumMethod { None, Modulo10 };
 // picture units (one narrow module each) and draws it stretched into a device
 // rectangle. Only Code 39 is built.
 class Barcode {
-public:
+ public:
   Barcode();
 
   // The element string for Typ and Text; sets the element widths first.
@@ -63,7 +63,7 @@ public:
   // go to the nearest).
   int quarterAngle() const;
 
-private:
+ private:
   void makeModules();
   std::string code39();
   void doLines(Canvas& canvas, const std::string& data, int length, int thickness);

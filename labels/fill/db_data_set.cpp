@@ -4,9 +4,9 @@
 #include "erp/item_query.h"
 #include "erp/row_source.h"
 #include "labels/template/custom_engine.h"
-#include "labels/template/report_error.h"
 #include "labels/template/label_template.h"
 #include "labels/template/report.h"
+#include "labels/template/report_error.h"
 #include "labels/template/value_text.h"
 
 #include <algorithm>
@@ -92,9 +92,7 @@ int DbDataSet::findColumn(const QString& name) const {
   return at->index;
 }
 
-QString DbDataSet::quotedName(const QString& index) const {
-  return userName() + QStringLiteral(".\"") + index + u'"';
-}
+QString DbDataSet::quotedName(const QString& index) const { return userName() + QStringLiteral(".\"") + index + u'"'; }
 
 void DbDataSet::reportError(const QString& text) const {
   if (!reportRef) return;
@@ -194,8 +192,8 @@ void DbDataSet::assignBlobTo(const QString& index, QStringList& lines) {
   const int column = findColumn(index);
   if (column < 0) return;
   const QVariant value = m_ds->fieldValue(column);
-  const QString text = value.typeId() == QMetaType::QByteArray ? QString::fromLocal8Bit(value.toByteArray())
-                                                               : varToStr(value);
+  const QString text =
+      value.typeId() == QMetaType::QByteArray ? QString::fromLocal8Bit(value.toByteArray()) : varToStr(value);
   lines = splitLines(text);
 }
 

@@ -40,7 +40,7 @@ class DbDataSet final : public CustomDbDataSet {
   // The item dataset taken by Initialize; nullptr before.
   RowSource* itemDataSet() const { return m_ds; }
 
-private:
+ private:
   struct Column {
     QString name;
     int index;  // in the item dataset

@@ -1,9 +1,9 @@
 #include "labels/fill/engine.h"
 
 #include "labels/template/band.h"
-#include "labels/template/report_error.h"
 #include "labels/template/page.h"
 #include "labels/template/report.h"
+#include "labels/template/report_error.h"
 #include "labels/template/view.h"
 #include "platform/event_pump.h"
 #include "platform/message_box_service.h"
@@ -216,8 +216,7 @@ void Engine::runBand(ReportPage& page, MasterData& band) {
   }
 }
 
-void Engine::placeBand(ReportPage& page, MasterData& band,
-                           const std::vector<ReportComponent*>& objects) {
+void Engine::placeBand(ReportPage& page, MasterData& band, const std::vector<ReportComponent*>& objects) {
   curObject = band.name();
   band.beforePrint();
   for (ReportComponent* object : objects) {

@@ -19,7 +19,7 @@ class ReportPage;
 // prepared pages, evaluates data references and expressions, and reports the
 // errors of a fill in one message box.
 class Engine final : public CustomEngine, private ExpressionContext {
-public:
+ public:
   explicit Engine(Report& report) : CustomEngine(report) {}
 
   // Runs a fill; True when it made its pages without any error. A call made
@@ -35,7 +35,7 @@ public:
   // Expressions compiled since the current (or last) fill started.
   int compileCount() const { return m_compileCount; }
 
-private:
+ private:
   struct LessIgnoringCase {
     bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
   };

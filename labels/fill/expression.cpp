@@ -28,7 +28,7 @@ using Node = Expression::Node;
 //   Unary  := '-' Unary | Primary
 //   Primary:= literal | number | '<' reference '>' | name ['(' Expr ')'] | '(' Expr ')'
 class Parser {
-public:
+ public:
   Parser(const QString& text, ExpressionContext& context) : m_text(text), m_context(context) {}
 
   std::unique_ptr<Node> parse() {
@@ -38,7 +38,7 @@ public:
     return root;
   }
 
-private:
+ private:
   [[noreturn]] void fail(const QString& message) const { throw CompileError(message); }
 
   void skipBlanks() {
@@ -218,7 +218,7 @@ double toNumber(const QVariant& v) {
   const double value = v.toString().toDouble(&ok);
   if (!ok)
     throw ReportError(QStringLiteral("Could not convert variant of type (%1) into type (Double)")
-                        .arg(QString::fromLatin1(v.typeName())));
+                          .arg(QString::fromLatin1(v.typeName())));
   return value;
 }
 

@@ -10,7 +10,7 @@ namespace guias {
 
 // What a compiled expression asks of the fill while it is evaluated.
 class ExpressionContext {
-public:
+ public:
   virtual ~ExpressionContext() = default;
   // The value of a name given to Get (the text of an angle-bracket reference).
   virtual QVariant get(const QString& name) = 0;
@@ -20,7 +20,7 @@ public:
 
 // A compile error; what() holds the compiler's message.
 class CompileError : public std::runtime_error {
-public:
+ public:
   explicit CompileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
@@ -29,7 +29,7 @@ public:
 // Get(...), bare names, and <reference>, which stands for Get('reference').
 // + joins texts when either side is text and adds numbers otherwise.
 class Expression {
-public:
+ public:
   // Throws CompileError.
   static std::unique_ptr<Expression> compile(const QString& text, ExpressionContext& context);
   ~Expression();
@@ -39,7 +39,7 @@ public:
 
   struct Node;
 
-private:
+ private:
   explicit Expression(std::unique_ptr<Node> root);
   std::unique_ptr<Node> m_root;
 };

@@ -40,15 +40,17 @@ struct PageSettings {
 
 // One call of Print: the state that lives from choosing the printer to the end of the job.
 class PrintLoop {
-public:
+ public:
   PrintLoop(PreviewPages& pages, Report& report, CustomPrinter& printer)
-      : m_pages(pages), m_report(report), m_printer(printer),
+      : m_pages(pages),
+        m_report(report),
+        m_printer(printer),
         m_pageNumbers(parsePageNumbers(report.printOptions.pageNumbers)),
         m_terminated(report.engine() ? report.engine()->terminated : m_ownTerminated) {}
 
   void doPrint();
 
-private:
+ private:
   bool printPages();
   bool printPage(int entry);
   void openProgress();
@@ -141,11 +143,15 @@ bool PrintLoop::printPage(int entry) {
   const DuplexMode duplex = optionsDuplex != DuplexMode::None ? optionsDuplex : page->duplex;
 
   if (!m_printed) m_printer.beginDoc();
-  const PageSettings settings{page->paperSize(), roundHalfEven(page->paperWidth()),
-                               roundHalfEven(page->paperHeight()), bin, page->orientation, duplex};
+  const PageSettings settings{page->paperSize(),
+                              roundHalfEven(page->paperWidth()),
+                              roundHalfEven(page->paperHeight()),
+                              bin,
+                              page->orientation,
+                              duplex};
   if (options.printMode == PrintMode::Default && (!m_printed || settings != m_last))
-    m_printer.setPrintParams(page->paperSize(), page->paperWidth(), page->paperHeight(), page->orientation, bin,
-                            duplex, copies);
+    m_printer.setPrintParams(page->paperSize(), page->paperWidth(), page->paperHeight(), page->orientation, bin, duplex,
+                             copies);
 
   m_printer.beginPage();
   // The device's origin is the printable area's corner; the margins, in whole

@@ -21,18 +21,21 @@ int tenthsOfMm(double mm) { return static_cast<int>(roundHalfEven(mm * 10.0)); }
 
 int duplexCode(DuplexMode mode, int driverDefault) {
   switch (mode) {
-    case DuplexMode::Vertical: return dmdupVertical;
-    case DuplexMode::Horizontal: return dmdupHorizontal;
-    case DuplexMode::Simplex: return dmdupSimplex;
-    case DuplexMode::None: break;
+    case DuplexMode::Vertical:
+      return dmdupVertical;
+    case DuplexMode::Horizontal:
+      return dmdupHorizontal;
+    case DuplexMode::Simplex:
+      return dmdupSimplex;
+    case DuplexMode::None:
+      break;
   }
   return driverDefault;
 }
 
 }  // namespace
 
-CustomPrinter::CustomPrinter(const QString& name, const QString& port)
-    : m_name(name), m_port(port) {}
+CustomPrinter::CustomPrinter(const QString& name, const QString& port) : m_name(name), m_port(port) {}
 
 // ---------------------------------------------------------------------------
 
@@ -58,7 +61,8 @@ void Printer::init() {
   m_defDuplex = m_mode.duplex;
   m_defPaperWidth = m_paperWidth;
   m_defPaperHeight = m_paperHeight;
-  m_defOrientation = m_mode.orientation == dmorientPortrait ? PrinterOrientation::Portrait : PrinterOrientation::Landscape;
+  m_defOrientation =
+      m_mode.orientation == dmorientPortrait ? PrinterOrientation::Portrait : PrinterOrientation::Landscape;
   m_paper = m_defPaper;
   m_orientation = m_defOrientation;
   m_papers = m_handle->papers();
@@ -84,9 +88,8 @@ bool Printer::updateDeviceCaps() {
   return true;
 }
 
-void Printer::setPrintParams(int paperSize, double paperWidth, double paperHeight,
-                                 PrinterOrientation orientation, int bin, DuplexMode duplex,
-                                 int copies) {
+void Printer::setPrintParams(int paperSize, double paperWidth, double paperHeight, PrinterOrientation orientation,
+                             int bin, DuplexMode duplex, int copies) {
   if (!m_handle) return;
   m_mode.fields |= dmOrientation | dmPapersize | dmCopies | dmDefaultsource;
   if (paperSize == customPaperSize) {
@@ -168,8 +171,7 @@ Canvas* Printer::canvas() { return m_handle ? m_handle->pageCanvas() : nullptr; 
 
 // ---------------------------------------------------------------------------
 
-VirtualPrinter::VirtualPrinter(const QString& name, const QString& port)
-    : CustomPrinter(name, port) {}
+VirtualPrinter::VirtualPrinter(const QString& name, const QString& port) : CustomPrinter(name, port) {}
 
 void VirtualPrinter::init() {
   if (m_initialized) return;
@@ -190,7 +192,7 @@ void VirtualPrinter::init() {
 }
 
 void VirtualPrinter::setPrintParams(int paperSize, double paperWidth, double paperHeight,
-                                        PrinterOrientation orientation, int, DuplexMode, int) {
+                                    PrinterOrientation orientation, int, DuplexMode, int) {
   QSizeF size(paperWidth, paperHeight);
   if (paperSize != customPaperSize) {
     const QPageSize::PageSizeId id = QPageSize::id(paperSize);

@@ -16,7 +16,7 @@ class Canvas;
 // back in whole millimetres, the settings of the page last set, and jobs of
 // pages drawn on its canvas.
 class CustomPrinter {
-public:
+ public:
   CustomPrinter(const QString& name, const QString& port);
   virtual ~CustomPrinter() = default;
   CustomPrinter(const CustomPrinter&) = delete;
@@ -32,9 +32,8 @@ public:
   virtual void endPage() = 0;
   // Sends a page's settings: paper size code, width and height in millimetres,
   // orientation, paper source, duplex mode and the driver's copy count.
-  virtual void setPrintParams(int paperSize, double paperWidth, double paperHeight,
-                              PrinterOrientation orientation, int bin, DuplexMode duplex,
-                              int copies) = 0;
+  virtual void setPrintParams(int paperSize, double paperWidth, double paperHeight, PrinterOrientation orientation,
+                              int bin, DuplexMode duplex, int copies) = 0;
 
   // The canvas of the page being printed; null outside a page.
   virtual Canvas* canvas() { return nullptr; }
@@ -76,7 +75,7 @@ public:
   // Why the print service did not take the last job ended; empty when it did.
   const QString& deliveryError() const { return m_deliveryError; }
 
-protected:
+ protected:
   QString m_name;
   QString m_port;
   QString m_title;
@@ -109,7 +108,7 @@ protected:
 // An installed printer, reached through the print service. Its driver's
 // settings block lives as long as the object and is changed in place.
 class Printer final : public CustomPrinter {
-public:
+ public:
   Printer(PrintService& service, const QString& name, const QString& port);
 
   void init() override;
@@ -118,9 +117,8 @@ public:
   void beginPage() override;
   void endDoc() override;
   void endPage() override;
-  void setPrintParams(int paperSize, double paperWidth, double paperHeight,
-                      PrinterOrientation orientation, int bin, DuplexMode duplex,
-                      int copies) override;
+  void setPrintParams(int paperSize, double paperWidth, double paperHeight, PrinterOrientation orientation, int bin,
+                      DuplexMode duplex, int copies) override;
   Canvas* canvas() override;
 
   // Reads resolution, paper size and margins from the device; shows "Printer
@@ -129,7 +127,7 @@ public:
   // The driver's settings block as last written.
   const DeviceMode& mode() const { return m_mode; }
 
-private:
+ private:
   PrintService& m_service;
   std::unique_ptr<PrintDevice> m_handle;
   DeviceMode m_mode;
@@ -138,7 +136,7 @@ private:
 // Stands in for printers when none is installed: 600 × 600 dpi, A4 portrait,
 // always initialised, and it prints nothing.
 class VirtualPrinter final : public CustomPrinter {
-public:
+ public:
   VirtualPrinter(const QString& name, const QString& port);
 
   void init() override;
@@ -147,9 +145,8 @@ public:
   void beginPage() override;
   void endDoc() override;
   void endPage() override;
-  void setPrintParams(int paperSize, double paperWidth, double paperHeight,
-                      PrinterOrientation orientation, int bin, DuplexMode duplex,
-                      int copies) override;
+  void setPrintParams(int paperSize, double paperWidth, double paperHeight, PrinterOrientation orientation, int bin,
+                      DuplexMode duplex, int copies) override;
 };
 
 }  // namespace guias

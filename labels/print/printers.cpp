@@ -54,9 +54,7 @@ void Printers::setPrinterIndex(int index) {
   items(index)->init();
 }
 
-CustomPrinter* Printers::printer() const {
-  return m_printerIndex >= 0 ? items(m_printerIndex) : nullptr;
-}
+CustomPrinter* Printers::printer() const { return m_printerIndex >= 0 ? items(m_printerIndex) : nullptr; }
 
 void Printers::selectPrinter(const QString& name) {
   const int index = indexOf(name);

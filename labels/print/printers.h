@@ -15,7 +15,7 @@ class PrintService;
 // once: the default printer of that moment becomes current (and is
 // initialised); with no printers the list holds the virtual printer.
 class Printers {
-public:
+ public:
   explicit Printers(PrintService& service);
 
   int count() const { return static_cast<int>(m_printers.size()); }
@@ -34,7 +34,7 @@ public:
   void selectPrinter(const QString& name);
   bool hasPhysicalPrinters() const { return m_hasPhysicalPrinters; }
 
-private:
+ private:
   void fillPrinters(PrintService& service);
 
   std::vector<std::unique_ptr<CustomPrinter>> m_printers;

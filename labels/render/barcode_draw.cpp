@@ -27,9 +27,7 @@ void configure(Barcode& generator, const BarcodeView& view) {
   generator.setText(toSystemCodePage(view.text));
 }
 
-bool turned(const Barcode& generator) {
-  return generator.quarterAngle() == 90 || generator.quarterAngle() == 270;
-}
+bool turned(const Barcode& generator) { return generator.quarterAngle() == 90 || generator.quarterAngle() == 270; }
 
 // Writes Text word-wrapped inside R, line under line.
 void drawWrapped(Canvas& canvas, const QString& text, const QRect& r) {
@@ -81,8 +79,8 @@ QString sizeBarCodeView(BarcodeView& view) {
   return sizeWith(generator, view);
 }
 
-void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double scaleY,
-                     double offsetX, double offsetY, bool isPrinting) {
+void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
+                     bool isPrinting) {
   Barcode generator;
   const QString errorText = sizeWith(generator, view);
   ViewDrawState state = beginDraw(view, canvas, scaleX, scaleY, offsetX, offsetY);

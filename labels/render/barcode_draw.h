@@ -17,8 +17,8 @@ QString sizeBarCodeView(BarcodeView& view);
 
 // Sizes the object, then draws its background, the symbol (or the error text
 // in red) and its frame.
-void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double scaleY,
-                     double offsetX, double offsetY, bool isPrinting);
+void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
+                     bool isPrinting);
 
 // The object's bounds in report units after sizing, widened on both sides by
 // any overhang of its text.

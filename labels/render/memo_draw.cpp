@@ -28,13 +28,13 @@ bool replaceAll(QString& line, const QString& macro, const QString& value) {
 
 // The drawer's lock, released however the drawing ends.
 class DrawTextLock {
-public:
+ public:
   explicit DrawTextLock(TextDrawer& drawer) : m_drawer(drawer) { m_drawer.lock(); }
   ~DrawTextLock() { m_drawer.unlock(); }
   DrawTextLock(const DrawTextLock&) = delete;
   DrawTextLock& operator=(const DrawTextLock&) = delete;
 
-private:
+ private:
   TextDrawer& m_drawer;
 };
 
@@ -68,16 +68,16 @@ void extractMacros(CustomMemoView& memo, int totalPages, int copyNo) {
   if (changed) memo.memo = lines;
 }
 
-void drawMemo(CustomMemoView& memo, Canvas& canvas, double scaleX, double scaleY, double offsetX,
-              double offsetY, const ViewDrawContext& context) {
+void drawMemo(CustomMemoView& memo, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
+              const ViewDrawContext& context) {
   if (memo.allowExpressions) extractMacros(memo, context.totalPages, context.copyNo);
 
   TextDrawer& drawer = frxDrawText();
   DrawTextLock lock(drawer);
   drawer.useMeasuringCanvasOf(canvas);
   drawer.setFont(memo.font());
-  drawer.setOptions(memo.wordWrap, memo.allowHTMLTags, memo.rtlReading, memo.wordBreak, memo.clipped,
-                    memo.wysiwyg, memo.rotation);
+  drawer.setOptions(memo.wordWrap, memo.allowHTMLTags, memo.rtlReading, memo.wordBreak, memo.clipped, memo.wysiwyg,
+                    memo.rotation);
   drawer.setGaps(memo.paragraphGap, memo.charSpacing, memo.lineSpacing);
   const DeviceRect scaled = memoTextRect(memo, beginDraw(memo, canvas, scaleX, scaleY, offsetX, offsetY));
   const DeviceRect original = memoTextRect(memo, beginDraw(memo, canvas, 1, 1, 0, 0));

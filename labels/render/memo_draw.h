@@ -20,7 +20,7 @@ void extractMacros(CustomMemoView& memo, int totalPages, int copyNo);
 
 // Draws the memo: substitutions, background and frame, then its text through
 // the shared text drawer, under the drawer's lock.
-void drawMemo(CustomMemoView& memo, Canvas& canvas, double scaleX, double scaleY, double offsetX,
-              double offsetY, const ViewDrawContext& context);
+void drawMemo(CustomMemoView& memo, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
+              const ViewDrawContext& context);
 
 }  // namespace guias

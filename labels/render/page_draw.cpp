@@ -16,7 +16,7 @@ int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 // Restores the canvas's clipping however the drawing ends.
 class ClipGuard {
-public:
+ public:
   explicit ClipGuard(Canvas* canvas) : m_canvas(canvas) {
     if (m_canvas) m_canvas->saveClip();
   }
@@ -26,7 +26,7 @@ public:
   ClipGuard(const ClipGuard&) = delete;
   ClipGuard& operator=(const ClipGuard&) = delete;
 
-private:
+ private:
   Canvas* m_canvas;
 };
 
@@ -38,20 +38,20 @@ void collectObjects(const Component& parent, std::vector<Component*>& objects) {
   }
 }
 
-bool visibleOn(const View& view, const Canvas& canvas, double scaleX, double scaleY, double offsetX,
-               double offsetY) {
+bool visibleOn(const View& view, const Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY) {
   if (canvas.isMetafile()) return true;
   const double left = view.absLeft();
   const double top = view.absTop();
   const DeviceRect area{roundToInt(left * scaleX) - 20, roundToInt(top * scaleY) - 20,
-                         roundToInt((left + view.width()) * scaleX) + 20, roundToInt((top + view.height()) * scaleY) + 20};
+                        roundToInt((left + view.width()) * scaleX) + 20,
+                        roundToInt((top + view.height()) * scaleY) + 20};
   return canvas.rectVisible(area.toQRect().translated(roundToInt(offsetX), roundToInt(offsetY)));
 }
 
 }  // namespace
 
-void drawReportPage(const ReportPage& page, Canvas& canvas, double scaleX, double scaleY,
-                    double offsetX, double offsetY, bool isPrinting) {
+void drawReportPage(const ReportPage& page, Canvas& canvas, double scaleX, double scaleY, double offsetX,
+                    double offsetY, bool isPrinting) {
   if (!page.backPictureVisible || (isPrinting && !page.backPicturePrintable)) return;
   const double width = (page.paperWidth() - page.leftMargin - page.rightMargin) * unitsPerMm;
   const double height = (page.paperHeight() - page.topMargin - page.bottomMargin) * unitsPerMm;
@@ -64,8 +64,8 @@ void drawReportPage(const ReportPage& page, Canvas& canvas, double scaleX, doubl
   drawFrame(page.frame, state);
 }
 
-void drawPage(PreviewPages& pages, int index, Canvas& canvas, double scaleX, double scaleY,
-              double offsetX, double offsetY) {
+void drawPage(PreviewPages& pages, int index, Canvas& canvas, double scaleX, double scaleY, double offsetX,
+              double offsetY) {
   std::unique_ptr<ReportPage> page = pages.getPage(index);
   if (!page) return;
   // The page is our own copy, so swapping its margins touches nothing else.
@@ -76,8 +76,8 @@ void drawPage(PreviewPages& pages, int index, Canvas& canvas, double scaleX, dou
   ClipGuard clip(printer ? nullptr : &canvas);
   if (!printer) {
     const DeviceRect paper{roundToInt(offsetX), roundToInt(offsetY),
-                            roundToInt(page->paperWidth() * unitsPerMm * scaleX + offsetX) - 1,
-                            roundToInt(page->paperHeight() * unitsPerMm * scaleY + offsetY) - 1};
+                           roundToInt(page->paperWidth() * unitsPerMm * scaleX + offsetX) - 1,
+                           roundToInt(page->paperHeight() * unitsPerMm * scaleY + offsetY) - 1};
     canvas.intersectClipRect(paper.toQRect());
   }
   drawReportPage(*page, canvas, scaleX, scaleY, offsetX, offsetY, printer);

@@ -11,12 +11,12 @@ class ReportPage;
 // report units lands at (offsetX + scaleX * x, offsetY + scaleY * y). Nothing
 // happens when there is no such page. The page drawn is the store's copy; the
 // prepared page itself never changes.
-void drawPage(PreviewPages& pages, int index, Canvas& canvas, double scaleX, double scaleY,
-              double offsetX, double offsetY);
+void drawPage(PreviewPages& pages, int index, Canvas& canvas, double scaleX, double scaleY, double offsetX,
+              double offsetY);
 
 // The page's own drawing: its background picture, colour and frame over the
 // printable area, when the picture is visible (and printable, when printing).
-void drawReportPage(const ReportPage& page, Canvas& canvas, double scaleX, double scaleY,
-                    double offsetX, double offsetY, bool isPrinting);
+void drawReportPage(const ReportPage& page, Canvas& canvas, double scaleX, double scaleY, double offsetX,
+                    double offsetY, bool isPrinting);
 
 }  // namespace guias

@@ -76,17 +76,15 @@ void TextDrawer::setFont(const Font& font) {
   measuring().setFont(toCanvasFont(font, measuringFontHeight()));
 }
 
-int TextDrawer::measuringFontHeight() const {
-  return roundToInt(m_fontSize * static_cast<double>(referenceDpi) / 72);
-}
+int TextDrawer::measuringFontHeight() const { return roundToInt(m_fontSize * static_cast<double>(referenceDpi) / 72); }
 
 int TextDrawer::deviceFontHeight(const Canvas& canvas) const {
   if (canvas.isPrinter()) return roundToInt(canvas.pixelsPerInchY() * m_fontSize * m_printScale / 72);
   return roundToInt(m_fontSize * m_scaleY * screenDpi / 72);
 }
 
-void TextDrawer::setOptions(bool wordWrap, bool, bool rtlReading, bool wordBreak, bool clipped,
-                              bool wysiwyg, int rotation) {
+void TextDrawer::setOptions(bool wordWrap, bool, bool rtlReading, bool wordBreak, bool clipped, bool wysiwyg,
+                            int rotation) {
   m_wordWrap = wordWrap;
   m_rtlReading = rtlReading;
   m_wordBreak = wordBreak;
@@ -101,8 +99,8 @@ void TextDrawer::setGaps(double paragraphGap, double charSpacing, double lineSpa
   m_lineSpacing = lineSpacing;
 }
 
-void TextDrawer::setDimensions(double scaleX, double scaleY, double printScale,
-                                 const DeviceRect& originalRect, const DeviceRect& scaledRect) {
+void TextDrawer::setDimensions(double scaleX, double scaleY, double printScale, const DeviceRect& originalRect,
+                               const DeviceRect& scaledRect) {
   m_scaleX = scaleX;
   m_scaleY = scaleY;
   m_printScale = printScale;
@@ -228,8 +226,7 @@ void TextDrawer::drawText(Canvas& canvas, HAlign hAlign, VAlign vAlign) {
   }
 }
 
-void TextDrawer::drawTextLine(Canvas& canvas, const QString& line, int x, int y, int dx,
-                                HAlign hAlign) {
+void TextDrawer::drawTextLine(Canvas& canvas, const QString& line, int x, int y, int dx, HAlign hAlign) {
   const int n = static_cast<int>(line.size());
   if (n == 0) return;
   const int addRef = roundToInt(static_cast<double>(referenceDpi) / screenDpi * m_charSpacing);

@@ -19,7 +19,7 @@ class Canvas;
 // block of lines, is exactly as wide and tall as at the reference scaled to the
 // device. A label thus breaks into the same lines on every printer.
 class TextDrawer {
-public:
+ public:
   // Paragraph flags of a laid-out line.
   enum { FirstLine = 1, LastLine = 2 };
   struct Line {
@@ -42,8 +42,8 @@ public:
   void useMeasuringCanvasOf(const Canvas& canvas);
 
   void setFont(const Font& font);
-  void setOptions(bool wordWrap, bool htmlTags, bool rtlReading, bool wordBreak, bool clipped,
-                  bool wysiwyg, int rotation);
+  void setOptions(bool wordWrap, bool htmlTags, bool rtlReading, bool wordBreak, bool clipped, bool wysiwyg,
+                  int rotation);
   void setGaps(double paragraphGap, double charSpacing, double lineSpacing);
   // originalRect is the text rectangle at scale 1 (report units), scaledRect on the device.
   void setDimensions(double scaleX, double scaleY, double printScale, const DeviceRect& originalRect,
@@ -66,7 +66,7 @@ public:
   // by halving: 3 units over 8 entries fall on the 2nd, 5th and 7th.
   static void incArray(std::vector<int>& array, int a, int b, int k, int sign);
 
-private:
+ private:
   Canvas& measuring() const;
   void wrapTextLine(const QString& paragraph);
   void drawTextLine(Canvas& canvas, const QString& line, int x, int y, int dx, HAlign hAlign);

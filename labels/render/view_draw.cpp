@@ -15,9 +15,8 @@ int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 }  // namespace
 
-ViewDrawState beginDrawRect(double absLeft, double absTop, double width, double height,
-                             const Frame& frame, Canvas& canvas, double scaleX, double scaleY,
-                             double offsetX, double offsetY) {
+ViewDrawState beginDrawRect(double absLeft, double absTop, double width, double height, const Frame& frame,
+                            Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY) {
   ViewDrawState s;
   s.m_canvas = &canvas;
   s.m_scaleX = scaleX;
@@ -38,10 +37,10 @@ ViewDrawState beginDrawRect(double absLeft, double absTop, double width, double 
   return s;
 }
 
-ViewDrawState beginDraw(const View& view, Canvas& canvas, double scaleX, double scaleY,
-                         double offsetX, double offsetY) {
-  return beginDrawRect(view.absLeft(), view.absTop(), view.width(), view.height(), view.frame, canvas,
-                       scaleX, scaleY, offsetX, offsetY);
+ViewDrawState beginDraw(const View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX,
+                        double offsetY) {
+  return beginDrawRect(view.absLeft(), view.absTop(), view.width(), view.height(), view.frame, canvas, scaleX, scaleY,
+                       offsetX, offsetY);
 }
 
 void drawBackground(Color color, const ViewDrawState& state) {
@@ -73,8 +72,8 @@ void drawFrame(const Frame& frame, const ViewDrawState& s) {
   if (frame.typ & FrameType::Bottom) line(frame.bottomLine, false, s.m_y1, s.m_x, s.m_x1);
 }
 
-void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX,
-              double offsetY, const ViewDrawContext& context) {
+void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
+              const ViewDrawContext& context) {
   if (auto* memo = dynamic_cast<CustomMemoView*>(&view)) {
     drawMemo(*memo, canvas, scaleX, scaleY, offsetX, offsetY, context);
   } else if (auto* barCode = dynamic_cast<BarcodeView*>(&view)) {

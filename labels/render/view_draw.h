@@ -28,12 +28,10 @@ struct ViewDrawState {
 
 // Places View on the device: each edge rounded on its own from the scaled
 // absolute position, less the drop shadow.
-ViewDrawState beginDraw(const View& view, Canvas& canvas, double scaleX, double scaleY,
-                         double offsetX, double offsetY);
+ViewDrawState beginDraw(const View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY);
 // The same for any rectangle in report units (the page's background picture).
-ViewDrawState beginDrawRect(double absLeft, double absTop, double width, double height,
-                             const Frame& frame, Canvas& canvas, double scaleX, double scaleY,
-                             double offsetX, double offsetY);
+ViewDrawState beginDrawRect(double absLeft, double absTop, double width, double height, const Frame& frame,
+                            Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY);
 // Fills the view's rectangle with its Color, unless that is clNone.
 void drawBackground(Color color, const ViewDrawState& state);
 // The drop shadow and the frame lines of the sides in Frame.Typ, solid.
@@ -49,7 +47,7 @@ struct ViewDrawContext {
 
 // Draws any view in its own way: memos through the text drawer, barcodes
 // through the symbol generator, other views as background and frame.
-void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX,
-              double offsetY, const ViewDrawContext& context);
+void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
+              const ViewDrawContext& context);
 
 }  // namespace guias

@@ -10,7 +10,7 @@ namespace guias {
 // A horizontal strip of a page that carries objects; the fill places one
 // instance of it per row. A band paints nothing itself.
 class Band : public ReportComponent {
-public:
+ public:
   bool allowSplit = false;
   Band* child = nullptr;  // a child band; the label has none
   bool keepChild = false;
@@ -21,7 +21,7 @@ public:
 
   bool operator==(const Band&) const = default;
 
-protected:
+ protected:
   Band() = default;
   Band(const Band&) = default;
   Band& operator=(const Band&) = default;
@@ -29,7 +29,7 @@ protected:
 
 // A band repeated for every row of its dataset.
 class DataBand : public Band {
-public:
+ public:
   DataSet* dataSet() const { return m_dataSetLink.dataSet(*this); }
   void setDataSet(DataSet* dataSet) { m_dataSetLink.setDataSet(dataSet); }
   const QString& dataSetName() const { return m_dataSetLink.dataSetName(); }
@@ -48,12 +48,12 @@ public:
 
   bool operator==(const DataBand&) const = default;
 
-protected:
+ protected:
   DataBand() = default;
   DataBand(const DataBand&) = default;
   DataBand& operator=(const DataBand&) = default;
 
-private:
+ private:
   DataSetLink m_dataSetLink;
 };
 

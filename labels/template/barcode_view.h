@@ -59,7 +59,7 @@ class BarcodeView final : public View {
 
   static constexpr int maxFontSize = 9;  // points
 
-protected:
+ protected:
   // A font larger than 9 points is brought down to 9.
   void fontChanged() override;
 };

@@ -31,15 +31,15 @@ struct FillData {
 // Copy support every concrete component class declares in its body:
 // its class name, a copy of its own properties, and assignment from a
 // component of the same class (used to put a template back after a fill).
-#define GUIAS_COMPONENT_CLASS(T, NAME)                                                                         \
-public:                                                                                              \
-  QString className() const override { return QStringLiteral(NAME); }                              \
+#define GUIAS_COMPONENT_CLASS(T, NAME)                                                               \
+ public:                                                                                             \
+  QString className() const override { return QStringLiteral(NAME); }                                \
                                                                                                      \
-protected:                                                                                           \
+ protected:                                                                                          \
   std::unique_ptr<Component> cloneSelf() const override { return std::unique_ptr<T>(new T(*this)); } \
-  void assignSelf(const Component& source) override { *this = static_cast<const T&>(source); }  \
+  void assignSelf(const Component& source) override { *this = static_cast<const T&>(source); }       \
                                                                                                      \
-public:
+ public:
 
 // Every object of a report: a name, bounds relative to the parent, a font
 // that may follow the parent's, and an ordered list of owned children.
@@ -49,7 +49,7 @@ public:
 // read with Name() and written with setName(). Copies carry the properties,
 // never the parent; Clone() copies a whole subtree.
 class Component {
-public:
+ public:
   Component();
   virtual ~Component();
 
@@ -122,7 +122,7 @@ public:
   // Equal properties: name, bounds, font, parentFont, Visible.
   bool operator==(const Component& other) const;
 
-protected:
+ protected:
   // Copies properties only: the copy has no parent and no children.
   Component(const Component& source);
   Component& operator=(const Component& source);
@@ -135,7 +135,7 @@ protected:
   // Assigns the font without any reaction; for classes that adjust it.
   void storeFont(const Font& font) { m_font = font; }
 
-private:
+ private:
   void detach();
 
   QString m_name;
@@ -153,7 +153,7 @@ private:
 // An object that takes part in a fill: it saves its bounds before it is
 // filled and gets them back after its band instance was placed.
 class ReportComponent : public Component {
-public:
+ public:
   virtual void beforePrint();
   virtual void getData() {}
   virtual void afterPrint();
@@ -163,12 +163,12 @@ public:
 
   bool operator==(const ReportComponent&) const = default;
 
-protected:
+ protected:
   ReportComponent() = default;
   ReportComponent(const ReportComponent&) = default;
   ReportComponent& operator=(const ReportComponent&) = default;
 
-private:
+ private:
   // Bounds saved by beforePrint: scratch of a fill, never part of a comparison.
   struct SavedBounds {
     QRectF rect;

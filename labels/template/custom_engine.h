@@ -13,7 +13,7 @@ class Report;
 // labels/fill provides the engine (Engine) and installs it in the report;
 // the template itself never fills.
 class CustomEngine {
-public:
+ public:
   explicit CustomEngine(Report& report) : m_report(report) {}
   virtual ~CustomEngine() = default;
   CustomEngine(const CustomEngine&) = delete;
@@ -28,12 +28,12 @@ public:
 
   double curX = 0;
   double curY = 0;
-  double pageWidth = 0;   // layout area, report units
+  double pageWidth = 0;  // layout area, report units
   double pageHeight = 0;
   int curColumn = 1;
-  int curLine = 0;         // row being placed, from 1
+  int curLine = 0;  // row being placed, from 1
   int curLineThrough = 0;
-  QString curObject;       // object being filled; prefixes error messages
+  QString curObject;  // object being filled; prefixes error messages
   QDate startDate;
   QTime startTime;
   bool running = false;
@@ -42,7 +42,7 @@ public:
   bool firstPage = false;
   bool lastPage = false;
 
-private:
+ private:
   Report& m_report;
 };
 

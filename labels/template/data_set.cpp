@@ -1,7 +1,7 @@
 #include "labels/template/data_set.h"
 
-#include "labels/template/report_error.h"
 #include "labels/template/report.h"
+#include "labels/template/report_error.h"
 
 #include <algorithm>
 #include <vector>

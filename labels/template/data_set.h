@@ -15,7 +15,7 @@ enum class FieldType { Numeric = 0, String = 1, Boolean = 2 };
 // A report dataset: rows a report reads, by column name. Every dataset that
 // exists is known by its userName (findDataSet); the rows come from a subclass.
 class DataSet : public ReportComponent {
-public:
+ public:
   DataSet();
   ~DataSet() override;
 
@@ -63,18 +63,18 @@ public:
   // nullptr for an empty name or no match.
   static DataSet* findDataSet(const Report* report, const QString& name);
 
-protected:
+ protected:
   DataSet(const DataSet& source);
   DataSet& operator=(const DataSet&) = default;
 
-private:
+ private:
   QString m_userName;
   Report* m_ownerReport = nullptr;
 };
 
 // A dataset over a database table or query.
 class CustomDbDataSet : public DataSet {
-public:
+ public:
   // The column list's size.
   int fieldsCount() override;
 
@@ -83,7 +83,7 @@ public:
   // "Alias=Field" lines; empty means columns are known by their own names.
   QStringList fieldAliases;
 
-protected:
+ protected:
   CustomDbDataSet() = default;
   CustomDbDataSet(const CustomDbDataSet&) = default;
   CustomDbDataSet& operator=(const CustomDbDataSet&) = default;
@@ -94,7 +94,7 @@ protected:
 // usually attached to its report after the name was set) and is dropped when
 // it no longer exists.
 class DataSetLink {
-public:
+ public:
   DataSet* dataSet(const Component& owner) const;
   void setDataSet(DataSet* dataSet);
   const QString& dataSetName() const { return m_name; }
@@ -103,7 +103,7 @@ public:
 
   bool operator==(const DataSetLink& other) const { return m_name == other.m_name; }
 
-private:
+ private:
   QString m_name;
   mutable DataSet* m_dataSet = nullptr;
 };

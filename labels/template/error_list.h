@@ -7,7 +7,7 @@ namespace guias {
 
 // The errors of one fill: kept sorted, compared ignoring case, each text once.
 class ErrorList {
-public:
+ public:
   // Adds Text unless an equal text (ignoring case) is already there.
   void add(const QString& text);
   void clear() { m_items.clear(); }
@@ -19,7 +19,7 @@ public:
 
   bool operator==(const ErrorList&) const = default;
 
-private:
+ private:
   QStringList m_items;
 };
 

@@ -59,8 +59,7 @@ std::unique_ptr<BarcodeView> makeBarCode() {
   return barCode;
 }
 
-std::unique_ptr<MemoView> makeBoundMemo(const char* name, QRectF bounds, const QString& field,
-                                            const Font& font) {
+std::unique_ptr<MemoView> makeBoundMemo(const char* name, QRectF bounds, const QString& field, const Font& font) {
   auto memo = std::make_unique<MemoView>();
   memo->setName(QString::fromLatin1(name));
   memo->setBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());

@@ -31,7 +31,7 @@ struct Highlight {
 // A text object. A memo bound to a column takes the column's display text;
 // any other memo expands the bracketed expressions of its own text.
 class CustomMemoView : public Stretcheable {
-public:
+ public:
   // Saves the text, besides the bounds, of a memo that is not bound to data.
   void beforePrint() override;
   void getData() override;
@@ -80,12 +80,12 @@ public:
   // The value of the column of a bound memo, taken by the last getData.
   QVariant value;
 
-protected:
+ protected:
   CustomMemoView() = default;
   CustomMemoView(const CustomMemoView&) = default;
   CustomMemoView& operator=(const CustomMemoView&) = default;
 
-private:
+ private:
   // The text beforePrint kept: scratch of a fill, never part of a comparison.
   struct SavedText {
     bool saved = false;

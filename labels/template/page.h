@@ -19,7 +19,7 @@ inline constexpr int customPaperSize = 256;
 inline constexpr int defaultBin = 7;
 
 class Page : public Component {
-protected:
+ protected:
   Page() = default;
   Page(const Page&) = default;
   Page& operator=(const Page&) = default;
@@ -81,7 +81,7 @@ class ReportPage final : public Page {
   bool backPictureVisible = true;
   bool backPicturePrintable = true;
 
-private:
+ private:
   void updateDimensions();
 
   double m_paperWidth = 0;

@@ -1,7 +1,7 @@
 #include "labels/template/preview_pages.h"
 
-#include "labels/template/report_error.h"
 #include "labels/template/memo_view.h"
+#include "labels/template/report_error.h"
 #include "labels/template/units.h"
 
 #include <algorithm>
@@ -62,8 +62,8 @@ Component* PreviewPages::counterpart(const Component& band, ReportPage& sourcePa
   return source->name() == band.name() ? source : nullptr;
 }
 
-PreviewPages::PreparedObject PreviewPages::prepare(const Component& object, Component* source,
-                                                            int parent, bool shallow) {
+PreviewPages::PreparedObject PreviewPages::prepare(const Component& object, Component* source, int parent,
+                                                   bool shallow) {
   PreparedObject result;
   result.parent = parent;
   object.getFillData(result.data);

@@ -14,7 +14,7 @@ namespace guias {
 // self-contained. getPage hands out copies, so whoever draws a page may change
 // it freely; the stored page never changes.
 class PreviewPages {
-public:
+ public:
   explicit PreviewPages(int pagesInCache = 50) : m_pagesInCache(pagesInCache) {}
 
   // Drops all prepared pages, source copies and built pages.
@@ -52,7 +52,7 @@ public:
   void setPagesInCache(int value);
   int sourcePageCount() const { return static_cast<int>(m_sourcePages.size()); }
 
-private:
+ private:
   // A prepared object: its fill values over its source copy or, when it
   // differs from that copy in more than those, a whole copy of it.
   struct PreparedObject {

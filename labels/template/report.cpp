@@ -1,8 +1,8 @@
 #include "labels/template/report.h"
 
 #include "labels/template/data_set.h"
-#include "labels/template/report_error.h"
 #include "labels/template/page.h"
+#include "labels/template/report_error.h"
 
 namespace guias {
 

@@ -23,7 +23,7 @@ struct DataSetItem {
 
   bool operator==(const DataSetItem& other) const { return dataSetName == other.dataSetName; }
 
-private:
+ private:
   friend class Report;
   DataSet* m_dataSet = nullptr;
 };
@@ -81,12 +81,12 @@ class Report final : public Component {
   PreviewOptions previewOptions;
   ReportOptions reportOptions;
 
-protected:
+ protected:
   // Copies the properties only (the runtime parts stay with the original).
   Report(const Report& source);
   Report& operator=(const Report& source);
 
-private:
+ private:
   CustomEngine& requireEngine() const;
 
   std::vector<DataSetItem> m_datasets;

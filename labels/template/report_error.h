@@ -7,7 +7,7 @@ namespace guias {
 
 // An error raised by the label engine. The message travels as UTF-8 in what().
 class ReportError : public std::runtime_error {
-public:
+ public:
   explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
   QString message() const { return QString::fromUtf8(what()); }
 };

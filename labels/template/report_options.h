@@ -17,7 +17,7 @@ struct EngineOptions {
   int maxMemSize = 10;  // megabytes; only with useFileCache
   bool useFileCache = false;
   QString tempDir;
-  bool destroyForms = true;  // protect the template during a fill
+  bool destroyForms = true;       // protect the template during a fill
   bool enableThreadSafe = false;  // false: the fill lets the window process messages
   bool useGlobalDataSetList = true;
 

@@ -21,8 +21,6 @@ inline long long roundHalfEven(double value) {
 }
 
 // Paper values keep 8 decimal places, rounded half to even.
-inline double roundTo8Decimals(double value) {
-  return static_cast<double>(roundHalfEven(value * 1e8)) / 1e8;
-}
+inline double roundTo8Decimals(double value) { return static_cast<double>(roundHalfEven(value * 1e8)) / 1e8; }
 
 }  // namespace guias

@@ -9,7 +9,7 @@ namespace guias {
 
 // Named values an expression can read; names compared ignoring case.
 class Variables {
-public:
+ public:
   void set(const QString& name, const QVariant& value);
   std::optional<QVariant> find(const QString& name) const;
   bool isEmpty() const { return m_items.empty(); }
@@ -17,7 +17,7 @@ public:
 
   bool operator==(const Variables&) const = default;
 
-private:
+ private:
   struct Item {
     QString name;
     QVariant value;

@@ -1,7 +1,7 @@
 #include "labels/template/view.h"
 
-#include "labels/template/report_error.h"
 #include "labels/template/report.h"
+#include "labels/template/report_error.h"
 #include "labels/template/value_text.h"
 
 namespace guias {

@@ -18,7 +18,7 @@ enum class VAlign { Top, Bottom, Center };
 // Drawing itself lives with the page drawing (labels/render), which reads
 // these properties.
 class View : public ReportComponent {
-public:
+ public:
   // Expands bracketed expressions in tagStr and URL.
   void getData() override;
 
@@ -47,7 +47,7 @@ public:
   QString url;
   QString hint;
 
-protected:
+ protected:
   View() = default;
   View(const View&) = default;
   View& operator=(const View&) = default;
@@ -57,18 +57,18 @@ protected:
   // The report's value of Expression, as text.
   QString calcText(const QString& expression) const;
 
-private:
+ private:
   DataSetLink m_dataSetLink;
 };
 
 // A view that could grow with its contents. Nothing on the label grows.
 class Stretcheable : public View {
-public:
+ public:
   StretchMode stretchMode = StretchMode::DontStretch;
 
   bool operator==(const Stretcheable&) const = default;
 
-protected:
+ protected:
   Stretcheable() = default;
   Stretcheable(const Stretcheable&) = default;
   Stretcheable& operator=(const Stretcheable&) = default;

@@ -93,8 +93,8 @@ void QtCanvas::polygon(const QPolygon& points, const QColor& color) {
   const QRect bounds = points.boundingRect();
   int onEdges = 0;
   for (const QPoint& p : points) {
-    const bool corner = (p.x() == bounds.left() || p.x() == bounds.right()) &&
-                        (p.y() == bounds.top() || p.y() == bounds.bottom());
+    const bool corner =
+        (p.x() == bounds.left() || p.x() == bounds.right()) && (p.y() == bounds.top() || p.y() == bounds.bottom());
     onEdges += corner ? 1 : 0;
   }
   if (points.size() == 4 && onEdges == 4) {
@@ -146,8 +146,7 @@ std::vector<int> QtCanvas::cumulativeAdvances(const QString& text) {
   return CanvasFontMetrics(m_font).cumulativeAdvances(text);
 }
 
-void QtCanvas::textOut(int x, int y, const QString& text, const std::vector<int>& advances,
-                        const QRect* clip) {
+void QtCanvas::textOut(int x, int y, const QString& text, const std::vector<int>& advances, const QRect* clip) {
   if (text.isEmpty()) return;
   const CanvasFontMetrics metrics(m_font);
   std::vector<int> own;

@@ -18,7 +18,7 @@ namespace guias {
 // QPrinter. The device's own resolution is the canvas's; a canvas made for a
 // printer is marked as such (the page drawing leaves its clipping alone).
 class QtCanvas final : public Canvas {
-public:
+ public:
   // Begins a painter of its own on Device; it ends when the canvas goes.
   explicit QtCanvas(QPaintDevice& device, bool printer = false);
   // Draws through a painter that is already active (on a printer between pages,
@@ -53,7 +53,7 @@ public:
 
   QPainter& painter() { return *m_painter; }
 
-private:
+ private:
   explicit QtCanvas(std::unique_ptr<QImage> image);
   void applyClip();
   // The device area of a rectangle of picture cells under the transform.

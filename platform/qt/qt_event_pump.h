@@ -6,7 +6,7 @@ namespace guias {
 
 // Processes the window's pending events, as the fill and the print loop expect.
 class QtEventPump final : public EventPump {
-public:
+ public:
   void processMessages() override;
 };
 

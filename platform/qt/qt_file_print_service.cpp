@@ -15,13 +15,12 @@ int pixels(double mm, int dpi) { return static_cast<int>(std::nearbyint(mm / 25.
 
 // The one printer of a file print service.
 class QtFileDevice final : public PrintDevice {
-public:
+ public:
   explicit QtFileDevice(QtFilePrintService& service) : m_service(service) { applySettings(*driverSettings()); }
 
   std::optional<DeviceMode> driverSettings() override {
     DeviceMode mode;
-    mode.fields = dmOrientation | dmPapersize | dmPaperlength | dmPaperwidth | dmCopies |
-                    dmDefaultsource | dmDuplex;
+    mode.fields = dmOrientation | dmPapersize | dmPaperlength | dmPaperwidth | dmCopies | dmDefaultsource | dmDuplex;
     mode.paperSize = dmpaperUser;
     mode.paperWidth = 1000;
     mode.paperLength = 500;
@@ -64,7 +63,7 @@ public:
   void abortDoc() override { m_inDoc = false; }
   Canvas* pageCanvas() override { return m_inDoc ? m_service.canvas() : nullptr; }
 
-private:
+ private:
   QtFilePrintService& m_service;
   QSizeF m_paperMm;
   QString m_docName;
@@ -109,8 +108,7 @@ void QtFilePrintService::beginPage(const QString& docName, const QSizeF& paperMm
     m_pdf->setCreator(QStringLiteral("guias"));
     m_pdf->setResolution(m_dpi);
     m_pdf->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
-    if (!m_painter.begin(m_pdf.get()))
-      throw PrintServiceError(QStringLiteral("Cannot write %1").arg(m_path));
+    if (!m_painter.begin(m_pdf.get())) throw PrintServiceError(QStringLiteral("Cannot write %1").arg(m_path));
   } else {
     m_pdf->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
     m_pdf->newPage();

@@ -8,7 +8,6 @@
 #include <QSizeF>
 #include <memory>
 
-
 namespace guias {
 
 class QtCanvas;
@@ -19,7 +18,7 @@ class QtCanvas;
 // in the same output: the PDF gets their pages in order and the PNGs go on
 // numbering, so several jobs make one preview.
 class QtFilePrintService final : public PrintService {
-public:
+ public:
   enum class Kind { Pdf, Png };
   // Path: the PDF file, or the PNG prefix (pages become Path-1.png, Path-2.png, ...).
   QtFilePrintService(Kind kind, QString path, int dpi);
@@ -34,7 +33,7 @@ public:
   int pagesWritten() const { return m_pagesWritten; }
   QString printerName() const;
 
-private:
+ private:
   friend class QtFileDevice;
   void beginPage(const QString& docName, const QSizeF& paperMm);
   Canvas* canvas() const;

@@ -6,7 +6,7 @@ namespace guias {
 
 // A modal QMessageBox over the active window, with one OK button.
 class QtMessageBox final : public MessageBoxService {
-public:
+ public:
   void show(const QString& caption, const QString& text, MessageIcon icon) override;
 };
 

@@ -2,15 +2,15 @@
 
 #include "platform/qt/qt_canvas.h"
 
-#include <QDir>
-#include <QPrinterInfo>
-#include <QTemporaryFile>
 #include <QtPrintSupport/private/qprint_p.h>
 #include <QtPrintSupport/private/qprintdevice_p.h>
 #include <QtPrintSupport/qpa/qplatformprintersupport.h>
 #include <QtPrintSupport/qpa/qplatformprintplugin.h>
-#include <cmath>
 #include <cups/cups.h>
+#include <QDir>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <cmath>
 
 namespace guias {
 
@@ -25,17 +25,23 @@ int tenthsOfMm(double mm) { return static_cast<int>(std::nearbyint(mm * 10.0)); 
 
 int duplexCode(QPrint::DuplexMode mode) {
   switch (mode) {
-    case QPrint::DuplexLongSide: return dmdupVertical;
-    case QPrint::DuplexShortSide: return dmdupHorizontal;
-    default: return dmdupSimplex;
+    case QPrint::DuplexLongSide:
+      return dmdupVertical;
+    case QPrint::DuplexShortSide:
+      return dmdupHorizontal;
+    default:
+      return dmdupSimplex;
   }
 }
 
 const char* sidesOption(int duplex) {
   switch (duplex) {
-    case dmdupVertical: return "two-sided-long-edge";
-    case dmdupHorizontal: return "two-sided-short-edge";
-    default: return "one-sided";
+    case dmdupVertical:
+      return "two-sided-long-edge";
+    case dmdupHorizontal:
+      return "two-sided-short-edge";
+    default:
+      return "one-sided";
   }
 }
 
@@ -80,8 +86,7 @@ std::unique_ptr<PrintDevice> QtPrintService::openPrinter(const QString& name) {
 
 QtPrintDevice::QtPrintDevice(const QPrintDevice& device)
     : m_device(std::make_unique<QPrintDevice>(device)),
-      m_resolution(device.supportedResolutions().isEmpty() ? driverlessResolution
-                                                          : device.defaultResolution()),
+      m_resolution(device.supportedResolutions().isEmpty() ? driverlessResolution : device.defaultResolution()),
       m_printer(QPrinter::HighResolution) {
   // Painting goes to our own spool file; the CUPS engine could not drop a job.
   m_printer.setOutputFormat(QPrinter::PdfFormat);
@@ -116,15 +121,13 @@ std::optional<DeviceMode> QtPrintDevice::driverSettings() {
 
 std::vector<PrinterChoice> QtPrintDevice::papers() {
   std::vector<PrinterChoice> result;
-  for (const QPageSize& size : m_device->supportedPageSizes())
-    result.push_back({paperCode(size), size.name()});
+  for (const QPageSize& size : m_device->supportedPageSizes()) result.push_back({paperCode(size), size.name()});
   return result;
 }
 
 std::vector<PrinterChoice> QtPrintDevice::bins() {
   std::vector<PrinterChoice> result;
-  for (const QPrint::InputSlot& slot : m_device->supportedInputSlots())
-    result.push_back({binCode(slot), slot.name});
+  for (const QPrint::InputSlot& slot : m_device->supportedInputSlots()) result.push_back({binCode(slot), slot.name});
   return result;
 }
 
@@ -132,8 +135,8 @@ QPageSize QtPrintDevice::pageSizeOf(const DeviceMode& mode) const {
   QPageSize size;
   if (mode.paperSize == dmpaperUser) {
     if (mode.paperWidth <= 0 || mode.paperLength <= 0) return {};
-    size = QPageSize(QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0),
-                     QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    size = QPageSize(QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0), QPageSize::Millimeter, QString(),
+                     QPageSize::ExactMatch);
   } else {
     const QPageSize::PageSizeId id = QPageSize::id(mode.paperSize);
     if (id == QPageSize::Custom) return {};
@@ -152,8 +155,7 @@ bool QtPrintDevice::applySettings(const DeviceMode& mode) {
   // The unprintable strips of the driver become the layout's margins, so the
   // device's origin is the corner of the printable area.
   const QMarginsF margins = m_device->printableMargins(size, orientation, m_resolution);
-  if (!m_printer.setPageLayout(QPageLayout(size, orientation, margins, QPageLayout::Point)))
-    return false;
+  if (!m_printer.setPageLayout(QPageLayout(size, orientation, margins, QPageLayout::Point))) return false;
   m_mode = mode;
   return true;
 }

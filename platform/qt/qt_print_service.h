@@ -19,7 +19,7 @@ class QtCanvas;
 // papers, sources, duplex and printable margins. CUPS is found the way every
 // CUPS client finds it (CUPS_SERVER, client.conf).
 class QtPrintService final : public PrintService {
-public:
+ public:
   QStringList printerNames() override;
   QString defaultPrinterName() override;
   std::unique_ptr<PrintDevice> openPrinter(const QString& name) override;
@@ -31,7 +31,7 @@ public:
 // throws the file away unsent (a QPrinter printing straight to CUPS cannot
 // take back a job once painting started).
 class QtPrintDevice final : public PrintDevice {
-public:
+ public:
   explicit QtPrintDevice(const QPrintDevice& device);
   ~QtPrintDevice() override;
 
@@ -57,7 +57,7 @@ public:
   // Active from the first startPage to the end of the job.
   QPainter& painter() { return m_painter; }
 
-private:
+ private:
   QPageSize pageSizeOf(const DeviceMode& mode) const;
   void endPainting();
   void submit(const QString& spoolFile);

@@ -18,7 +18,7 @@ namespace guias {
 // not scaled with the screen's resolution.
 class QtProgressWindow final : public QWidget, public ProgressWindow {
   Q_OBJECT
-public:
+ public:
   QtProgressWindow();
   ~QtProgressWindow() override;
 
@@ -35,10 +35,10 @@ public:
   QProgressBar* bar;
   QPushButton* cancelB;
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
-private:
+ private:
   void cancelBClick();
   void enableDisabledWindow();
   void placeOnScreen();
@@ -48,7 +48,7 @@ private:
 };
 
 class QtProgressWindows final : public ProgressWindows {
-public:
+ public:
   std::unique_ptr<ProgressWindow> create() override;
 };
 

@@ -2,8 +2,8 @@
 
 #include "app/application.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 namespace guias {
 

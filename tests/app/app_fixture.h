@@ -16,7 +16,7 @@ void ensureApplication();
 
 // A message box that records what it is asked to show, installed while it lives.
 class RecordingMessageBox final : public MessageBoxService {
-public:
+ public:
   struct Shown {
     QString caption, text;
     MessageIcon icon;
@@ -30,7 +30,7 @@ public:
   QStringList texts() const;
   void clear() { m_shown.clear(); }
 
-private:
+ private:
   MessageBoxService* m_previous;
   std::vector<Shown> m_shown;
 };
@@ -38,7 +38,7 @@ private:
 // The main window over a temporary SQLite company database whose rows keep
 // the given order in the grid.
 class WindowFixture {
-public:
+ public:
   using Rows = std::vector<SqliteFixture::Row>;
   explicit WindowFixture(const Rows& rows, const QString& statement = queryInRowOrder);
   MainWindow& form() { return *m_form; }
@@ -51,7 +51,7 @@ public:
 
   static const QString queryInRowOrder;
 
-private:
+ private:
   RecordingMessageBox m_boxes;
   SqliteFixture m_db;
   std::unique_ptr<MainWindow> m_form;

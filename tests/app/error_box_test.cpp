@@ -1,11 +1,11 @@
-#include "app/application.h"
 #include "app/error_box.h"
+#include "app/application.h"
 #include "erp/database_error.h"
 #include "tests/app/app_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace guias {
 
@@ -26,22 +26,17 @@ TEST_P(ErrorBoxTextTest, AppendsAFullStopOnlyAfterACharacterAboveFullStop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ErrorBoxTextTest,
-    testing::Values(
-        TextCase{"Letter", "Disk full", "Disk full."},
-        TextCase{"FullStop", "Disk full.", "Disk full."},
-        TextCase{"Parenthesis", "Could not convert variant of type (Null) into type (OleStr)",
-                  "Could not convert variant of type (Null) into type (OleStr)"},
-        TextCase{"Digit", "Error 42", "Error 42."},
-        TextCase{"Empty", "", ""},
-        TextCase{"Hyphen", "cut-", "cut-"},
-        TextCase{"Comma", "a,", "a,"},
-        TextCase{"Exclamation", "Stop!", "Stop!"},
-        TextCase{"Blank", "trailing ", "trailing "},
-        TextCase{"LineBreak", "two\nlines\n", "two\nlines\n"},
-        TextCase{"Slash", "path/", "path/."},  // U+002F is just above the full stop
-        TextCase{"Accented", "Código", "Código."},
-        TextCase{"ClosedDataset", "QueryGuias: Cannot perform this operation on a closed dataset",
-                  "QueryGuias: Cannot perform this operation on a closed dataset."}),
+    testing::Values(TextCase{"Letter", "Disk full", "Disk full."}, TextCase{"FullStop", "Disk full.", "Disk full."},
+                    TextCase{"Parenthesis", "Could not convert variant of type (Null) into type (OleStr)",
+                             "Could not convert variant of type (Null) into type (OleStr)"},
+                    TextCase{"Digit", "Error 42", "Error 42."}, TextCase{"Empty", "", ""},
+                    TextCase{"Hyphen", "cut-", "cut-"}, TextCase{"Comma", "a,", "a,"},
+                    TextCase{"Exclamation", "Stop!", "Stop!"}, TextCase{"Blank", "trailing ", "trailing "},
+                    TextCase{"LineBreak", "two\nlines\n", "two\nlines\n"},
+                    TextCase{"Slash", "path/", "path/."},  // U+002F is just above the full stop
+                    TextCase{"Accented", "Código", "Código."},
+                    TextCase{"ClosedDataset", "QueryGuias: Cannot perform this operation on a closed dataset",
+                             "QueryGuias: Cannot perform this operation on a closed dataset."}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 std::exception_ptr nested(const char* outer, const char* inner) {
@@ -73,16 +68,15 @@ TEST_P(TitleTest, DropsDirectoryCutsAtFirstDotLowersAllButTheFirstCharacter) {
   EXPECT_EQ(titleFromExecutable(GetParam().path), GetParam().title);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TitleTest,
-    testing::Values(TitleCase{"Plain", "/usr/bin/guias", "guias"},
-                    TitleCase{"Extension", "C:/Programas/GUIAS.EXE", "Guias"},
-                    TitleCase{"FirstDot", "/opt/Guias.Test.exe", "Guias"},
-                    TitleCase{"MixedCase", "/opt/iMPRESION", "impresion"},
-                    TitleCase{"Accents", "/opt/ÉTIQUETAS.bin", "Étiquetas"},
-                    TitleCase{"DotInDirectory", "/opt/v1.2/Guias", "Guias"},
-                    TitleCase{"LeadingDot", "/opt/.guias", ""}),
-    [](const testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TitleTest,
+                         testing::Values(TitleCase{"Plain", "/usr/bin/guias", "guias"},
+                                         TitleCase{"Extension", "C:/Programas/GUIAS.EXE", "Guias"},
+                                         TitleCase{"FirstDot", "/opt/Guias.Test.exe", "Guias"},
+                                         TitleCase{"MixedCase", "/opt/iMPRESION", "impresion"},
+                                         TitleCase{"Accents", "/opt/ÉTIQUETAS.bin", "Étiquetas"},
+                                         TitleCase{"DotInDirectory", "/opt/v1.2/Guias", "Guias"},
+                                         TitleCase{"LeadingDot", "/opt/.guias", ""}),
+                         [](const testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
 
 TEST(ErrorBox, CarriesTheApplicationTitleAndTheErrorIcon) {
   ensureApplication();
@@ -96,10 +90,10 @@ TEST(ErrorBox, CarriesTheApplicationTitleAndTheErrorIcon) {
 
 // A widget whose key handler fails on "x": the failure escapes into the event dispatch.
 class FailingWidget : public QWidget {
-public:
+ public:
   QString keys;
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (event->text() == u"x") throw std::runtime_error("Disk full");
     keys += event->text();

@@ -9,7 +9,6 @@
 #include "platform/event_pump.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
-#include "tests/support/watchdog.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/printing_scope.h"
 #include "tests/support/pdf_tools.h"
@@ -17,7 +16,9 @@
 #include "tests/support/recording_print_service.h"
 #include "tests/support/recording_progress_window.h"
 #include "tests/support/tds_server.h"
+#include "tests/support/watchdog.h"
 
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -27,9 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
@@ -89,7 +89,7 @@ void expectWindowUsable(WindowFixture& w, const WindowFixture::Rows& rows, int p
 // The private scheduler with a fresh label queue of its own as the default
 // printer. The scheduler runs again when the test ends, whatever it did to it.
 class CupsFaultTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
     m_cups = &sharedPrivateCups();
@@ -175,7 +175,8 @@ TEST_F(CupsFaultTest, SchedulerStoppedInTheMiddleOfAJobOfManyCopies) {
   EXPECT_EQ(printCode(QStringLiteral("B-2")), QStringList());
   const std::vector<QByteArray> jobs = m_cups->waitForJobs(m_queue, 2, 30000);
   ASSERT_EQ(jobs.size(), 2u);
-  EXPECT_EQ(pdfInfoValue(jobs[1], QStringLiteral("Pages")), QStringLiteral("1")) << "nothing of the broken job came late";
+  EXPECT_EQ(pdfInfoValue(jobs[1], QStringLiteral("Pages")), QStringLiteral("1"))
+      << "nothing of the broken job came late";
 }
 
 TEST_F(CupsFaultTest, ChosenPrinterDeletedBetweenTwoPrints) {
@@ -183,7 +184,8 @@ TEST_F(CupsFaultTest, ChosenPrinterDeletedBetweenTwoPrints) {
   ASSERT_EQ(jobsArrived(1), 1u);
 
   m_cups->removeQueue(m_queue);
-  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2), refused(QStringLiteral("the print system has no printer of this name.")));
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2),
+            refused(QStringLiteral("the print system has no printer of this name.")));
   expectWindowUsable(m_w, items, m_printing->progress.alive());
 
   // The printer comes back under its name: the window prints to it again.
@@ -217,7 +219,7 @@ TEST_F(CupsFaultTest, StoppedQueueHoldsTheJobUntilItIsStartedAgain) {
 // Copies at their limits
 
 class CopiesTest : public testing::Test {
-protected:
+ protected:
   CopiesTest() : m_printing(QStringList{"Zebra"}, QStringLiteral("Zebra")) {}
   const std::vector<RecordingPrintService::Job>& jobs() { return m_printing.service.jobs(); }
   void printWithCopies(const QString& copies) {
@@ -260,7 +262,8 @@ TEST_F(CopiesTest, TheLargestNumberPrintsUntilCancelWhileTheWindowKeepsHandlingE
       typedMeanwhile = m_w.form().searchEdit->text();
     }
     if (pauses == 20)
-      QMetaObject::invokeMethod(qApp, [&] { m_printing.progress.pressCancel(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp, [&] { m_printing.progress.pressCancel(); }, Qt::QueuedConnection);
   };
   printWithCopies(QStringLiteral("2147483647"));
   ticker.stop();
@@ -343,11 +346,16 @@ const WindowFixture::Rows itemsAtTheLimits = {
     {"A-1", "Arandela plana", "1111"},
     {"B-2", "Broca", "4444"},
     {"LONG", longName, "12345"},
-    {"CTRL", QStringLiteral("Nul") + QChar(0) + QStringLiteral("Bell\aTab\tEsc\x1b" "Del\x7f" "Nel\u0085Ls\u2028Cr\rCrLf\r\nFf\fVt\v"),
+    {"CTRL",
+     QStringLiteral("Nul") + QChar(0) +
+         QStringLiteral("Bell\aTab\tEsc\x1b"
+                        "Del\x7f"
+                        "Nel\u0085Ls\u2028Cr\rCrLf\r\nFf\fVt\v"),
      "23456"},
     {"UTF16", brokenUtf16(), "34567"},
     {"RTL", QStringLiteral("مسمار فولاذي ١٢ مم — בורג פלדה 12"), "45678"},
-    {"BAR1000", "Código de mil caracteres", repeated(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"), 1000)},
+    {"BAR1000", "Código de mil caracteres",
+     repeated(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"), 1000)},
     {"BADBAR", "Código que Code 39 no admite", repeated(QStringLiteral("ñ*a~"), 1000)},
 };
 
@@ -426,7 +434,7 @@ TEST(TextLimits, EveryItemIsDrawnOnARealPage) {
 
 // A settings file in a folder of its own.
 class SettingsFile {
-public:
+ public:
   QString path() const { return m_dir.filePath(QStringLiteral("guias.ini")); }
   QString write(const QByteArray& text, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
     QFile ini(path());
@@ -438,7 +446,7 @@ public:
   }
   QString folder() const { return m_dir.path(); }
 
-private:
+ private:
   QTemporaryDir m_dir;
 };
 
@@ -518,14 +526,16 @@ TEST(SettingsFaults, ValuesWithSeparatorsReachTheServerWhole) {
   options.user = QStringLiteral("almacén=3");
   options.password = QStringLiteral("Cl;a{ve=1 ;x");
   options.rows = {{"A-1", QStringLiteral("Uno"), "1"}, {"B-2", QStringLiteral("Broca"), "4444"}};
-  options.query = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE ItemName <> 'a;b' ORDER BY ItemCode");
+  options.query =
+      QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE ItemName <> 'a;b' ORDER BY ItemCode");
   TdsServer server(options);
   ASSERT_TRUE(server.started());
   SettingsFile file;
-  const QString path = file.write(
-      "[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(server.port()) +
-      "\nEncrypt=off\nDatabase=\"SBO;{ALM\"\nUser=almacén=3 ; the login\nPassword=\"Cl;a{ve=1 ;x\"\n"
-      "Workstation=PC}3{=x\n[Query]\nStatement=\"" + options.query.toUtf8() + "\"\n");
+  const QString path =
+      file.write("[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(server.port()) +
+                 "\nEncrypt=off\nDatabase=\"SBO;{ALM\"\nUser=almacén=3 ; the login\nPassword=\"Cl;a{ve=1 ;x\"\n"
+                 "Workstation=PC}3{=x\n[Query]\nStatement=\"" +
+                 options.query.toUtf8() + "\"\n");
   RecordingMessageBox boxes;
   MainWindow f(path);
   EXPECT_EQ(boxes.texts(), QStringList());

@@ -1,10 +1,10 @@
 #include "app/item_grid.h"
 #include "tests/app/app_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace guias {
 
@@ -22,7 +22,7 @@ WindowFixture::Rows numbered() {
 
 // A shown window over 200 numbered rows, R000 to R199.
 class ItemGridTest : public testing::Test {
-protected:
+ protected:
   ItemGridTest() : m_w(numbered()), m_grid(m_w.form().itemGrid) { m_w.showActive(); }
   // The first row shown whole: at the end of the list the grid aligns its last
   // row with the bottom, and a part of a row may show above the first line.
@@ -31,9 +31,12 @@ protected:
     return m_grid->rowViewportPosition(row) < 0 ? row + 1 : row;
   }
   int lines() const { return m_grid->viewport()->height() / m_grid->rowHeight(0); }
-  bool locate(const QString& code) { return m_w.form().itemQuery->locate(QStringLiteral("itemcode"), code, LocateOption::PartialKey); }
+  bool locate(const QString& code) {
+    return m_w.form().itemQuery->locate(QStringLiteral("itemcode"), code, LocateOption::PartialKey);
+  }
   void clickCell(int row, int column) {
-    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->visualRect(m_grid->model()->index(row, column)).center());
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {},
+                      m_grid->visualRect(m_grid->model()->index(row, column)).center());
   }
 
   WindowFixture m_w;
@@ -47,11 +50,11 @@ TEST_F(ItemGridTest, ALocatedRowStandsMidwayOrAsNearAsTheEndsAllow) {
   struct Case {
     int row, top;
   } cases[] = {
-      {100, 100 - (l - 1) / 2},                  // middle
-      {2, 0},                                    // near the top: fewer lines above
-      {(l - 1) / 2, 0},                          // exactly enough lines above
-      {rowCount - 2, rowCount - l},              // near the end: every following row shows
-      {rowCount - 1, rowCount - l},              // the last row, on the last line
+      {100, 100 - (l - 1) / 2},      // middle
+      {2, 0},                        // near the top: fewer lines above
+      {(l - 1) / 2, 0},              // exactly enough lines above
+      {rowCount - 2, rowCount - l},  // near the end: every following row shows
+      {rowCount - 1, rowCount - l},  // the last row, on the last line
       {rowCount - 1 - l / 2, rowCount - 1 - l / 2 - (l - 1) / 2},
   };
   for (const Case& c : cases) {
@@ -154,14 +157,13 @@ TEST_F(ItemGridTest, ColumnsWidenByDraggingTheSeparatorOfTheirTitle) {
 
 TEST(ItemGrid, OneColumnPerQueryColumnTitledAndSizedByTheWidthRule) {
   WindowFixture w({{"A1", "Tuerca", "84"}},
-                   QStringLiteral("SELECT ItemCode, ItemName, CodeBars, 1 AS AQuiteLongColumnTitleThatIsWide "
-                                  "FROM OITM ORDER BY rowid"));
+                  QStringLiteral("SELECT ItemCode, ItemName, CodeBars, 1 AS AQuiteLongColumnTitleThatIsWide "
+                                 "FROM OITM ORDER BY rowid"));
   ItemGrid* grid = w.form().itemGrid;
   const QFontMetrics m(grid->font());
   ASSERT_EQ(grid->model()->columnCount(), 4);
   const QStringList titles = {"ItemCode", "ItemName", "CodeBars", "AQuiteLongColumnTitleThatIsWide"};
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(grid->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(grid->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
   // SQLite states no length: the fallback display width applies.
   const int fallback = ItemGrid::fallbackDisplayWidth * m.horizontalAdvance(u'0') + 4;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(grid->columnWidth(i), fallback) << i;
@@ -169,7 +171,8 @@ TEST(ItemGrid, OneColumnPerQueryColumnTitledAndSizedByTheWidthRule) {
   EXPECT_EQ(grid->columnWidth(3), m.horizontalAdvance(titles[3]) + 4);
   // A stated length counts in widths of "0".
   EXPECT_EQ(ItemGrid::widthForField({"ItemCode", QMetaType::QString, 50}, m), 50 * m.horizontalAdvance(u'0') + 4);
-  EXPECT_EQ(ItemGrid::widthForField({"ItemCode", QMetaType::QString, 1}, m), m.horizontalAdvance(QStringLiteral("ItemCode")) + 4);
+  EXPECT_EQ(ItemGrid::widthForField({"ItemCode", QMetaType::QString, 1}, m),
+            m.horizontalAdvance(QStringLiteral("ItemCode")) + 4);
 }
 
 TEST(ItemGrid, AnEmptyQueryShowsTitlesAndNoRow) {

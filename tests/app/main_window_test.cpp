@@ -1,15 +1,15 @@
-#include "app/item_grid.h"
 #include "app/desktop_centre.h"
+#include "app/item_grid.h"
 #include "app/line_edit.h"
 #include "tests/app/app_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace guias {
 
@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DesktopCentreTest,
     testing::Values(CentreCase{"OneScreen", {0, 0, 1024, 768}, {733, 351}, {512 - 366, 384 - 175}},
                     CentreCase{"TwoScreensSideBySide", {0, 0, 3840, 1080}, {733, 351}, {1920 - 366, 540 - 175}},
-                    CentreCase{"ScreenLeftOfPrimary", {-1280, 0, 3200, 1024}, {717, 312}, {-1280 + 1600 - 358, 512 - 156}},
+                    CentreCase{
+                        "ScreenLeftOfPrimary", {-1280, 0, 3200, 1024}, {717, 312}, {-1280 + 1600 - 358, 512 - 156}},
                     CentreCase{"LargerThanDesktop", {0, 0, 640, 480}, {800, 600}, {0, 0}},
                     CentreCase{"LargerThanOffsetDesktop", {-100, -50, 640, 480}, {800, 600}, {-100, -50}}),
     [](const testing::TestParamInfo<CentreCase>& info) { return std::string(info.param.name); });

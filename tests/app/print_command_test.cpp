@@ -1,30 +1,28 @@
 // The print button: what gets printed, what the user sees, and the state the
 // window is left in, against a recording print service and a real CUPS queue.
-#include "app/line_edit.h"
 #include "app/input_blocker.h"
+#include "app/line_edit.h"
 #include "app/print_command_errors.h"
 #include "labels/print/printers.h"
+#include "platform/qt/qt_print_service.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/printing_scope.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/recording_print_service.h"
 #include "tests/support/recording_progress_window.h"
-#include "platform/qt/qt_print_service.h"
 
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace guias {
 
 namespace {
 
 const WindowFixture::Rows items = {
-    {"A-1", "Arandela plana", "1111"},
-    {"O'NEIL", "Tuerca con apóstrofe", "2222"},
-    {"DUP", "Primera fila", "3333"},
-    {"B-2", "Broca", "4444"},
+    {"A-1", "Arandela plana", "1111"}, {"O'NEIL", "Tuerca con apóstrofe", "2222"},
+    {"DUP", "Primera fila", "3333"},   {"B-2", "Broca", "4444"},
     {"DUP", "Segunda fila", "5555"},
 };
 
@@ -38,7 +36,7 @@ QStringList textsOf(const RecordingPrintService::Page& page) {
 }
 
 class PrintCommandTest : public testing::Test {
-protected:
+ protected:
   PrintCommandTest() : m_printing(QStringList{"Zebra"}, QStringLiteral("Zebra")) {}
   void selectCode(const QString& code) { m_w.form().itemQuery->locate(QStringLiteral("itemcode"), code, {}); }
   void click() { QTest::mouseClick(m_w.form().printButton, Qt::LeftButton); }
@@ -134,7 +132,8 @@ TEST(PrintCommand, WithoutRowsOrWithoutADatasetNothingIsPrinted) {
   const std::vector<Case> cases = {
       {"empty query", QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE 0"),
        QStringLiteral("Could not convert variant of type (Null) into type (OleStr)")},
-      {"query failed", QStringLiteral("SELECT nothing FROM nowhere"), QStringLiteral("QueryGuias: Field 'itemcode' not found.")},
+      {"query failed", QStringLiteral("SELECT nothing FROM nowhere"),
+       QStringLiteral("QueryGuias: Field 'itemcode' not found.")},
   };
   for (const Case& testCase : cases) {
     WindowFixture w(items, testCase.statement);
@@ -165,9 +164,20 @@ TEST(InputBlocker, DropsInputToTheWindowWhileItLivesOnly) {
 
 TEST(StrToInt, AcceptsBlanksSignAndDigitsWithinThirtyTwoBits) {
   const std::vector<std::pair<QString, std::optional<int>>> cases = {
-      {"3", 3}, {"  7", 7}, {"+5", 5}, {"-2", -2}, {"0", 0}, {"2147483647", 2147483647},
-      {"-2147483648", -2147483647 - 1}, {"2147483648", std::nullopt}, {"99999999999999999999", std::nullopt},
-      {"12a", std::nullopt}, {"7 ", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"１２", std::nullopt},
+      {"3", 3},
+      {"  7", 7},
+      {"+5", 5},
+      {"-2", -2},
+      {"0", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"12a", std::nullopt},
+      {"7 ", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"１２", std::nullopt},
   };
   for (const auto& [text, expected] : cases) {
     if (expected) {

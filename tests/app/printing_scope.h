@@ -14,7 +14,7 @@ namespace guias {
 // The window's event pump as the application installs it, counting the pauses
 // of the fill and the print loop, with a hook for the test to act at one of them.
 class CountingPump final : public EventPump {
-public:
+ public:
   void processMessages() override {
     ++calls;
     QCoreApplication::processEvents();
@@ -27,7 +27,7 @@ public:
 // A print service, recording progress windows and the counting pump, for one test.
 template <typename Service>
 class PrintingScope {
-public:
+ public:
   template <typename... Args>
   explicit PrintingScope(Args&&... args) : service(std::forward<Args>(args)...) {
     m_previousService = setPrintService(&service);
@@ -45,7 +45,7 @@ public:
   RecordingProgressWindows progress;
   CountingPump pump;
 
-private:
+ private:
   PrintService* m_previousService;
   ProgressWindows* m_previousWindows;
   EventPump* m_previousPump;

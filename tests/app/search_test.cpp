@@ -2,10 +2,10 @@
 #include "app/line_edit.h"
 #include "tests/app/app_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QRadioButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace guias {
 
@@ -44,14 +44,13 @@ TEST_P(SearchTest, FirstMatchInTheSearchedColumnsOrderWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchTest,
-    testing::Values(
-        SearchCase{"BarcodeSmallerWinsWhereverItStands", nullptr, "840000000005", "NEAR-3"},
-        SearchCase{"BarcodeWholeValue", nullptr, "8400000000059", "NEAR-2"},
-        SearchCase{"BarcodeFirstLetterAccepted", nullptr, "a", "LOWER-1"},
-        SearchCase{"DescriptionSmallerWinsWhereverItStands", "RadioButton2", "Tornillo M", "DESC-2"},
-        SearchCase{"DescriptionWhole", "RadioButton2", "Tornillo M8", "B-10"},
-        SearchCase{"CodeFirstLetterAccepted", "RadioButton1", "D", "DESC-2"},
-        SearchCase{"NoMatchKeepsTheFirstRow", nullptr, "9", "NEAR-2"}),
+    testing::Values(SearchCase{"BarcodeSmallerWinsWhereverItStands", nullptr, "840000000005", "NEAR-3"},
+                    SearchCase{"BarcodeWholeValue", nullptr, "8400000000059", "NEAR-2"},
+                    SearchCase{"BarcodeFirstLetterAccepted", nullptr, "a", "LOWER-1"},
+                    SearchCase{"DescriptionSmallerWinsWhereverItStands", "RadioButton2", "Tornillo M", "DESC-2"},
+                    SearchCase{"DescriptionWhole", "RadioButton2", "Tornillo M8", "B-10"},
+                    SearchCase{"CodeFirstLetterAccepted", "RadioButton1", "D", "DESC-2"},
+                    SearchCase{"NoMatchKeepsTheFirstRow", nullptr, "9", "NEAR-2"}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 TEST(Search, EveryKeystrokeSearchesAfreshAndANonMatchOrAnEmptyBoxKeepsTheRow) {

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace guias {
 
@@ -16,9 +16,8 @@ QString binaryDir() { return qEnvironmentVariable("GUIAS_BINARY_DIR"); }
 TEST(Window, OpensCentredOnAVirtualDisplayShowingTheItemList) {
   QTemporaryDir dir;
   const QString db = dir.filePath(QStringLiteral("company.sqlite"));
-  ASSERT_EQ(QProcess::execute(QStringLiteral("python3"),
-                              {sourceDir() + QStringLiteral("/scripts/make_demo_db.py"), db, QStringLiteral("--rows"),
-                               QStringLiteral("300")}),
+  ASSERT_EQ(QProcess::execute(QStringLiteral("python3"), {sourceDir() + QStringLiteral("/scripts/make_demo_db.py"), db,
+                                                          QStringLiteral("--rows"), QStringLiteral("300")}),
             0);
   QFile ini(dir.filePath(QStringLiteral("guias.ini")));
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -33,14 +32,15 @@ TEST(Window, OpensCentredOnAVirtualDisplayShowingTheItemList) {
   run.setProcessEnvironment(env);
   run.start(QStringLiteral("xvfb-run"),
             {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-             sourceDir() + QStringLiteral("/tests/app/window_on_display.sh"), binaryDir() + QStringLiteral("/app/guias"),
-             png});
+             sourceDir() + QStringLiteral("/tests/app/window_on_display.sh"),
+             binaryDir() + QStringLiteral("/app/guias"), png});
   ASSERT_TRUE(run.waitForFinished(120000));
   const QString out = QString::fromUtf8(run.readAllStandardOutput());
   SCOPED_TRACE(out.toStdString() + QString::fromUtf8(run.readAllStandardError()).toStdString());
 
   // Without a window manager the frame is the client area: 717 x 312, centred.
-  const QRegularExpressionMatch geometry = QRegularExpression(QStringLiteral("(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)")).match(out);
+  const QRegularExpressionMatch geometry =
+      QRegularExpression(QStringLiteral("(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)")).match(out);
   ASSERT_TRUE(geometry.hasMatch());
   EXPECT_EQ(geometry.captured(0), QStringLiteral("717x312+154+228"));
 
@@ -55,7 +55,8 @@ TEST(Window, OpensCentredOnAVirtualDisplayShowingTheItemList) {
     for (int x = window.left(); x <= window.right(); x += 2) colours.insert(screen.pixel(x, y));
   EXPECT_GT(colours.size(), 20);
   // The grid's cells (client 12,48 .. 709,209) are lighter than the window behind them.
-  EXPECT_GT(QColor(screen.pixel(154 + 300, 228 + 150)).lightness(), QColor(screen.pixel(154 + 5, 228 + 5)).lightness() - 1);
+  EXPECT_GT(QColor(screen.pixel(154 + 300, 228 + 150)).lightness(),
+            QColor(screen.pixel(154 + 5, 228 + 5)).lightness() - 1);
 }
 
 }  // namespace

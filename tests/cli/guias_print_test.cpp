@@ -5,12 +5,12 @@
 #include "tests/support/private_cups.h"
 #include "tests/support/sqlite_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
-#include <gtest/gtest.h>
 
 namespace guias {
 
@@ -53,9 +53,9 @@ QString zxingRead(const QString& png) {
 }
 
 class GuiasPrintTest : public testing::Test {
-protected:
-  SqliteFixture m_db{{{"DUP", "Primera fila", "111111"}, {"OTHER", "Otro artículo", "CODE-39"},
-                     {"DUP", "Segunda fila", "222222"}}};
+ protected:
+  SqliteFixture m_db{
+      {{"DUP", "Primera fila", "111111"}, {"OTHER", "Otro artículo", "CODE-39"}, {"DUP", "Segunda fila", "222222"}}};
   QString m_config = m_db.writeSettings(QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid"));
   QTemporaryDir m_out;
 };
@@ -80,9 +80,10 @@ TEST_P(GuiasPrintPngTest, BarcodeIsTheSymbolWidthAtThatResolutionAndScans) {
   const int dpi = GetParam();
   const QString prefix = m_out.filePath(QStringLiteral("label"));
   // "7501234567890": 13 characters between the start and stop characters make 194 report units.
-  const ProcessRun run = guiasPrint({QStringLiteral("--values"), QStringLiteral("ItemCode=A-1;ItemName=Tornillo;CodeBars=7501234567890"),
-                               QStringLiteral("--png"), prefix, QStringLiteral("--dpi"), QString::number(dpi)},
-                              m_config);
+  const ProcessRun run =
+      guiasPrint({QStringLiteral("--values"), QStringLiteral("ItemCode=A-1;ItemName=Tornillo;CodeBars=7501234567890"),
+                  QStringLiteral("--png"), prefix, QStringLiteral("--dpi"), QString::number(dpi)},
+                 m_config);
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QString png = prefix + QStringLiteral("-1.png");
   const QImage image(png);
@@ -101,15 +102,17 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, GuiasPrintPngTest, testing::Values(203, 30
 
 TEST_F(GuiasPrintTest, AnUnknownCodePrintsNothing) {
   const QString pdf = m_out.filePath(QStringLiteral("labels.pdf"));
-  const ProcessRun run = guiasPrint({QStringLiteral("DUP"), QStringLiteral("NOPE"), QStringLiteral("--pdf"), pdf}, m_config);
+  const ProcessRun run =
+      guiasPrint({QStringLiteral("DUP"), QStringLiteral("NOPE"), QStringLiteral("--pdf"), pdf}, m_config);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.err.contains(QStringLiteral("'NOPE'"))) << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST_F(GuiasPrintTest, BadArgumentsGiveTheReasonAndTheUsage) {
-  for (const QStringList& arguments : {QStringList{"DUP", "--copies", "x"}, QStringList{}, QStringList{"DUP", "--bogus"},
-                                       QStringList{"DUP", "--pdf", "a.pdf", "--png", "b"}}) {
+  for (const QStringList& arguments :
+       {QStringList{"DUP", "--copies", "x"}, QStringList{}, QStringList{"DUP", "--bogus"},
+        QStringList{"DUP", "--pdf", "a.pdf", "--png", "b"}}) {
     const ProcessRun run = guiasPrint(arguments, m_config);
     EXPECT_EQ(run.exitCode, 1) << arguments.join(u' ').toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Usage:"))) << run.err.toStdString();
@@ -132,14 +135,16 @@ TEST_F(GuiasPrintTest, PrintsOneJobPerCodeToTheDefaultQueue) {
   PrivateCups& cups = sharedPrivateCups();
   cups.addQueue(QStringLiteral("cli-labels"));
   cups.setDefault(QStringLiteral("cli-labels"));
-  const ProcessRun run = guiasPrint({QStringLiteral("DUP"), QStringLiteral("OTHER"), QStringLiteral("--copies"), QStringLiteral("2")},
-                              m_config, cups.server());
+  const ProcessRun run =
+      guiasPrint({QStringLiteral("DUP"), QStringLiteral("OTHER"), QStringLiteral("--copies"), QStringLiteral("2")},
+                 m_config, cups.server());
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const std::vector<QByteArray> jobs = cups.waitForJobs(QStringLiteral("cli-labels"), 2);
   ASSERT_EQ(jobs.size(), 2u) << cups.log().toStdString();
   EXPECT_EQ(pdfInfoValue(jobs[0], QStringLiteral("Pages")), QStringLiteral("4")) << "two rows, two copies";
   EXPECT_EQ(pdfInfoValue(jobs[1], QStringLiteral("Pages")), QStringLiteral("2")) << "one row, two copies";
-  for (const QByteArray& job : jobs) EXPECT_EQ(pdfInfoValue(job, QStringLiteral("Title")), QStringLiteral("Lumaro Document"));
+  for (const QByteArray& job : jobs)
+    EXPECT_EQ(pdfInfoValue(job, QStringLiteral("Title")), QStringLiteral("Lumaro Document"));
 }
 
 }  // namespace

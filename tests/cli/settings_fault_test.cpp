@@ -6,13 +6,13 @@
 #include "tests/support/sqlite_fixture.h"
 #include "tests/support/tds_server.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
-#include <gtest/gtest.h>
 
 namespace guias {
 
@@ -52,7 +52,9 @@ TEST(GuiasPrintSettings, AFileItCannotUseEndsWithCodeTwoAndSaysWhy) {
        },
        QStringLiteral("The settings file %1 cannot be read.")},
       {"a password others can read",
-       [&](const QTemporaryDir& d) { return writeIni(d, withPassword, ownerOnly | QFile::ReadGroup | QFile::ReadOther); },
+       [&](const QTemporaryDir& d) {
+         return writeIni(d, withPassword, ownerOnly | QFile::ReadGroup | QFile::ReadOther);
+       },
        QStringLiteral("can be read by other users; allow only its owner to read it (chmod 0600 %1)")},
       {"a password no connection string can carry", [&](const QTemporaryDir& d) { return writeIni(d, withPassword); },
        QStringLiteral("The setting Connection/Password cannot be passed to the ODBC driver")},
@@ -61,7 +63,8 @@ TEST(GuiasPrintSettings, AFileItCannotUseEndsWithCodeTwoAndSaysWhy) {
     SCOPED_TRACE(testCase.name);
     QTemporaryDir dir;
     const QString path = testCase.make(dir);
-    const ProcessRun run = guiasPrint({QStringLiteral("A-1"), QStringLiteral("--pdf"), dir.filePath(QStringLiteral("out.pdf"))}, path);
+    const ProcessRun run =
+        guiasPrint({QStringLiteral("A-1"), QStringLiteral("--pdf"), dir.filePath(QStringLiteral("out.pdf"))}, path);
     EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(testCase.says.arg(path))) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(password) || run.out.contains(password));
@@ -77,9 +80,10 @@ TEST(GuiasPrintSettings, ValuesWithSeparatorsReachTheServerWhole) {
   TdsServer server(options);
   ASSERT_TRUE(server.started());
   QTemporaryDir dir;
-  const QString path = writeIni(dir, "[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(server.port()) +
-                                         "\nEncrypt=off\nDatabase=\"SBO;{ALM\"\nUser=almacén=3\nPassword=\"Cl;a{ve=1 ;x\"\n"
-                                         "Workstation=PC}3{=x\n");
+  const QString path =
+      writeIni(dir, "[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(server.port()) +
+                        "\nEncrypt=off\nDatabase=\"SBO;{ALM\"\nUser=almacén=3\nPassword=\"Cl;a{ve=1 ;x\"\n"
+                        "Workstation=PC}3{=x\n");
   const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
   const ProcessRun run = guiasPrint({QStringLiteral("A-1"), QStringLiteral("--pdf"), pdf}, path);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();

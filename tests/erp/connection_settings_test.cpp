@@ -1,10 +1,10 @@
 #include "erp/connection_settings.h"
 #include "erp/database_error.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace guias {
 
@@ -22,7 +22,10 @@ QStringList keysOf(const QString& connectionString) {
     if (i < connectionString.size() && connectionString[i] == u'{') {
       for (++i; i < connectionString.size(); ++i) {
         if (connectionString[i] != u'}') continue;
-        if (i + 1 < connectionString.size() && connectionString[i + 1] == u'}') { ++i; continue; }
+        if (i + 1 < connectionString.size() && connectionString[i + 1] == u'}') {
+          ++i;
+          continue;
+        }
         break;
       }
     }
@@ -33,7 +36,7 @@ QStringList keysOf(const QString& connectionString) {
 }
 
 class IniFile {
-public:
+ public:
   IniFile(const QByteArray& text, QFile::Permissions permissions) {
     QFile f(path());
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -43,7 +46,7 @@ public:
   }
   QString path() const { return m_dir.filePath(QStringLiteral("guias.ini")); }
 
-private:
+ private:
   QTemporaryDir m_dir;
 };
 
@@ -85,9 +88,10 @@ TEST(ConnectionSettings, MissingFileMeansEveryDefault) {
 }
 
 TEST(ConnectionSettings, ReadsQuotedValuesWithSeparatorsWhole) {
-  IniFile ini("[Connection]\nServer=sap01\\B1 ; a comment\nPassword=\"a;b,c\\d\"\"e\"\nUser=DOM\\ana,luis\n"
-               "[Query]\nStatement=\"SELECT ItemCode, ItemName, CodeBars FROM OITM\"\n",
-               ownerOnly);
+  IniFile ini(
+      "[Connection]\nServer=sap01\\B1 ; a comment\nPassword=\"a;b,c\\d\"\"e\"\nUser=DOM\\ana,luis\n"
+      "[Query]\nStatement=\"SELECT ItemCode, ItemName, CodeBars FROM OITM\"\n",
+      ownerOnly);
   const ConnectionSettings s = ConnectionSettings::load(ini.path());
   EXPECT_EQ(s.server, QStringLiteral("sap01\\B1"));
   EXPECT_EQ(s.password, QStringLiteral("a;b,c\\d\"e"));

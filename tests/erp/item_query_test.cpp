@@ -1,10 +1,10 @@
+#include "erp/item_query.h"
 #include "erp/connection.h"
 #include "erp/database_error.h"
-#include "erp/item_query.h"
 #include "tests/support/sqlite_fixture.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 namespace guias {
 
@@ -14,14 +14,15 @@ using Rows = std::vector<SqliteFixture::Row>;
 
 // An opened item dataset over a temporary SQLite company database.
 class OpenItems {
-public:
-  explicit OpenItems(const Rows& rows) : m_db(rows), m_connection(ConnectionSettings::sqLiteFile(m_db.path())), m_query(m_connection, statement()) {
+ public:
+  explicit OpenItems(const Rows& rows)
+      : m_db(rows), m_connection(ConnectionSettings::sqLiteFile(m_db.path())), m_query(m_connection, statement()) {
     m_query.open();
   }
   ItemQuery& query() { return m_query; }
   QString currentCode() { return m_query.fieldValues(QStringLiteral("itemcode")).toString(); }
 
-private:
+ private:
   static QString statement() { return QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid"); }
   SqliteFixture m_db;
   Connection m_connection;

@@ -3,10 +3,10 @@
 #include "erp/item_query.h"
 #include "tests/support/sqlite_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace guias {
 
@@ -70,8 +70,16 @@ TEST(Loading, UnreachableServerFailsTwiceQuicklyAndLeavesTheDatasetClosed) {
   ItemQuery query(connection, s.statement);
 
   QStringList errors;
-  try { connection.open(); } catch (const DatabaseError& e) { errors << e.message(); }
-  try { query.open(); } catch (const DatabaseError& e) { errors << e.message(); }
+  try {
+    connection.open();
+  } catch (const DatabaseError& e) {
+    errors << e.message();
+  }
+  try {
+    query.open();
+  } catch (const DatabaseError& e) {
+    errors << e.message();
+  }
   ASSERT_EQ(errors.size(), 2) << "the query tries to connect once more and fails again";
   for (const QString& e : errors) {
     EXPECT_FALSE(e.isEmpty());

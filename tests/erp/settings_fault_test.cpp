@@ -2,10 +2,10 @@
 #include "erp/connection_settings.h"
 #include "erp/database_error.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace guias {
 

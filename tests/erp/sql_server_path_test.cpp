@@ -4,23 +4,23 @@
 #include "erp/connection_settings.h"
 #include "erp/database_error.h"
 #include "erp/item_query.h"
-#include "tests/support/watchdog.h"
 #include "tests/support/tds_server.h"
+#include "tests/support/watchdog.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace guias {
 
@@ -44,7 +44,9 @@ struct IniValues {
 };
 
 // Quoted, so that ";" and the rest stay part of the value.
-QByteArray quoted(const QString& value) { return '"' + QString(value).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"'; }
+QByteArray quoted(const QString& value) {
+  return '"' + QString(value).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"';
+}
 
 QString writeSettings(const QTemporaryDir& dir, quint16 port, const IniValues& v) {
   const QString path = dir.filePath(QStringLiteral("guias.ini"));
@@ -67,8 +69,8 @@ struct StartUp {
 
   QStringList run() {
     QStringList errors;
-    for (const std::function<void()>& step : {std::function<void()>([&] { connection.open(); }),
-                                              std::function<void()>([&] { query.open(); })}) {
+    for (const std::function<void()>& step :
+         {std::function<void()>([&] { connection.open(); }), std::function<void()>([&] { query.open(); })}) {
       try {
         step();
       } catch (const DatabaseError& e) {
@@ -86,7 +88,7 @@ struct StartUp {
 // Everything the process writes to stdout and stderr, and every Qt message,
 // while the object lives.
 class OutputCapture {
-public:
+ public:
   OutputCapture() {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -96,9 +98,8 @@ public:
       dup2(m_files[fd - 1].handle(), fd);
     }
     m_messages = &messages;
-    m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-      *m_messages += text.toUtf8() + '\n';
-    });
+    m_previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { *m_messages += text.toUtf8() + '\n'; });
   }
   ~OutputCapture() { finish(); }
 
@@ -122,7 +123,7 @@ public:
   QByteArray messages;
   QByteArray captured;
 
-private:
+ private:
   static inline QByteArray* m_messages = nullptr;
   QtMessageHandler m_previous = nullptr;
   int m_saved[2] = {-1, -1};
@@ -130,7 +131,7 @@ private:
 };
 
 class SqlServerPath : public ::testing::Test {
-protected:
+ protected:
   Watchdog m_watchdog{std::chrono::seconds(90)};
   QTemporaryDir m_dir;
 };
@@ -195,7 +196,8 @@ TEST_F(SqlServerPath, WrongPasswordShowsTheServersErrorTwiceAndThePasswordNowher
   const QByteArray output = capture.finish();
 
   ASSERT_EQ(errors.size(), 2) << "the query tries once more after the connection failed";
-  for (const QString& e : errors) EXPECT_TRUE(e.contains(QStringLiteral("Login failed for user 'guias'."))) << e.toStdString();
+  for (const QString& e : errors)
+    EXPECT_TRUE(e.contains(QStringLiteral("Login failed for user 'guias'."))) << e.toStdString();
   EXPECT_FALSE(startUp.query.active());
 
   const auto logins = server.logins();
@@ -306,14 +308,13 @@ IniValues values(const char* user, const char* password, const char* database, c
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SqlServerPathKeys,
-    ::testing::Values(
-        KeysCase{"SeparatorsAndEqualsSigns",
-                  values("ana;UID=sa", "x;Database=master;APP=evil", "SBO;WSID=evil", "PC=3;Encryption=off")},
-        KeysCase{"ClosingBracesInside", values("ana}x", "p{w}d=1", "SBO{1}", "PC}{")},
-        KeysCase{"OpeningBraceFirst", values("{ana", "{pw;x", "{SBO=1", "{PC")},
-        KeysCase{"BlanksAtTheEnds", values(" ana ", " pw x ", " SBO ", " PC ")},
-        KeysCase{"AnotherDriverForUnixOdbc", values("u}DSN=x", "a}DRIVER={SQLite3}", "SBO", "PC")},
-        KeysCase{"NonAscii", values("josé", "contraseña€", "EMPRESA_ÑU", "ALMACÉN-1")}),
+    ::testing::Values(KeysCase{"SeparatorsAndEqualsSigns", values("ana;UID=sa", "x;Database=master;APP=evil",
+                                                                  "SBO;WSID=evil", "PC=3;Encryption=off")},
+                      KeysCase{"ClosingBracesInside", values("ana}x", "p{w}d=1", "SBO{1}", "PC}{")},
+                      KeysCase{"OpeningBraceFirst", values("{ana", "{pw;x", "{SBO=1", "{PC")},
+                      KeysCase{"BlanksAtTheEnds", values(" ana ", " pw x ", " SBO ", " PC ")},
+                      KeysCase{"AnotherDriverForUnixOdbc", values("u}DSN=x", "a}DRIVER={SQLite3}", "SBO", "PC")},
+                      KeysCase{"NonAscii", values("josé", "contraseña€", "EMPRESA_ÑU", "ALMACÉN-1")}),
     [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
 // A value that would need braces and also holds "}" cannot be written so that

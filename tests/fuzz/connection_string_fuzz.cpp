@@ -28,7 +28,11 @@ QList<Pair> parse(const QString& text) {
       for (++i;; ++i) {
         if (i >= text.size()) std::abort();  // an unclosed brace
         if (text[i] == u'}') {
-          if (i + 1 < text.size() && text[i + 1] == u'}') { pair.value += u'}'; ++i; continue; }
+          if (i + 1 < text.size() && text[i + 1] == u'}') {
+            pair.value += u'}';
+            ++i;
+            continue;
+          }
           ++i;
           break;
         }
@@ -61,16 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.encrypt = field(6);
 
   const QList<Pair> pairs = parse(s.odbcConnectionString());
-  const QStringList allowed = {"DRIVER", "Server", "Port", "Database", "UID", "PWD", "WSID", "APP",
-                               "ClientCharset", "TDS_Version", "Encryption", "PacketSize", "Timeout"};
+  const QStringList allowed = {"DRIVER", "Server",        "Port",        "Database",   "UID",        "PWD",    "WSID",
+                               "APP",    "ClientCharset", "TDS_Version", "Encryption", "PacketSize", "Timeout"};
   qsizetype next = 0;
   for (const Pair& p : pairs) {
     const qsizetype at = allowed.indexOf(p.key, next);
     if (at < 0) std::abort();  // a key we did not write, or one written twice
     next = at + 1;
-    const QString expected = p.key == "DRIVER" ? s.driver : p.key == "Server" ? s.server : p.key == "UID" ? s.user
-                           : p.key == "PWD" ? s.password : p.key == "WSID" ? s.workstation
-                           : p.key == "Database" ? s.database : p.key == "Encryption" ? s.encrypt : p.value;
+    const QString expected = p.key == "DRIVER"       ? s.driver
+                             : p.key == "Server"     ? s.server
+                             : p.key == "UID"        ? s.user
+                             : p.key == "PWD"        ? s.password
+                             : p.key == "WSID"       ? s.workstation
+                             : p.key == "Database"   ? s.database
+                             : p.key == "Encryption" ? s.encrypt
+                                                     : p.value;
     // A value no driver could read back whole loses its braces ("}"); the
     // connection refuses such settings before the driver sees them.
     const bool writable = p.key != "DRIVER" && odbcValue(expected).has_value();

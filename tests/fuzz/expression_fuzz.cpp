@@ -11,7 +11,7 @@ namespace {
 
 // Answers every reference with a text, a number or nothing, by its length.
 class AnyValues final : public ExpressionContext {
-public:
+ public:
   QVariant get(const QString& name) override {
     if (name.size() % 3 == 0) return QVariant();
     return name.size() % 3 == 1 ? QVariant(name) : QVariant(name.size());

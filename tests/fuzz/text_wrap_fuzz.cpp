@@ -15,9 +15,9 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -137,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QtCanvas& canvas = printer ? *s.pageCanvas : *s.screenCanvas;
   const double scale = printer ? 203 / 96.0 : 1.0;
   const DeviceRect original{4, 4, 4 + w, 4 + 150};
-  const DeviceRect scaled{roundToInt(4 * scale), roundToInt(4 * scale), roundToInt((4 + w) * scale), roundToInt(154 * scale)};
+  const DeviceRect scaled{roundToInt(4 * scale), roundToInt(4 * scale), roundToInt((4 + w) * scale),
+                          roundToInt(154 * scale)};
   drawer.setFont(font);
   drawer.setOptions(wordWrap, false, rtlReading, false, clipped, wysiwyg, 0);
   drawer.setGaps(paragraphGap, charSpacing, 2);
@@ -147,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The lines, paragraph by paragraph (each paragraph's first and last line
   // carry flags), measured as the wrap measures: per code unit at 600 dpi.
   s.measuring->setFont(toCanvasFont(font, drawer.measuringFontHeight()));
-  const int avail = roundToInt(6.25 * (w - paragraphGap)), width = roundToInt(6.25 * w), add = roundToInt(6.25 * charSpacing);
+  const int avail = roundToInt(6.25 * (w - paragraphGap)), width = roundToInt(6.25 * w),
+            add = roundToInt(6.25 * charSpacing);
   const std::vector<TextDrawer::Line>& lines = drawer.lines();
   std::vector<qsizetype> starts;
   size_t next = 0;

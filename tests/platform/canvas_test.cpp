@@ -3,17 +3,17 @@
 #include "tests/support/gui_application.h"
 #include "tests/support/recording_canvas.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace guias {
 
 namespace {
 
 class CanvasTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { requireMetricCompatibleArial(); }
 
   static QImage whiteImage(int width, int height, int dpi = 96) {
@@ -50,8 +50,8 @@ TEST_F(CanvasTest, ArialMeasuresWithWholePixelAdvancesPerCodeUnitAndNoKerning) {
   const CanvasFontMetrics metrics(font);
   const std::vector<int> av = metrics.cumulativeAdvances(QStringLiteral("AV"));
   ASSERT_EQ(av.size(), 2u);
-  EXPECT_EQ(av[1], metrics.cumulativeAdvances(QStringLiteral("A"))[0] +
-                       metrics.cumulativeAdvances(QStringLiteral("V"))[0])
+  EXPECT_EQ(av[1],
+            metrics.cumulativeAdvances(QStringLiteral("A"))[0] + metrics.cumulativeAdvances(QStringLiteral("V"))[0])
       << "a kerned pair must measure as its two letters";
   // Liberation Sans has Arial's advances: "A" is 1366/2048 em.
   EXPECT_EQ(metrics.cumulativeAdvances(QStringLiteral("A"))[0], qRound(1366.0 / 2048 * 67));

@@ -14,7 +14,7 @@ namespace {
 // Two queues on the private scheduler: a raw one that passes our PDF on as it
 // is, and one on CUPS's sample ZPL label driver (203 dpi by default).
 class QtPrintServiceTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     if (!PrivateCups::available()) return;
     PrivateCups& cups = sharedPrivateCups();

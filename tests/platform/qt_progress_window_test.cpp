@@ -1,19 +1,19 @@
 #include "platform/qt/qt_progress_window.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace guias {
 
 namespace {
 
 class QtProgressWindowTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     if (QCoreApplication::instance()) return;
     static int argc = 1;

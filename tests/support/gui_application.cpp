@@ -2,8 +2,8 @@
 
 #include "platform/canvas_font.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 namespace guias {
 

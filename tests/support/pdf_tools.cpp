@@ -19,7 +19,7 @@ QString run(const QString& program, const QStringList& arguments) {
 
 // The PDF as a file in a folder of its own, for the command-line tools.
 class PdfFile {
-public:
+ public:
   explicit PdfFile(const QByteArray& pdf) {
     QFile file(path());
     if (file.open(QIODevice::WriteOnly)) file.write(pdf);
@@ -27,7 +27,7 @@ public:
   QString path() const { return m_dir.filePath(QStringLiteral("job.pdf")); }
   QString folder() const { return m_dir.path(); }
 
-private:
+ private:
   QTemporaryDir m_dir;
 };
 
@@ -63,7 +63,8 @@ QString pdfText(const QByteArray& pdf) {
 QStringList pdfBarcodes(const QByteArray& pdf, int dpi) {
   const PdfFile file(pdf);
   const QString prefix = QDir(file.folder()).filePath(QStringLiteral("page"));
-  run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), file.path(), prefix});
+  run(QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), file.path(), prefix});
   QStringList pages = QDir(file.folder()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
   QStringList codes;
   for (const QString& page : pages) {

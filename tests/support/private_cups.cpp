@@ -1,26 +1,26 @@
 #include "tests/support/private_cups.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace guias {
 
@@ -96,9 +96,9 @@ bool reap(pid_t pid, int timeoutMs, int* status = nullptr) {
 }
 
 QString tool(const char* name) {
-  return QStandardPaths::findExecutable(QString::fromLatin1(name),
-                                        {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"),
-                                         QStringLiteral("/sbin"), QStringLiteral("/bin")});
+  return QStandardPaths::findExecutable(
+      QString::fromLatin1(name),
+      {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin"), QStringLiteral("/bin")});
 }
 
 QString readText(const QString& path) {
@@ -111,7 +111,7 @@ QString readText(const QString& path) {
 // The far end of a socket:// device: accepts one connection per job, reads it
 // to the end and keeps what came (also as a file next to the spool).
 class JobListener {
-public:
+ public:
   explicit JobListener(const QString& saveAs) : m_saveAs(saveAs) {
     m_socket = bindLoopback(&m_port);
     if (m_socket < 0 || ::listen(m_socket, 4) != 0) throw std::runtime_error("cannot listen on 127.0.0.1");
@@ -136,7 +136,7 @@ public:
     return m_jobs;
   }
 
-private:
+ private:
   void run() {
     while (!m_stop) {
       pollfd wait{m_socket, POLLIN, 0};
@@ -255,8 +255,8 @@ void PrivateCups::writeConfiguration() {
                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
                                 .arg(m_port);
 
-  for (const auto& [name, text] : {std::pair{QStringLiteral("cups-files.conf"), files},
-                                   std::pair{QStringLiteral("cupsd.conf"), scheduler}}) {
+  for (const auto& [name, text] :
+       {std::pair{QStringLiteral("cups-files.conf"), files}, std::pair{QStringLiteral("cupsd.conf"), scheduler}}) {
     QFile file(m_root.filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
       throw std::runtime_error("cannot write the private CUPS configuration");
@@ -269,7 +269,8 @@ void PrivateCups::waitUntilListening() {
     int status = 0;
     if (::waitpid(m_scheduler, &status, WNOHANG) == m_scheduler) {
       m_scheduler = -1;
-      throw std::runtime_error(QStringLiteral("private cupsd exited with status %1:\n%2").arg(status).arg(log()).toStdString());
+      throw std::runtime_error(
+          QStringLiteral("private cupsd exited with status %1:\n%2").arg(status).arg(log()).toStdString());
     }
     if (Clock::now() > deadline) throw std::runtime_error(("private cupsd did not come up:\n" + log()).toStdString());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -291,12 +292,14 @@ void PrivateCups::runTool(const char* name, const QStringList& arguments) const 
     throw std::runtime_error(std::string(name) + " did not finish");
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error((QString::fromLatin1(name) + u' ' + arguments.join(' ') + " failed:\n" + readText(output) + log())
-                                 .toStdString());
+    throw std::runtime_error(
+        (QString::fromLatin1(name) + u' ' + arguments.join(' ') + " failed:\n" + readText(output) + log())
+            .toStdString());
 }
 
 void PrivateCups::addQueue(const QString& name, const QString& driver) {
-  auto listener = std::make_unique<JobListener>(m_root.filePath(QStringLiteral("jobs/%1-%2.job").arg(name, QStringLiteral("%1"))));
+  auto listener =
+      std::make_unique<JobListener>(m_root.filePath(QStringLiteral("jobs/%1-%2.job").arg(name, QStringLiteral("%1"))));
   QStringList arguments{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                         QStringLiteral("socket://127.0.0.1:%1").arg(listener->port())};
   if (!driver.isEmpty()) arguments << QStringLiteral("-m") << driver;
@@ -330,9 +333,9 @@ void PrivateCups::stopScheduler() {
 void PrivateCups::startScheduler() {
   if (m_scheduler > 0) return;
   m_scheduler = spawn(tool("cupsd"),
-                     {QStringLiteral("-f"), QStringLiteral("-c"), m_root.filePath(QStringLiteral("cupsd.conf")),
-                      QStringLiteral("-s"), m_root.filePath(QStringLiteral("cups-files.conf"))},
-                     m_root.filePath(QStringLiteral("log/cupsd.out")));
+                      {QStringLiteral("-f"), QStringLiteral("-c"), m_root.filePath(QStringLiteral("cupsd.conf")),
+                       QStringLiteral("-s"), m_root.filePath(QStringLiteral("cups-files.conf"))},
+                      m_root.filePath(QStringLiteral("log/cupsd.out")));
   waitUntilListening();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -7,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sys/types.h>
 #include <vector>
 
 namespace guias {
@@ -23,7 +23,7 @@ class JobListener;
 // CUPS clients remember the server they first talked to, so start it before
 // anything in the process asks CUPS for printers.
 class PrivateCups {
-public:
+ public:
   // Starts the scheduler; throws std::runtime_error with the reason and the
   // scheduler's log when it does not come up.
   PrivateCups();
@@ -59,7 +59,7 @@ public:
   void disableQueue(const QString& name);
   void enableQueue(const QString& name);
 
-private:
+ private:
   void writeConfiguration();
   void waitUntilListening();
   void runClient(const QStringList& arguments) const;

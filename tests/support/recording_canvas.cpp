@@ -45,10 +45,9 @@ std::vector<int> RecordingCanvas::cumulativeAdvances(const QString& text) {
   return CanvasFontMetrics(m_font).cumulativeAdvances(text);
 }
 
-void RecordingCanvas::textOut(int x, int y, const QString& text, const std::vector<int>& advances,
-                               const QRect* clip) {
+void RecordingCanvas::textOut(int x, int y, const QString& text, const std::vector<int>& advances, const QRect* clip) {
   m_texts.push_back({QPoint(x, y), m_transform.map(QPointF(x, y)), text, advances,
-                    clip ? std::optional<QRect>(*clip) : std::nullopt, m_font, m_transform});
+                     clip ? std::optional<QRect>(*clip) : std::nullopt, m_font, m_transform});
 }
 
 void RecordingCanvas::setTransform(double scaleX, double scaleY, double dx, double dy) {

@@ -15,7 +15,7 @@ namespace guias {
 // coordinates that the transform in force gave it. Text is measured with the
 // real fonts (as the Qt canvas measures), so layouts match the ones printed.
 class RecordingCanvas : public Canvas {
-public:
+ public:
   struct Fill {
     QRect rect;     // as asked, in the units of the moment
     QRectF device;  // on the device
@@ -36,8 +36,7 @@ public:
     QTransform transform;
   };
 
-  explicit RecordingCanvas(int ppiX = 96, int ppiY = 96, bool printer = false,
-                            QSize deviceSize = QSize(4000, 4000));
+  explicit RecordingCanvas(int ppiX = 96, int ppiY = 96, bool printer = false, QSize deviceSize = QSize(4000, 4000));
 
   int pixelsPerInchX() const override { return m_ppiX; }
   int pixelsPerInchY() const override { return m_ppiY; }
@@ -72,7 +71,7 @@ public:
   const std::vector<QRect>& clipRects() const { return m_clipRects; }
   void clear();
 
-private:
+ private:
   int m_ppiX, m_ppiY;
   bool m_printer;
   bool m_metafile = false;

@@ -23,9 +23,9 @@ QSizeF sheetMm(const DeviceMode& mode) {
 }  // namespace
 
 void PrintTo(const DeviceMode& mode, std::ostream* out) {
-  *out << "{fields 0x" << std::hex << mode.fields << std::dec << ", orientation " << mode.orientation
-       << ", paper " << mode.paperSize << ", length " << mode.paperLength << ", width " << mode.paperWidth
-       << ", copies " << mode.copies << ", source " << mode.defaultSource << ", duplex " << mode.duplex << "}";
+  *out << "{fields 0x" << std::hex << mode.fields << std::dec << ", orientation " << mode.orientation << ", paper "
+       << mode.paperSize << ", length " << mode.paperLength << ", width " << mode.paperWidth << ", copies "
+       << mode.copies << ", source " << mode.defaultSource << ", duplex " << mode.duplex << "}";
 }
 
 void PrintTo(const DeviceCaps& caps, std::ostream* out) {
@@ -46,7 +46,7 @@ DeviceMode RecordingPrintService::PrinterSetup::defaultDriver() {
 }
 
 class RecordingPrintService::Device final : public PrintDevice {
-public:
+ public:
   Device(RecordingPrintService& service, const QString& name)
       : m_service(service), m_name(name), m_mode(setup().driver.value_or(DeviceMode{})) {}
 
@@ -92,7 +92,7 @@ public:
     if (m_job < 0) return;
     const DeviceCaps caps = deviceCapsQuietly();
     auto canvas = std::make_unique<RecordingCanvas>(caps.pixelsPerInchX, caps.pixelsPerInchY, true,
-                                                     QSize(caps.printableWidth, caps.printableHeight));
+                                                    QSize(caps.printableWidth, caps.printableHeight));
     m_canvas = canvas.get();
     job().pages.push_back({std::move(canvas), m_mode});
   }
@@ -121,7 +121,7 @@ public:
 
   Canvas* pageCanvas() override { return m_canvas; }
 
-private:
+ private:
   PrinterSetup& setup() { return m_service.printer(m_name); }
   Job& job() { return m_service.m_jobs[static_cast<size_t>(m_job)]; }
   DeviceCaps deviceCapsQuietly() {

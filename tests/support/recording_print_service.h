@@ -22,7 +22,7 @@ void PrintTo(const DeviceCaps& caps, std::ostream* out);
 // every job with its pages (each page's drawing on a recording canvas). The
 // geometry follows the settings applied, the way a driver's does.
 class RecordingPrintService final : public PrintService {
-public:
+ public:
   // How one printer answers. Change it at any time: the devices read it live.
   struct PrinterSetup {
     int dpiX = 203;
@@ -80,7 +80,7 @@ public:
   std::vector<const Job*> printedJobs() const;
   void clearRecords();
 
-private:
+ private:
   class Device;
   friend class Device;
 

@@ -3,7 +3,7 @@
 namespace guias {
 
 class RecordingProgressWindows::Window final : public ProgressWindow {
-public:
+ public:
   explicit Window(RecordingProgressWindows& owner) : m_owner(owner) {
     m_owner.m_calls << QStringLiteral("create");
     ++m_owner.m_created;
@@ -30,7 +30,7 @@ public:
     finish();
   }
 
-private:
+ private:
   RecordingProgressWindows& m_owner;
   bool m_terminated = false;
 };

@@ -11,7 +11,7 @@ namespace guias {
 // made, in order: "create", "start <message>", "message <message>", "hide",
 // "destroy". The test plays the user: pressCancel on the window that is up.
 class RecordingProgressWindows final : public ProgressWindows {
-public:
+ public:
   std::unique_ptr<ProgressWindow> create() override;
 
   const QStringList& calls() const { return m_calls; }
@@ -23,7 +23,7 @@ public:
   // Presses Cancel on the newest window still alive; false when there is none.
   bool pressCancel();
 
-private:
+ private:
   class Window;
   friend class Window;
 

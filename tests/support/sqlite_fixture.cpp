@@ -1,10 +1,10 @@
 #include "tests/support/sqlite_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <gtest/gtest.h>
 
 namespace guias {
 

@@ -25,9 +25,12 @@ QByteArray rowsJson(const TdsServer::Options& options) {
 
 QString modeName(TdsServer::Mode mode) {
   switch (mode) {
-    case TdsServer::Mode::Silent: return QStringLiteral("silent");
-    case TdsServer::Mode::CloseMidRows: return QStringLiteral("close-mid-rows");
-    case TdsServer::Mode::Normal: break;
+    case TdsServer::Mode::Silent:
+      return QStringLiteral("silent");
+    case TdsServer::Mode::CloseMidRows:
+      return QStringLiteral("close-mid-rows");
+    case TdsServer::Mode::Normal:
+      break;
   }
   return QStringLiteral("normal");
 }
@@ -41,12 +44,12 @@ TdsServer::TdsServer(const Options& options) {
   rows.close();
 
   m_process.setProcessChannelMode(QProcess::SeparateChannels);
-  m_process.start(QStringLiteral("python3"),
-                 {scriptPath(), QStringLiteral("--user"), options.user, QStringLiteral("--password"), options.password,
-                  QStringLiteral("--rows"), rows.fileName(), QStringLiteral("--query"), options.query,
-                  QStringLiteral("--record"), m_dir.filePath(QStringLiteral("record.jsonl")), QStringLiteral("--mode"),
-                  modeName(options.mode), QStringLiteral("--close-after-rows"),
-                  QString::number(options.closeAfterRows)});
+  m_process.start(
+      QStringLiteral("python3"),
+      {scriptPath(), QStringLiteral("--user"), options.user, QStringLiteral("--password"), options.password,
+       QStringLiteral("--rows"), rows.fileName(), QStringLiteral("--query"), options.query, QStringLiteral("--record"),
+       m_dir.filePath(QStringLiteral("record.jsonl")), QStringLiteral("--mode"), modeName(options.mode),
+       QStringLiteral("--close-after-rows"), QString::number(options.closeAfterRows)});
   // The server prints its port once it listens.
   while (m_process.waitForReadyRead(10000)) {
     m_output += m_process.readAllStandardOutput();
@@ -83,7 +86,8 @@ std::vector<QJsonObject> TdsServer::events(const QString& kind) const {
 
 QStringList TdsServer::batches() const {
   QStringList texts;
-  for (const QJsonObject& batch : events(QStringLiteral("batch"))) texts << batch.value(QStringLiteral("sql")).toString();
+  for (const QJsonObject& batch : events(QStringLiteral("batch")))
+    texts << batch.value(QStringLiteral("sql")).toString();
   return texts;
 }
 

@@ -13,7 +13,7 @@ namespace guias {
 // child process for the life of the object: the real ODBC driver logs in to it
 // and runs the item query against rows the test chooses.
 class TdsServer {
-public:
+ public:
   enum class Mode { Normal, Silent, CloseMidRows };
   struct Options {
     QString user = QStringLiteral("guias");
@@ -42,8 +42,7 @@ public:
   // Everything the server process wrote on stdout and stderr.
   QByteArray output();
 
-private:
-
+ private:
   QTemporaryDir m_dir;
   QProcess m_process;
   quint16 m_port = 0;

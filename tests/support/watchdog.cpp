@@ -1,8 +1,8 @@
 #include "tests/support/watchdog.h"
 
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 namespace guias {
 

@@ -11,13 +11,13 @@ namespace guias {
 // longer than Limit, so a hang fails fast instead of holding the whole suite
 // until ctest gives up.
 class Watchdog {
-public:
+ public:
   explicit Watchdog(std::chrono::seconds limit);
   ~Watchdog();
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
 
-private:
+ private:
   std::mutex m_mutex;
   std::condition_variable m_wake;
   bool m_done = false;

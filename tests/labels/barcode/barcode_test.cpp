@@ -89,11 +89,14 @@ TEST(Code39Encoding, CheckCharacterIsTheSumModulo43) {
 }
 
 TEST(Code39Encoding, CharactersOutsideTheTableAreSkippedAndStarIsEncodedInside) {
-  EXPECT_EQ(encode("ab#1\xE9" "2"), encode("12")) << "lowercase is not turned into capitals";
+  EXPECT_EQ(encode("ab#1\xE9"
+                   "2"),
+            encode("12"))
+      << "lowercase is not turned into capitals";
   EXPECT_EQ(encode("abc"), star + "0" + star) << "nothing encodable: start and stop only";
   EXPECT_EQ(encode("1*2"), star + "0" + codes("100100001") + "0" + star + "0" + codes("001100001") + "0" + star);
-  EXPECT_EQ(encode(" A "), star + "0" + codes("011000100") + "0" + codes("100001001") + "0" +
-                               codes("011000100") + "0" + star)
+  EXPECT_EQ(encode(" A "),
+            star + "0" + codes("011000100") + "0" + codes("100001001") + "0" + codes("011000100") + "0" + star)
       << "leading and trailing spaces stay";
 }
 
@@ -159,13 +162,16 @@ TEST(Code39Failures, UnknownElementCodeAndUnknownTypeRaiseTheirMessages) {
 }
 
 TEST(CodePage, ConvertsToWindows1252AndBack) {
-  EXPECT_EQ(toSystemCodePage(QStringLiteral("Año €5")), std::string("A\xF1o \x80" "5"));
-  EXPECT_EQ(fromSystemCodePage("A\xF1o \x80" "5"), QStringLiteral("Año €5"));
+  EXPECT_EQ(toSystemCodePage(QStringLiteral("Año €5")), std::string("A\xF1o \x80"
+                                                                    "5"));
+  EXPECT_EQ(fromSystemCodePage("A\xF1o \x80"
+                               "5"),
+            QStringLiteral("Año €5"));
   EXPECT_EQ(toSystemCodePage(QStringLiteral("中")), "?");
 }
 
 class Code39Drawing : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { requireMetricCompatibleArial(); }
 
   static Barcode label(const std::string& text, double angle = 0) {

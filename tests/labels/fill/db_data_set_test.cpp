@@ -15,7 +15,7 @@ const LabelFill::Rows items = {
 // The report dataset read directly, as the fill reads it, while the engine
 // says which object is being filled.
 class ReportDataset : public testing::Test {
-protected:
+ protected:
   ReportDataset() {
     m_dataSet.reportRef = m_label.report.get();
     m_label.engine->curObject = QStringLiteral("Memo9");
@@ -29,7 +29,8 @@ protected:
 
 TEST_F(ReportDataset, WalksTheVisibleRows) {
   QStringList codes;
-  for (m_dataSet.first(); !m_dataSet.eof(); m_dataSet.next()) codes << m_dataSet.getValue(QStringLiteral("ItemCode")).toString();
+  for (m_dataSet.first(); !m_dataSet.eof(); m_dataSet.next())
+    codes << m_dataSet.getValue(QStringLiteral("ItemCode")).toString();
   EXPECT_EQ(codes, (QStringList{"A-001", "A-002"}));
   EXPECT_EQ(m_dataSet.recordCount(), 2);
 }
@@ -54,7 +55,8 @@ TEST_F(ReportDataset, ReadsColumnsByNameIgnoringCase) {
 TEST_F(ReportDataset, AMissingColumnIsRecordedOnceAfterTheObjectsName) {
   m_dataSet.first();
   EXPECT_TRUE(m_dataSet.getValue(QStringLiteral("Precio")).isNull());
-  EXPECT_EQ(m_dataSet.getDisplayText(QStringLiteral("Precio")), QStringLiteral("Field not found: frxDBDataset1.\"Precio\""));
+  EXPECT_EQ(m_dataSet.getDisplayText(QStringLiteral("Precio")),
+            QStringLiteral("Field not found: frxDBDataset1.\"Precio\""));
   EXPECT_EQ(m_label.report->errors().items(), QStringList{"Memo9: Field not found: frxDBDataset1.\"Precio\""});
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 // Calc outside a fill, on the label's report with its dataset on row one.
 class Calc : public testing::Test {
-protected:
+ protected:
   Calc() {
     m_label.report->bindDatasets();
     m_label.labelDataset.reportRef = m_label.report.get();
@@ -83,8 +83,7 @@ TEST_F(Calc, Errors) {
 TEST_F(Calc, ErrorsNameTheObjectBeingFilled) {
   m_label.engine->curObject = QStringLiteral("BarCode2");
   EXPECT_EQ(errorOf("'abc"), QStringLiteral("BarCode2: Error in expression ''abc': Unterminated string"));
-  EXPECT_EQ(m_label.report->errors().items(),
-            QStringList{"BarCode2: Error in expression ''abc': Unterminated string"});
+  EXPECT_EQ(m_label.report->errors().items(), QStringList{"BarCode2: Error in expression ''abc': Unterminated string"});
 }
 
 TEST_F(Calc, UnknownNamesInAngleBracketsAreRecordedAndGiveNull) {

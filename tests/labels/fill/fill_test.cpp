@@ -1,6 +1,6 @@
 #include "labels/template/band.h"
-#include "labels/template/report_error.h"
 #include "labels/template/page.h"
+#include "labels/template/report_error.h"
 #include "platform/event_pump.h"
 #include "tests/labels/fill/label_fill_fixture.h"
 
@@ -22,7 +22,7 @@ const LabelFill::Rows threeItems = {
 
 // Counts the points where the fill lets the window work, and may act there.
 class CountingPump final : public EventPump {
-public:
+ public:
   CountingPump() : m_previous(setEventPump(this)) {}
   ~CountingPump() override { setEventPump(m_previous); }
   void processMessages() override {
@@ -32,7 +32,7 @@ public:
   int calls = 0;
   std::function<void()> onCall;
 
-private:
+ private:
   EventPump* m_previous;
 };
 
@@ -108,8 +108,10 @@ TEST(Fill, UnusualItemValues) {
       {"null_barcode_gives_empty_text", {"B1", "Uno", QVariant()}, {"Uno"}, ""},
       {"empty_barcode_gives_empty_text", {"B2", "Dos", ""}, {"Dos"}, ""},
       {"null_name_gives_no_lines", {"B3", QVariant(), "X1"}, {}, "X1"},
-      {"brackets_stay", {"B4", "Caja [12] x [frxDBDataset1.\"ItemCode\"]", "X2"},
-       {"Caja [12] x [frxDBDataset1.\"ItemCode\"]"}, "X2"},
+      {"brackets_stay",
+       {"B4", "Caja [12] x [frxDBDataset1.\"ItemCode\"]", "X2"},
+       {"Caja [12] x [frxDBDataset1.\"ItemCode\"]"},
+       "X2"},
       {"line_break_gives_two_lines", {"B5", "Linea uno\r\nLinea dos", "X3"}, {"Linea uno", "Linea dos"}, "X3"},
       {"spaces_and_accents_kept", {"B6", "  Señal ñandú  ", " 12 "}, {"  Señal ñandú  "}, " 12 "},
   };
@@ -216,7 +218,8 @@ TEST(Fill, CompilesTheBarcodeExpressionOncePerFill) {
 }
 
 TEST(Fill, DataReferencesIgnoreCase) {
-  for (const char* expression : {"<FRXDBDATASET1.\"codebars\">", "<frxDBDataset1.\"CodeBars\">", "frxdbdataset1.\"CODEBARS\""}) {
+  for (const char* expression :
+       {"<FRXDBDATASET1.\"codebars\">", "<frxDBDataset1.\"CodeBars\">", "frxdbdataset1.\"CODEBARS\""}) {
     SCOPED_TRACE(expression);
     LabelFill label({threeItems[0]});
     label.barCode2().expression = QString::fromUtf8(expression);

@@ -18,7 +18,7 @@ namespace guias {
 
 // Records what the engine shows instead of showing it.
 class ShownMessages final : public MessageBoxService {
-public:
+ public:
   ShownMessages() : m_previous(setMessageBox(this)) {}
   ~ShownMessages() override { setMessageBox(m_previous); }
   void show(const QString& caption, const QString& text, MessageIcon icon) override {
@@ -30,7 +30,7 @@ public:
   QStringList texts;
   std::vector<MessageIcon> icons;
 
-private:
+ private:
   MessageBoxService* m_previous;
 };
 
@@ -48,7 +48,7 @@ struct LabelPage {
 // item dataset over it, the data link, the report dataset and labelReport with
 // its engine. Message boxes are recorded.
 class LabelFill {
-public:
+ public:
   using Rows = std::vector<SqliteFixture::Row>;
   explicit LabelFill(const Rows& rows, bool openItems = true);
 

@@ -38,7 +38,7 @@ PrintPlatform::~PrintPlatform() {
 }
 
 PrivateCups& labelQueues() {
-  static PrivateCups& cups = [] () -> PrivateCups& {
+  static PrivateCups& cups = []() -> PrivateCups& {
     PrivateCups& shared = sharedPrivateCups();
     shared.addQueue(QStringLiteral("Raw"));
     shared.addQueue(QStringLiteral("Zebra"), QStringLiteral("drv:///sample.drv/zebra.ppd"));

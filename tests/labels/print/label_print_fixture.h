@@ -20,14 +20,14 @@ namespace guias {
 
 // Records the engine's message boxes instead of showing them.
 class ShownMessages final : public MessageBoxService {
-public:
+ public:
   void show(const QString& caption, const QString& text, MessageIcon) override { texts << caption + ": " + text; }
   QStringList texts;
 };
 
 // Counts the print loop's pauses for window messages and lets the test act at one of them.
 class ScriptedPump final : public EventPump {
-public:
+ public:
   void processMessages() override {
     ++calls;
     if (onCall) onCall(calls);
@@ -39,7 +39,7 @@ public:
 // The built-in label filled by the real fill from a temporary company database,
 // as the window holds it.
 class LabelReport {
-public:
+ public:
   using Rows = std::vector<SqliteFixture::Row>;
   explicit LabelReport(const Rows& rows);
   // Fills the label from the rows; false when the fill reported errors.
@@ -57,7 +57,7 @@ public:
 // process-wide printer list rebuilt over it), recorded message boxes and
 // progress windows, and a scripted event pump. Everything goes back on destruction.
 class PrintPlatform {
-public:
+ public:
   explicit PrintPlatform(PrintService& service);
   ~PrintPlatform();
 
@@ -65,7 +65,7 @@ public:
   RecordingProgressWindows progress;
   ScriptedPump pump;
 
-private:
+ private:
   PrintService* m_service;
   MessageBoxService* m_messageBox;
   ProgressWindows* m_progress;

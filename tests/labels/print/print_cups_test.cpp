@@ -13,7 +13,7 @@ namespace {
 
 // The print loop over the real print service and a private scheduler.
 class PrintCupsTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     if (PrivateCups::available()) labelQueues();
   }

@@ -16,7 +16,7 @@ const Rows threeItems{{"A0001", "TORNILLO", "111"}, {"B0002", "TUERCA", "222"}, 
 
 // One label printer, the system's default, on a recording print service.
 class PrintTest : public ::testing::Test {
-protected:
+ protected:
   PrintTest() { m_service.addPrinter(QStringLiteral("Zebra")); }
   void SetUp() override {
     ensureGuiApplication();

@@ -15,7 +15,7 @@ namespace {
 // The printer layer over the real print service: a private scheduler with a
 // raw queue and a queue on CUPS's sample ZPL label driver, the latter default.
 class PrinterCupsTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     if (PrivateCups::available()) labelQueues();
   }

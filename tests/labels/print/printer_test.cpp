@@ -10,7 +10,7 @@ namespace guias {
 namespace {
 
 class ShownMessages final : public MessageBoxService {
-public:
+ public:
   void show(const QString& caption, const QString& text, MessageIcon icon) override {
     shown.push_back(caption + QStringLiteral(": ") + text);
     icons.push_back(icon);
@@ -23,7 +23,7 @@ public:
 constexpr std::uint32_t driverOwnFlag = 0x00008000;
 
 class PrinterTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { m_previous = setMessageBox(&m_messages); }
   void TearDown() override { setMessageBox(m_previous); }
 
@@ -182,7 +182,8 @@ TEST_P(PrinterGeometryTest, MarginsAreWholeMillimetresOfTheDevicesOffsets) {
   setup.rightOffset = c.right;
   setup.bottomOffset = c.bottom;
   const Printers printers(m_service);
-  printers.printer()->setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Portrait, defaultBin, DuplexMode::None, 1);
+  printers.printer()->setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Portrait, defaultBin,
+                                     DuplexMode::None, 1);
   const CustomPrinter& p = *printers.printer();
 
   EXPECT_EQ(p.dpi(), QPoint(c.dpi, c.dpi));
@@ -196,12 +197,11 @@ TEST_P(PrinterGeometryTest, MarginsAreWholeMillimetresOfTheDevicesOffsets) {
 
 // 203 dpi: 799 x 400 pixels. 12 px = 1.50 mm -> 2; printable 775 px = 96.97 mm -> 97,
 // so the right margin is 100 - 97 - 2 = 1 although the strips are equal.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrinterGeometryTest,
-    ::testing::Values(GeometryCase{"EdgeToEdge", 203, 0, 0, 0, 0, 100, 50, 0, 0, 0, 0},
-                      GeometryCase{"TwelvePixelStrips", 203, 12, 12, 12, 12, 100, 50, 2, 2, 1, 1},
-                      GeometryCase{"OfficePrinter", 600, 100, 50, 100, 50, 100, 50, 4, 2, 4, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PrinterGeometryTest,
+                         ::testing::Values(GeometryCase{"EdgeToEdge", 203, 0, 0, 0, 0, 100, 50, 0, 0, 0, 0},
+                                           GeometryCase{"TwelvePixelStrips", 203, 12, 12, 12, 12, 100, 50, 2, 2, 1, 1},
+                                           GeometryCase{"OfficePrinter", 600, 100, 50, 100, 50, 100, 50, 4, 2, 4, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The settings block
@@ -242,33 +242,131 @@ TEST_P(PrinterSettingsTest, SetPrintParamsWritesTheBlockAndAppliesIt) {
 
 // Expected blocks: {fields, orientation, paperSize, paperLength, paperWidth,
 // copies, defaultSource, duplex}; the driver's defaults are source 15, simplex.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrinterSettingsTest,
-    ::testing::Values(
-        // The label: wider than high and still portrait paper 1000 wide, 500 long.
-        SettingsCase{"Label", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, -1, -1,
-                      {custom, 1, 256, 500, 1000, 1, 15, 1}},
-        SettingsCase{"LandscapeSwapsTheLengths", 256, 100, 50, PrinterOrientation::Landscape, 7, DuplexMode::None, 1, -1, -1,
-                      {custom, 2, 256, 1000, 500, 1, 15, 1}},
-        SettingsCase{"LengthsRoundToTenths", 256, 99.96, 50.04, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, -1, -1,
-                      {custom, 1, 256, 500, 1000, 1, 15, 1}},
-        SettingsCase{"StandardSizeHasNoLengths", 9, 210, 297, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, -1, -1,
-                      {written, 1, 9, 0, 0, 1, 15, 1}},
-        SettingsCase{"CopiesForTheDriver", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::None, 3, -1, -1,
-                      {custom, 1, 256, 500, 1000, 3, 15, 1}},
-        SettingsCase{"OtherSourceUnchanged", 256, 100, 50, PrinterOrientation::Portrait, 4, DuplexMode::None, 1, 2, -1,
-                      {custom, 1, 256, 500, 1000, 1, 4, 1}},
-        SettingsCase{"SourceChosenByHand", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, 2, -1,
-                      {custom, 1, 256, 500, 1000, 1, 2, 1}},
-        SettingsCase{"VerticalDuplex", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Vertical, 1, -1, -1,
-                      {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 2}},
-        SettingsCase{"HorizontalDuplex", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Horizontal, 1, -1, -1,
-                      {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 3}},
-        SettingsCase{"SimplexAddsNoDuplexFlag", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Simplex, 1, -1, -1,
-                      {custom, 1, 256, 500, 1000, 1, 15, 1}},
-        SettingsCase{"DuplexChosenByHand", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Simplex, 1, -1, 3,
-                      {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PrinterSettingsTest,
+                         ::testing::Values(
+                             // The label: wider than high and still portrait paper 1000 wide, 500 long.
+                             SettingsCase{"Label",
+                                          256,
+                                          100,
+                                          50,
+                                          PrinterOrientation::Portrait,
+                                          7,
+                                          DuplexMode::None,
+                                          1,
+                                          -1,
+                                          -1,
+                                          {custom, 1, 256, 500, 1000, 1, 15, 1}},
+                             SettingsCase{"LandscapeSwapsTheLengths",
+                                          256,
+                                          100,
+                                          50,
+                                          PrinterOrientation::Landscape,
+                                          7,
+                                          DuplexMode::None,
+                                          1,
+                                          -1,
+                                          -1,
+                                          {custom, 2, 256, 1000, 500, 1, 15, 1}},
+                             SettingsCase{"LengthsRoundToTenths",
+                                          256,
+                                          99.96,
+                                          50.04,
+                                          PrinterOrientation::Portrait,
+                                          7,
+                                          DuplexMode::None,
+                                          1,
+                                          -1,
+                                          -1,
+                                          {custom, 1, 256, 500, 1000, 1, 15, 1}},
+                             SettingsCase{"StandardSizeHasNoLengths",
+                                          9,
+                                          210,
+                                          297,
+                                          PrinterOrientation::Portrait,
+                                          7,
+                                          DuplexMode::None,
+                                          1,
+                                          -1,
+                                          -1,
+                                          {written, 1, 9, 0, 0, 1, 15, 1}},
+                             SettingsCase{"CopiesForTheDriver",
+                                          256,
+                                          100,
+                                          50,
+                                          PrinterOrientation::Portrait,
+                                          7,
+                                          DuplexMode::None,
+                                          3,
+                                          -1,
+                                          -1,
+                                          {custom, 1, 256, 500, 1000, 3, 15, 1}},
+                             SettingsCase{"OtherSourceUnchanged",
+                                          256,
+                                          100,
+                                          50,
+                                          PrinterOrientation::Portrait,
+                                          4,
+                                          DuplexMode::None,
+                                          1,
+                                          2,
+                                          -1,
+                                          {custom, 1, 256, 500, 1000, 1, 4, 1}},
+                             SettingsCase{"SourceChosenByHand",
+                                          256,
+                                          100,
+                                          50,
+                                          PrinterOrientation::Portrait,
+                                          7,
+                                          DuplexMode::None,
+                                          1,
+                                          2,
+                                          -1,
+                                          {custom, 1, 256, 500, 1000, 1, 2, 1}},
+                             SettingsCase{"VerticalDuplex",
+                                          256,
+                                          100,
+                                          50,
+                                          PrinterOrientation::Portrait,
+                                          7,
+                                          DuplexMode::Vertical,
+                                          1,
+                                          -1,
+                                          -1,
+                                          {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 2}},
+                             SettingsCase{"HorizontalDuplex",
+                                          256,
+                                          100,
+                                          50,
+                                          PrinterOrientation::Portrait,
+                                          7,
+                                          DuplexMode::Horizontal,
+                                          1,
+                                          -1,
+                                          -1,
+                                          {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 3}},
+                             SettingsCase{"SimplexAddsNoDuplexFlag",
+                                          256,
+                                          100,
+                                          50,
+                                          PrinterOrientation::Portrait,
+                                          7,
+                                          DuplexMode::Simplex,
+                                          1,
+                                          -1,
+                                          -1,
+                                          {custom, 1, 256, 500, 1000, 1, 15, 1}},
+                             SettingsCase{"DuplexChosenByHand",
+                                          256,
+                                          100,
+                                          50,
+                                          PrinterOrientation::Portrait,
+                                          7,
+                                          DuplexMode::Simplex,
+                                          1,
+                                          -1,
+                                          3,
+                                          {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 3}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrinterTest, SettingsTheDeviceAnswersWithResolutionZeroForKeepTheOldPaper) {
   RecordingPrintService::PrinterSetup& setup = addLabelPrinter(QStringLiteral("Zebra"));
@@ -351,7 +449,8 @@ TEST_F(PrinterTest, AbortDropsTheJobAndASecondEndDoesNoHarm) {
 TEST_F(PrinterTest, VirtualPrinterTakesThePaperItIsGiven) {
   VirtualPrinter virtualPrinter(QStringLiteral("Virtual"), QString());
   virtualPrinter.init();
-  virtualPrinter.setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Portrait, defaultBin, DuplexMode::None, 1);
+  virtualPrinter.setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Portrait, defaultBin, DuplexMode::None,
+                                1);
   EXPECT_EQ(virtualPrinter.paperWidth(), 100);
   EXPECT_EQ(virtualPrinter.paperHeight(), 50);
   virtualPrinter.setPrintParams(dmpaperA4, 0, 0, PrinterOrientation::Landscape, defaultBin, DuplexMode::None, 1);

@@ -18,8 +18,7 @@ T& find(const Component& root, const char* name) {
 
 }  // namespace
 
-LabelPages::LabelPages(const std::vector<LabelItem>& items,
-                         const std::function<void(ReportPage&)>& setup)
+LabelPages::LabelPages(const std::vector<LabelItem>& items, const std::function<void(ReportPage&)>& setup)
     : m_report(createLabelReport()) {
   ReportPage& page = templatePage();
   if (setup) setup(page);

@@ -24,10 +24,9 @@ struct LabelItem {
 // the band at the top of the page, the memos holding the item's texts and the
 // barcode its value.
 class LabelPages {
-public:
+ public:
   // Setup may change the template page before the pages are made.
-  explicit LabelPages(const std::vector<LabelItem>& items,
-                       const std::function<void(ReportPage&)>& setup = {});
+  explicit LabelPages(const std::vector<LabelItem>& items, const std::function<void(ReportPage&)>& setup = {});
 
   PreviewPages& pages() { return m_pages; }
   ReportPage& templatePage() const;
@@ -35,7 +34,7 @@ public:
   static BarcodeView& barCode(ReportPage& page);
   static MemoView& memo(ReportPage& page, const char* name);
 
-private:
+ private:
   std::unique_ptr<Report> m_report;
   PreviewPages m_pages;
 };

@@ -1,6 +1,6 @@
+#include "labels/render/page_draw.h"
 #include "labels/render/barcode_draw.h"
 #include "labels/render/memo_draw.h"
-#include "labels/render/page_draw.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/label_template.h"
 #include "labels/template/memo_view.h"
@@ -17,8 +17,7 @@ namespace guias {
 
 namespace {
 
-const LabelItem screw{QStringLiteral("A-1001"), QStringLiteral("TORNILLO HEXAGONAL 1/4"),
-                       QStringLiteral("12345678")};
+const LabelItem screw{QStringLiteral("A-1001"), QStringLiteral("TORNILLO HEXAGONAL 1/4"), QStringLiteral("12345678")};
 
 QStringList texts(const RecordingCanvas& canvas) {
   QStringList result;
@@ -33,7 +32,7 @@ QRectF barsExtent(const RecordingCanvas& canvas) {
 }
 
 class PageDrawTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { requireMetricCompatibleArial(); }
 };
 
@@ -55,8 +54,8 @@ TEST_F(PageDrawTest, LabelPaintsOnlyMemoTextAndTheSymbolAtScaleOne) {
   EXPECT_EQ(barsExtent(canvas), QRectF(19, 38, 129, 73)) << "BarCode2 129 units wide at its left edge";
   ASSERT_EQ(canvas.fills().size(), 1u) << "only the symbol's text band; no backgrounds, no frames";
   EXPECT_EQ(canvas.fills()[0].device.top(), 38 + 72) << "72 units of bars remain above it";
-  EXPECT_EQ(texts(canvas), (QStringList{QStringLiteral("12345678"), screw.name, screw.code,
-                                        QStringLiteral("CODIGO:")}));
+  EXPECT_EQ(texts(canvas),
+            (QStringList{QStringLiteral("12345678"), screw.name, screw.code, QStringLiteral("CODIGO:")}));
   EXPECT_EQ(canvas.texts()[0].deviceAt.y(), 38 + 74) << "the symbol's text cell";
   EXPECT_EQ(canvas.texts()[1].at, QPoint(21, 9));
   EXPECT_EQ(canvas.texts()[1].clip, QRect(21, 9, 337, 33));
@@ -128,8 +127,8 @@ TEST_F(PageDrawTest, MirrorMarginsSwapOnEverySecondPageOnly) {
 }
 
 TEST_F(PageDrawTest, MacrosInATextTakeTheirValuesAtDrawTime) {
-  LabelPages label({{screw.code, QStringLiteral("Hoja [totalpages#] de [TOTALPAGES#] [CopyName#]"), screw.bars},
-                     screw});
+  LabelPages label(
+      {{screw.code, QStringLiteral("Hoja [totalpages#] de [TOTALPAGES#] [CopyName#]"), screw.bars}, screw});
   frxGlobalVariables().set(QStringLiteral("CopyName2"), QStringLiteral("COPIA"));
   label.pages().copyNo = 2;
   RecordingCanvas canvas;
@@ -155,7 +154,7 @@ TEST_F(PageDrawTest, PageOutsideTheStoreDrawsNothing) {
 }
 
 class BarCodeViewTest : public PageDrawTest {
-protected:
+ protected:
   static BarcodeView view(const QString& text) {
     BarcodeView barCode;
     barCode.setBounds(100, 40, 129, 87);

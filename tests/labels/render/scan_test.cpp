@@ -3,11 +3,11 @@
 #include "tests/labels/render/label_pages.h"
 #include "tests/support/gui_application.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace guias {
 
@@ -68,13 +68,14 @@ struct ScanCase {
 };
 
 class ScanTest : public ::testing::TestWithParam<std::tuple<ScanCase, int>> {
-protected:
+ protected:
   void SetUp() override { requireMetricCompatibleArial(); }
 };
 
 TEST_P(ScanTest, DrawnLabelDecodesWithTwoIndependentReaders) {
   const auto& [testCase, dpi] = GetParam();
-  LabelPages label({{QStringLiteral("A-1001"), QStringLiteral("TORNILLO HEXAGONAL"), QString::fromLatin1(testCase.value)}});
+  LabelPages label(
+      {{QStringLiteral("A-1001"), QStringLiteral("TORNILLO HEXAGONAL"), QString::fromLatin1(testCase.value)}});
   const QImage image = drawLabel(label, dpi);
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("label.png"));
@@ -99,7 +100,8 @@ const ScanCase cases[] = {
     {"skipped characters", "ab12#34c", "1234"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Label, ScanTest, ::testing::Combine(::testing::ValuesIn(cases), ::testing::Values(203, 300, 600)),
+INSTANTIATE_TEST_SUITE_P(Label, ScanTest,
+                         ::testing::Combine(::testing::ValuesIn(cases), ::testing::Values(203, 300, 600)),
                          [](const auto& info) {
                            std::string name = std::get<0>(info.param).name;
                            for (char& c : name)
@@ -121,10 +123,10 @@ TEST(ScanPrinterPath, PdfDrawnAsAPrinterDecodes) {
     drawPage(label.pages(), 0, canvas, 600 / 96.0, 600 / 96.0, 0, 0);
   }
   const QString png = dir.filePath(QStringLiteral("page"));
-  ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                               QStringLiteral("-singlefile"), pdf, png}),
-            0);
+  ASSERT_EQ(
+      QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
+                                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png}),
+      0);
   EXPECT_EQ(zbar(png + QStringLiteral(".png")), QStringLiteral("7501234567890"));
   EXPECT_EQ(zxingRead(png + QStringLiteral(".png")), QStringLiteral("7501234567890"));
 }

@@ -3,8 +3,8 @@
 #include "tests/support/gui_application.h"
 #include "tests/support/recording_canvas.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace guias {
 
@@ -26,7 +26,7 @@ Font arial(int height, FontStyles style = {}) {
 }
 
 class TextDrawerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     requireMetricCompatibleArial();
     m_drawer.useMeasuringCanvasOf(m_canvas);
@@ -91,17 +91,32 @@ TEST_F(TextDrawerTest, WrapsAtTheReferenceWidth) {
   const Row rows[] = {
       {"exact fit stays on one line", {digits(25)}, 148, 0, {digits(25)}},
       {"one unit over: a word is cut without hyphen", {digits(26)}, 148, 0, {digits(25), QStringLiteral("6")}},
-      {"break at the last space, dropping it", {QStringLiteral("123 ") + d30}, 148, 0,
+      {"break at the last space, dropping it",
+       {QStringLiteral("123 ") + d30},
+       148,
+       0,
        {QStringLiteral("123"), d30.left(25), d30.mid(25)}},
       {"overflow on the second space: upper line keeps one space",
-       {digits(24) + QStringLiteral("  789")}, 148, 0, {digits(24) + QStringLiteral(" "), QStringLiteral("789")}},
+       {digits(24) + QStringLiteral("  789")},
+       148,
+       0,
+       {digits(24) + QStringLiteral(" "), QStringLiteral("789")}},
       {"overflow on the first space: lower line starts with a space",
-       {digits(25) + QStringLiteral("  789")}, 148, 0, {digits(25), QStringLiteral(" 789")}},
-      {"a character wider than the line stands alone", {QStringLiteral("12")}, 4, 0,
+       {digits(25) + QStringLiteral("  789")},
+       148,
+       0,
+       {digits(25), QStringLiteral(" 789")}},
+      {"a character wider than the line stands alone",
+       {QStringLiteral("12")},
+       4,
+       0,
        {QStringLiteral("1"), QStringLiteral("2")}},
       {"a single wide unit is never wrapped", {QStringLiteral("8")}, 1, 0, {QStringLiteral("8")}},
       {"an empty paragraph is one space", {QString()}, 148, 0, {QStringLiteral(" ")}},
-      {"paragraph gap narrows the first line only", {digits(50)}, 148, 148 - 740 / 6.25,
+      {"paragraph gap narrows the first line only",
+       {digits(50)},
+       148,
+       148 - 740 / 6.25,
        {digits(20), digits(50).mid(20, 25), digits(50).mid(45)}},
   };
   for (const Row& row : rows) {
@@ -128,8 +143,8 @@ TEST_F(TextDrawerTest, IncArraySpreadsByHalving) {
     int size, units;
     std::vector<int> expected;
   };
-  for (const Row& row : {Row{8, 3, {0, 1, 0, 0, 1, 0, 1, 0}}, Row{5, 2, {1, 0, 1, 0, 0}},
-                          Row{5, 1, {0, 1, 0, 0, 0}}, Row{3, 3, {1, 1, 1}}, Row{4, 0, {0, 0, 0, 0}}}) {
+  for (const Row& row : {Row{8, 3, {0, 1, 0, 0, 1, 0, 1, 0}}, Row{5, 2, {1, 0, 1, 0, 0}}, Row{5, 1, {0, 1, 0, 0, 0}},
+                         Row{3, 3, {1, 1, 1}}, Row{4, 0, {0, 0, 0, 0}}}) {
     std::vector<int> array(row.size, 0);
     TextDrawer::incArray(array, 1, row.size, row.units, 1);
     EXPECT_EQ(array, row.expected) << row.units << " over " << row.size;
@@ -146,7 +161,7 @@ TEST_F(TextDrawerTest, DeviceFontHeightFollowsTheDevice) {
     int height8, height10;
   };
   for (const Row& row : {Row{203, true, 23, 28}, Row{300, true, 33, 42}, Row{203, false, 23, 28},
-                          Row{300, false, 33, 42}, Row{600, true, 67, 83}}) {
+                         Row{300, false, 33, 42}, Row{600, true, 67, 83}}) {
     SCOPED_TRACE(row.dpi);
     prepare({QStringLiteral("x")}, row.dpi, row.printer);
     EXPECT_EQ(m_drawer.deviceFontHeight(*m_device), row.height8);
@@ -176,7 +191,8 @@ TEST_F(TextDrawerTest, LineGapsMakeTheBlockAsTallAsAtTheReference) {
 }
 
 TEST_F(TextDrawerTest, EveryLineIsItsReferenceWidthOnTheDevice) {
-  const QString name = QStringLiteral("TORNILLO HEXAGONAL GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CAJA X 100 UNIDADES");
+  const QString name =
+      QStringLiteral("TORNILLO HEXAGONAL GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CAJA X 100 UNIDADES");
   CanvasFont measuring;
   measuring.height = 67;
   std::vector<QString> reference;
@@ -208,7 +224,9 @@ TEST_F(TextDrawerTest, AlignmentPlacesBlockAndLines) {
                      CanvasFont f;
                      f.height = 67;
                      return f;
-                   }()).cumulativeAdvances(QStringLiteral("ABC")).back();
+                   }())
+                       .cumulativeAdvances(QStringLiteral("ABC"))
+                       .back();
   const int width = qRound(wide / 6.25 * m_scale);
   struct Row {
     HAlign h;
@@ -218,8 +236,8 @@ TEST_F(TextDrawerTest, AlignmentPlacesBlockAndLines) {
   for (const Row& row :
        {Row{HAlign::Right, VAlign::Bottom, QPoint(m_scaled.right - width, m_scaled.bottom - needed)},
         Row{HAlign::Center, VAlign::Center,
-             QPoint(m_scaled.left + static_cast<int>(std::nearbyint((m_scaled.width() - width) / 2.0)),
-                    m_scaled.top + static_cast<int>(std::nearbyint((m_scaled.height() - needed) / 2.0)))}}) {
+            QPoint(m_scaled.left + static_cast<int>(std::nearbyint((m_scaled.width() - width) / 2.0)),
+                   m_scaled.top + static_cast<int>(std::nearbyint((m_scaled.height() - needed) / 2.0)))}}) {
     m_device->clear();
     m_drawer.drawText(*m_device, row.h, row.v);
     ASSERT_EQ(m_device->texts().size(), 1u);
@@ -227,14 +245,17 @@ TEST_F(TextDrawerTest, AlignmentPlacesBlockAndLines) {
   }
   prepare({QStringLiteral("ABC")}, 203, false, arial(-11, FontStyle::Bold));
   m_drawer.drawText(*m_device, HAlign::Right, VAlign::Top);
-  EXPECT_EQ(m_device->texts().at(0).at.x(),
-            m_scaled.right - qRound(CanvasFontMetrics([] {
-                                    CanvasFont f;
-                                    f.height = 67;
-                                    f.bold = true;
-                                    return f;
-                                  }()).cumulativeAdvances(QStringLiteral("ABC")).back() /
-                                  6.25 * m_scale) - 1)
+  EXPECT_EQ(m_device->texts().at(0).at.x(), m_scaled.right -
+                                                qRound(CanvasFontMetrics([] {
+                                                         CanvasFont f;
+                                                         f.height = 67;
+                                                         f.bold = true;
+                                                         return f;
+                                                       }())
+                                                           .cumulativeAdvances(QStringLiteral("ABC"))
+                                                           .back() /
+                                                       6.25 * m_scale) -
+                                                1)
       << "bold text one pixel further left";
 }
 
@@ -246,7 +267,7 @@ TEST_F(TextDrawerTest, NoLinesDrawNothing) {
 
 // A measuring device whose cumulative widths saturate at 32,767, as 16-bit ones do.
 class SaturatingCanvas : public RecordingCanvas {
-public:
+ public:
   std::vector<int> cumulativeAdvances(const QString& text) override {
     std::vector<int> result = RecordingCanvas::cumulativeAdvances(text);
     for (int& w : result) w = std::min(w, 32767);

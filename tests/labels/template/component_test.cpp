@@ -1,9 +1,9 @@
 #include "labels/template/band.h"
 #include "labels/template/barcode_view.h"
-#include "labels/template/report_error.h"
 #include "labels/template/label_template.h"
 #include "labels/template/memo_view.h"
 #include "labels/template/page.h"
+#include "labels/template/report_error.h"
 
 #include <gtest/gtest.h>
 
@@ -109,12 +109,11 @@ TEST_P(PaperSize, SetsPaperAndRoundsTheObjectSize) {
   EXPECT_DOUBLE_EQ(page.height(), c.unitsHigh);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PaperSize,
-    testing::Values(PaperCase{"label", 100, 50, 100, 50, 378, 189},
-                    PaperCase{"eight_decimals_kept", 12.345678904, 1, 12.3456789, 1, 47, 4},
-                    PaperCase{"a4", 210, 297, 210, 297, 794, 1123}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PaperSize,
+                         testing::Values(PaperCase{"label", 100, 50, 100, 50, 378, 189},
+                                         PaperCase{"eight_decimals_kept", 12.345678904, 1, 12.3456789, 1, 47, 4},
+                                         PaperCase{"a4", 210, 297, 210, 297, 794, 1123}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(PaperSize, StandardCodeTakesThePaperTable) {
   ReportPage page;

@@ -1,6 +1,6 @@
+#include "labels/template/label_template.h"
 #include "labels/template/band.h"
 #include "labels/template/barcode_view.h"
-#include "labels/template/label_template.h"
 #include "labels/template/memo_view.h"
 #include "labels/template/page.h"
 

@@ -1,8 +1,8 @@
+#include "labels/template/preview_pages.h"
 #include "labels/template/band.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/label_template.h"
 #include "labels/template/memo_view.h"
-#include "labels/template/preview_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 // The label's page and band, and a store with the page as its source.
 class PreviewPagesTest : public testing::Test {
-protected:
+ protected:
   PreviewPagesTest() {
     m_page = m_report->reportPages().front();
     m_band = dynamic_cast<MasterData*>(m_page->objects().front());

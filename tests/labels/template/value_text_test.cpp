@@ -1,9 +1,9 @@
+#include "labels/template/value_text.h"
 #include "labels/template/error_list.h"
 #include "labels/template/units.h"
-#include "labels/template/value_text.h"
 
-#include <QDate>
 #include <gtest/gtest.h>
+#include <QDate>
 
 namespace guias {
 
@@ -13,7 +13,8 @@ TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
   const struct {
     double in;
     long long out;
-  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {2.5001, 3}, {377.953, 378}};
+  } cases[] = {{2.5, 2}, {3.5, 4},    {-2.5, -2},  {-3.5, -4},    {0.5, 0},
+               {1.5, 2}, {2.4999, 2}, {2.5001, 3}, {377.953, 378}};
   for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
 }
 
