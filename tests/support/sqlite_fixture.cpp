@@ -8,6 +8,10 @@
 
 namespace guias {
 
+QString SqliteFixture::itemsInRowOrder() {
+  return QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid");
+}
+
 SqliteFixture::SqliteFixture(const std::vector<Row>& rows, const QStringList& columns) {
   const QString name = QStringLiteral("fixture-") + m_dir.path();
   {

@@ -19,6 +19,9 @@ class SqliteFixture {
   // Writes an INI file pointing at this database and returns its path.
   QString writeSettings(const QString& statement = {}) const;
 
+  // The item query over this table that keeps the rows in the order they were given.
+  static QString itemsInRowOrder();
+
  private:
   QTemporaryDir m_dir;
 };
