@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -12,44 +13,44 @@ namespace guias {
 
 class Canvas;
 
-// Field flags of a settings block: which of its fields the driver is to take.
-// The values are the ones printer drivers have always used for these fields.
-inline constexpr std::uint32_t dmOrientation = 0x00000001;
-inline constexpr std::uint32_t dmPapersize = 0x00000002;
-inline constexpr std::uint32_t dmPaperlength = 0x00000004;
-inline constexpr std::uint32_t dmPaperwidth = 0x00000008;
-inline constexpr std::uint32_t dmCopies = 0x00000100;
-inline constexpr std::uint32_t dmDefaultsource = 0x00000200;
-inline constexpr std::uint32_t dmDuplex = 0x00001000;
+// Which fields of a settings block the driver is to take. The values are the
+// ones printer drivers have always used for these fields.
+enum class DeviceField : std::uint32_t {
+  Orientation = 0x00000001,
+  PaperSize = 0x00000002,
+  PaperLength = 0x00000004,
+  PaperWidth = 0x00000008,
+  Copies = 0x00000100,
+  DefaultSource = 0x00000200,
+  Duplex = 0x00001000,
+};
+Q_DECLARE_FLAGS(DeviceFields, DeviceField)
+Q_DECLARE_OPERATORS_FOR_FLAGS(DeviceFields)
 
-inline constexpr int dmorientPortrait = 1;
-inline constexpr int dmorientLandscape = 2;
+enum class DeviceOrientation { Portrait = 1, Landscape = 2 };
 
 // Paper size codes: the standard sizes keep their usual numbers (9 is A4);
-// 256 is a size given in tenths of a millimetre.
-inline constexpr int dmpaperA4 = 9;
-inline constexpr int dmpaperUser = 256;
+// 256 is a size given in tenths of a millimetre. A driver may offer others.
+enum class PaperCode : int { A4 = 9, User = 256 };
 
-// Paper source 7: whatever the printer picks by itself.
-inline constexpr int dmbinAuto = 7;
+// Paper sources: 7 is whatever the printer picks by itself. A driver may offer others.
+enum class BinCode : int { Auto = 7 };
 
-inline constexpr int dmdupSimplex = 1;
-inline constexpr int dmdupVertical = 2;
-inline constexpr int dmdupHorizontal = 3;
+enum class DeviceDuplex { Simplex = 1, Vertical = 2, Horizontal = 3 };
 
 // A printer driver's settings block: the paper, orientation, copies, paper
 // source and duplex mode that the next pages are printed with. Lengths are in
 // tenths of a millimetre and describe the paper upright; a landscape page is
 // the same paper turned.
 struct DeviceMode {
-  std::uint32_t fields = 0;
-  int orientation = dmorientPortrait;
-  int paperSize = dmpaperA4;
+  DeviceFields fields;
+  DeviceOrientation orientation = DeviceOrientation::Portrait;
+  PaperCode paperSize = PaperCode::A4;
   int paperLength = 0;
   int paperWidth = 0;
   int copies = 1;
-  int defaultSource = dmbinAuto;
-  int duplex = dmdupSimplex;
+  BinCode defaultSource = BinCode::Auto;
+  DeviceDuplex duplex = DeviceDuplex::Simplex;
   bool operator==(const DeviceMode&) const = default;
 };
 

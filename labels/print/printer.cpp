@@ -19,14 +19,15 @@ int pixelsToMm(int pixels, int dpi) {
 
 int tenthsOfMm(double mm) { return static_cast<int>(roundHalfEven(mm * 10.0)); }
 
-int duplexCode(DuplexMode mode, int driverDefault) {
+// The page's duplex mode as the driver knows it; None leaves the driver's own.
+DeviceDuplex deviceDuplex(DuplexMode mode, DeviceDuplex driverDefault) {
   switch (mode) {
     case DuplexMode::Vertical:
-      return dmdupVertical;
+      return DeviceDuplex::Vertical;
     case DuplexMode::Horizontal:
-      return dmdupHorizontal;
+      return DeviceDuplex::Horizontal;
     case DuplexMode::Simplex:
-      return dmdupSimplex;
+      return DeviceDuplex::Simplex;
     case DuplexMode::None:
       break;
   }
@@ -62,13 +63,13 @@ void Printer::init() {
   m_defPaperWidth = m_paperWidth;
   m_defPaperHeight = m_paperHeight;
   m_defOrientation =
-      m_mode.orientation == dmorientPortrait ? PrinterOrientation::Portrait : PrinterOrientation::Landscape;
+      m_mode.orientation == DeviceOrientation::Portrait ? PrinterOrientation::Portrait : PrinterOrientation::Landscape;
   m_paper = m_defPaper;
   m_orientation = m_defOrientation;
   m_papers = m_handle->papers();
   m_bins = m_handle->bins();
-  m_bin = -1;
-  m_duplex = -1;
+  m_bin.reset();
+  m_duplex.reset();
   m_initialized = true;
 }
 
@@ -91,10 +92,10 @@ bool Printer::updateDeviceCaps() {
 void Printer::setPrintParams(int paperSize, double paperWidth, double paperHeight, PrinterOrientation orientation,
                              int bin, DuplexMode duplex, int copies) {
   if (!m_handle) return;
-  m_mode.fields |= dmOrientation | dmPapersize | dmCopies | dmDefaultsource;
+  m_mode.fields |= DeviceField::Orientation | DeviceField::PaperSize | DeviceField::Copies | DeviceField::DefaultSource;
   if (paperSize == customPaperSize) {
     // The block describes the paper upright; a landscape page is that paper turned.
-    m_mode.fields |= dmPaperlength | dmPaperwidth;
+    m_mode.fields |= DeviceField::PaperLength | DeviceField::PaperWidth;
     const bool portrait = orientation == PrinterOrientation::Portrait;
     m_mode.paperLength = tenthsOfMm(portrait ? paperHeight : paperWidth);
     m_mode.paperWidth = tenthsOfMm(portrait ? paperWidth : paperHeight);
@@ -102,23 +103,18 @@ void Printer::setPrintParams(int paperSize, double paperWidth, double paperHeigh
     m_mode.paperLength = 0;
     m_mode.paperWidth = 0;
   }
-  m_mode.paperSize = paperSize;
-  m_mode.orientation = orientation == PrinterOrientation::Portrait ? dmorientPortrait : dmorientLandscape;
+  m_mode.paperSize = PaperCode{paperSize};
+  m_mode.orientation =
+      orientation == PrinterOrientation::Portrait ? DeviceOrientation::Portrait : DeviceOrientation::Landscape;
   m_mode.copies = copies;
 
-  if (bin == defaultBin)
-    m_mode.defaultSource = m_bin != -1 ? m_bin : m_defBin;
-  else
-    m_mode.defaultSource = bin;
-
-  int code = duplexCode(duplex, m_defDuplex);
-  if (m_duplex != -1) code = m_duplex;
-  if (code != dmdupSimplex) m_mode.fields |= dmDuplex;
-  m_mode.duplex = code;
+  m_mode.defaultSource = bin == defaultBin ? m_bin.value_or(m_defBin) : BinCode{bin};
+  m_mode.duplex = m_duplex.value_or(deviceDuplex(duplex, m_defDuplex));
+  if (m_mode.duplex != DeviceDuplex::Simplex) m_mode.fields |= DeviceField::Duplex;
 
   m_handle->applySettings(m_mode);
   if (updateDeviceCaps()) {
-    m_paper = paperSize;
+    m_paper = PaperCode{paperSize};
     m_orientation = orientation;
   }
 }
@@ -152,10 +148,10 @@ void Printer::endDoc() {
   }
   std::fesetenv(&saved);
   m_printing = false;
-  m_bin = -1;
-  m_duplex = -1;
+  m_bin.reset();
+  m_duplex.reset();
   // Source and duplex go back to the driver's; the paper size stays.
-  m_mode.fields |= dmDefaultsource | dmDuplex;
+  m_mode.fields |= DeviceField::DefaultSource | DeviceField::Duplex;
   m_mode.defaultSource = m_defBin;
   m_mode.duplex = m_defDuplex;
   m_handle->applySettings(m_mode);
@@ -176,18 +172,18 @@ VirtualPrinter::VirtualPrinter(const QString& name, const QString& port) : Custo
 void VirtualPrinter::init() {
   if (m_initialized) return;
   m_dpi = QPoint(600, 600);
-  m_defPaper = dmpaperA4;
+  m_defPaper = PaperCode::A4;
   m_defOrientation = PrinterOrientation::Portrait;
   m_defPaperWidth = 210;
   m_defPaperHeight = 297;
-  m_defBin = dmbinAuto;
-  m_defDuplex = dmdupSimplex;
+  m_defBin = BinCode::Auto;
+  m_defDuplex = DeviceDuplex::Simplex;
   m_paper = m_defPaper;
   m_orientation = m_defOrientation;
   m_paperWidth = m_defPaperWidth;
   m_paperHeight = m_defPaperHeight;
-  m_bin = -1;
-  m_duplex = -1;
+  m_bin.reset();
+  m_duplex.reset();
   m_initialized = true;
 }
 
@@ -201,7 +197,7 @@ void VirtualPrinter::setPrintParams(int paperSize, double paperWidth, double pap
       if (orientation == PrinterOrientation::Landscape) size.transpose();
     }
   }
-  m_paper = paperSize;
+  m_paper = PaperCode{paperSize};
   m_orientation = orientation;
   m_paperWidth = static_cast<int>(roundHalfEven(size.width()));
   m_paperHeight = static_cast<int>(roundHalfEven(size.height()));

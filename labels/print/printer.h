@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace guias {
@@ -52,18 +53,18 @@ class CustomPrinter {
   int topMargin() const { return m_topMargin; }
   int rightMargin() const { return m_rightMargin; }
   int bottomMargin() const { return m_bottomMargin; }
-  int paper() const { return m_paper; }
+  PaperCode paper() const { return m_paper; }
   PrinterOrientation orientation() const { return m_orientation; }
 
-  // Paper source and duplex mode chosen by hand (a print dialog's), −1 for none.
-  int bin() const { return m_bin; }
-  void setBin(int value) { m_bin = value; }
-  int duplex() const { return m_duplex; }
-  void setDuplex(int value) { m_duplex = value; }
+  // Paper source and duplex mode chosen by hand (a print dialog's); none when not chosen.
+  std::optional<BinCode> bin() const { return m_bin; }
+  void setBin(std::optional<BinCode> value) { m_bin = value; }
+  std::optional<DeviceDuplex> duplex() const { return m_duplex; }
+  void setDuplex(std::optional<DeviceDuplex> value) { m_duplex = value; }
 
-  int defPaper() const { return m_defPaper; }
-  int defBin() const { return m_defBin; }
-  int defDuplex() const { return m_defDuplex; }
+  PaperCode defPaper() const { return m_defPaper; }
+  BinCode defBin() const { return m_defBin; }
+  DeviceDuplex defDuplex() const { return m_defDuplex; }
   PrinterOrientation defOrientation() const { return m_defOrientation; }
   int defPaperWidth() const { return m_defPaperWidth; }
   int defPaperHeight() const { return m_defPaperHeight; }
@@ -87,13 +88,13 @@ class CustomPrinter {
   int m_topMargin = 0;
   int m_rightMargin = 0;
   int m_bottomMargin = 0;
-  int m_paper = 0;
+  PaperCode m_paper{};
   PrinterOrientation m_orientation = PrinterOrientation::Portrait;
-  int m_bin = -1;
-  int m_duplex = -1;
-  int m_defPaper = 0;
-  int m_defBin = 0;
-  int m_defDuplex = 0;
+  std::optional<BinCode> m_bin;
+  std::optional<DeviceDuplex> m_duplex;
+  PaperCode m_defPaper{};
+  BinCode m_defBin{};
+  DeviceDuplex m_defDuplex{};
   PrinterOrientation m_defOrientation = PrinterOrientation::Portrait;
   int m_defPaperWidth = 0;
   int m_defPaperHeight = 0;

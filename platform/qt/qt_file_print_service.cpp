@@ -20,24 +20,29 @@ class QtFileDevice final : public PrintDevice {
 
   std::optional<DeviceMode> driverSettings() override {
     DeviceMode mode;
-    mode.fields = dmOrientation | dmPapersize | dmPaperlength | dmPaperwidth | dmCopies | dmDefaultsource | dmDuplex;
-    mode.paperSize = dmpaperUser;
+    mode.fields = DeviceField::Orientation | DeviceField::PaperSize | DeviceField::PaperLength |
+                  DeviceField::PaperWidth | DeviceField::Copies | DeviceField::DefaultSource | DeviceField::Duplex;
+    mode.paperSize = PaperCode::User;
     mode.paperWidth = 1000;
     mode.paperLength = 500;
     return mode;
   }
-  std::vector<PrinterChoice> papers() override { return {{dmpaperUser, QStringLiteral("Custom")}}; }
-  std::vector<PrinterChoice> bins() override { return {{dmbinAuto, QStringLiteral("Automatic")}}; }
+  std::vector<PrinterChoice> papers() override {
+    return {{static_cast<int>(PaperCode::User), QStringLiteral("Custom")}};
+  }
+  std::vector<PrinterChoice> bins() override {
+    return {{static_cast<int>(BinCode::Auto), QStringLiteral("Automatic")}};
+  }
 
   bool applySettings(const DeviceMode& mode) override {
     QSizeF mm;
-    if (mode.paperSize == dmpaperUser) {
+    if (mode.paperSize == PaperCode::User) {
       mm = QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0);
-    } else if (QPageSize::id(mode.paperSize) != QPageSize::Custom) {
-      mm = QPageSize(QPageSize::id(mode.paperSize)).size(QPageSize::Millimeter);
+    } else if (QPageSize::id(static_cast<int>(mode.paperSize)) != QPageSize::Custom) {
+      mm = QPageSize(QPageSize::id(static_cast<int>(mode.paperSize))).size(QPageSize::Millimeter);
     }
     if (mm.width() <= 0 || mm.height() <= 0) return false;
-    m_paperMm = mode.orientation == dmorientLandscape ? mm.transposed() : mm;
+    m_paperMm = mode.orientation == DeviceOrientation::Landscape ? mm.transposed() : mm;
     return true;
   }
 

@@ -23,33 +23,34 @@ int roundPixels(double value) { return static_cast<int>(std::nearbyint(value)); 
 
 int tenthsOfMm(double mm) { return static_cast<int>(std::nearbyint(mm * 10.0)); }
 
-int duplexCode(QPrint::DuplexMode mode) {
+DeviceDuplex deviceDuplex(QPrint::DuplexMode mode) {
   switch (mode) {
     case QPrint::DuplexLongSide:
-      return dmdupVertical;
+      return DeviceDuplex::Vertical;
     case QPrint::DuplexShortSide:
-      return dmdupHorizontal;
+      return DeviceDuplex::Horizontal;
     default:
-      return dmdupSimplex;
+      return DeviceDuplex::Simplex;
   }
 }
 
-const char* sidesOption(int duplex) {
+const char* sidesOption(DeviceDuplex duplex) {
   switch (duplex) {
-    case dmdupVertical:
+    case DeviceDuplex::Vertical:
       return "two-sided-long-edge";
-    case dmdupHorizontal:
+    case DeviceDuplex::Horizontal:
       return "two-sided-short-edge";
-    default:
-      return "one-sided";
+    case DeviceDuplex::Simplex:
+      break;
   }
+  return "one-sided";
 }
 
-int binCode(const QPrint::InputSlot& slot) { return QPrintUtils::inputSlotIdToWindowsId(slot.id); }
+BinCode binCode(const QPrint::InputSlot& slot) { return BinCode{QPrintUtils::inputSlotIdToWindowsId(slot.id)}; }
 
 int paperCode(const QPageSize& size) {
   const int code = size.windowsId();
-  return code > 0 ? code : dmpaperUser;
+  return code > 0 ? code : static_cast<int>(PaperCode::User);
 }
 
 // The queue name CUPS takes a job for: an instance ("queue/instance") prints on its queue.
@@ -101,21 +102,22 @@ QtPrintDevice::~QtPrintDevice() { abortDoc(); }
 std::optional<DeviceMode> QtPrintDevice::driverSettings() {
   if (!m_device->isValid()) return std::nullopt;
   DeviceMode mode;
-  mode.fields = dmOrientation | dmPapersize | dmCopies | dmDefaultsource | dmDuplex;
-  mode.orientation = dmorientPortrait;
+  mode.fields = DeviceField::Orientation | DeviceField::PaperSize | DeviceField::Copies | DeviceField::DefaultSource |
+                DeviceField::Duplex;
+  mode.orientation = DeviceOrientation::Portrait;
   // A queue without a driver names no paper; it gets A4.
   QPageSize size = m_device->defaultPageSize();
   if (!size.isValid()) size = QPageSize(QPageSize::A4);
-  mode.paperSize = paperCode(size);
-  if (mode.paperSize == dmpaperUser) {
+  mode.paperSize = PaperCode{paperCode(size)};
+  if (mode.paperSize == PaperCode::User) {
     const QSizeF mm = size.size(QPageSize::Millimeter);
-    mode.fields |= dmPaperlength | dmPaperwidth;
+    mode.fields |= DeviceField::PaperLength | DeviceField::PaperWidth;
     mode.paperWidth = tenthsOfMm(mm.width());
     mode.paperLength = tenthsOfMm(mm.height());
   }
   mode.copies = 1;
   mode.defaultSource = binCode(m_device->defaultInputSlot());
-  mode.duplex = duplexCode(m_device->defaultDuplexMode());
+  mode.duplex = deviceDuplex(m_device->defaultDuplexMode());
   return mode;
 }
 
@@ -127,18 +129,19 @@ std::vector<PrinterChoice> QtPrintDevice::papers() {
 
 std::vector<PrinterChoice> QtPrintDevice::bins() {
   std::vector<PrinterChoice> result;
-  for (const QPrint::InputSlot& slot : m_device->supportedInputSlots()) result.push_back({binCode(slot), slot.name});
+  for (const QPrint::InputSlot& slot : m_device->supportedInputSlots())
+    result.push_back({static_cast<int>(binCode(slot)), slot.name});
   return result;
 }
 
 QPageSize QtPrintDevice::pageSizeOf(const DeviceMode& mode) const {
   QPageSize size;
-  if (mode.paperSize == dmpaperUser) {
+  if (mode.paperSize == PaperCode::User) {
     if (mode.paperWidth <= 0 || mode.paperLength <= 0) return {};
     size = QPageSize(QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0), QPageSize::Millimeter, QString(),
                      QPageSize::ExactMatch);
   } else {
-    const QPageSize::PageSizeId id = QPageSize::id(mode.paperSize);
+    const QPageSize::PageSizeId id = QPageSize::id(static_cast<int>(mode.paperSize));
     if (id == QPageSize::Custom) return {};
     size = QPageSize(id);
   }
@@ -151,7 +154,7 @@ bool QtPrintDevice::applySettings(const DeviceMode& mode) {
   const QPageSize size = pageSizeOf(mode);
   if (!size.isValid()) return false;
   const QPageLayout::Orientation orientation =
-      mode.orientation == dmorientLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+      mode.orientation == DeviceOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
   // The unprintable strips of the driver become the layout's margins, so the
   // device's origin is the corner of the printable area.
   const QMarginsF margins = m_device->printableMargins(size, orientation, m_resolution);
@@ -242,7 +245,7 @@ void QtPrintDevice::submit(const QString& spoolFile) {
   if (m_jobMode.copies > 1)
     count = cupsAddOption("copies", QByteArray::number(m_jobMode.copies).constData(), count, &options);
   count = cupsAddOption("sides", sidesOption(m_jobMode.duplex), count, &options);
-  if (m_jobMode.orientation == dmorientLandscape) count = cupsAddOption("landscape", "", count, &options);
+  if (m_jobMode.orientation == DeviceOrientation::Landscape) count = cupsAddOption("landscape", "", count, &options);
   // Only a source other than the driver's default needs naming.
   if (m_jobMode.defaultSource != binCode(m_device->defaultInputSlot())) {
     for (const QPrint::InputSlot& slot : m_device->supportedInputSlots())

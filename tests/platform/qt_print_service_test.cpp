@@ -30,14 +30,15 @@ class QtPrintServiceTest : public ::testing::Test {
 
   static DeviceMode labelSettings() {
     DeviceMode mode;
-    mode.fields = dmOrientation | dmPapersize | dmPaperlength | dmPaperwidth | dmCopies | dmDefaultsource;
-    mode.orientation = dmorientPortrait;
-    mode.paperSize = dmpaperUser;
+    mode.fields = DeviceField::Orientation | DeviceField::PaperSize | DeviceField::PaperLength |
+                  DeviceField::PaperWidth | DeviceField::Copies | DeviceField::DefaultSource;
+    mode.orientation = DeviceOrientation::Portrait;
+    mode.paperSize = PaperCode::User;
     mode.paperWidth = 1000;
     mode.paperLength = 500;
     mode.copies = 1;
-    mode.defaultSource = dmbinAuto;
-    mode.duplex = dmdupSimplex;
+    mode.defaultSource = BinCode::Auto;
+    mode.duplex = DeviceDuplex::Simplex;
     return mode;
   }
 
@@ -70,11 +71,11 @@ TEST_F(QtPrintServiceTest, LabelDriverAnswersWithItsOwnResolutionAndPaper) {
   // The driver's defaults: 4 x 5 in labels (a size without a standard code), automatic source, one-sided.
   const std::optional<DeviceMode> driver = device->driverSettings();
   ASSERT_TRUE(driver.has_value());
-  EXPECT_EQ(driver->paperSize, dmpaperUser);
+  EXPECT_EQ(driver->paperSize, PaperCode::User);
   EXPECT_EQ(driver->paperWidth, 1016);
   EXPECT_EQ(driver->paperLength, 1270);
-  EXPECT_EQ(driver->defaultSource, dmbinAuto);
-  EXPECT_EQ(driver->duplex, dmdupSimplex);
+  EXPECT_EQ(driver->defaultSource, BinCode::Auto);
+  EXPECT_EQ(driver->duplex, DeviceDuplex::Simplex);
   EXPECT_FALSE(device->papers().empty());
 
   ASSERT_TRUE(device->applySettings(labelSettings()));
@@ -148,7 +149,7 @@ TEST_F(QtPrintServiceTest, SettingsChangedBetweenPagesApplyFromTheNextPage) {
   ASSERT_NE(device, nullptr);
   const size_t before = sharedPrivateCups().received(QStringLiteral("LabelRaw")).size();
   DeviceMode a4 = labelSettings();
-  a4.paperSize = dmpaperA4;
+  a4.paperSize = PaperCode::A4;
   a4.paperWidth = a4.paperLength = 0;
   device->startDoc(QStringLiteral("Mixed"), QString());
   ASSERT_TRUE(device->applySettings(a4));

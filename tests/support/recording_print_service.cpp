@@ -13,19 +13,20 @@ int pixels(double mm, int dpi) { return static_cast<int>(std::nearbyint(mm / 25.
 // The sheet the block describes, in millimetres, as it lies under the device.
 QSizeF sheetMm(const DeviceMode& mode) {
   QSizeF size;
-  if (mode.paperSize == dmpaperUser)
+  if (mode.paperSize == PaperCode::User)
     size = QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0);
   else
-    size = QPageSize(QPageSize::id(mode.paperSize)).size(QPageSize::Millimeter);
-  return mode.orientation == dmorientLandscape ? size.transposed() : size;
+    size = QPageSize(QPageSize::id(static_cast<int>(mode.paperSize))).size(QPageSize::Millimeter);
+  return mode.orientation == DeviceOrientation::Landscape ? size.transposed() : size;
 }
 
 }  // namespace
 
 void PrintTo(const DeviceMode& mode, std::ostream* out) {
-  *out << "{fields 0x" << std::hex << mode.fields << std::dec << ", orientation " << mode.orientation << ", paper "
-       << mode.paperSize << ", length " << mode.paperLength << ", width " << mode.paperWidth << ", copies "
-       << mode.copies << ", source " << mode.defaultSource << ", duplex " << mode.duplex << "}";
+  *out << "{fields 0x" << std::hex << mode.fields.toInt() << std::dec << ", orientation "
+       << static_cast<int>(mode.orientation) << ", paper " << static_cast<int>(mode.paperSize) << ", length "
+       << mode.paperLength << ", width " << mode.paperWidth << ", copies " << mode.copies << ", source "
+       << static_cast<int>(mode.defaultSource) << ", duplex " << static_cast<int>(mode.duplex) << "}";
 }
 
 void PrintTo(const DeviceCaps& caps, std::ostream* out) {
@@ -36,12 +37,13 @@ void PrintTo(const DeviceCaps& caps, std::ostream* out) {
 
 DeviceMode RecordingPrintService::PrinterSetup::defaultDriver() {
   DeviceMode mode;
-  mode.fields = dmOrientation | dmPapersize | dmCopies | dmDefaultsource | dmDuplex;
-  mode.orientation = dmorientPortrait;
-  mode.paperSize = dmpaperA4;
+  mode.fields = DeviceField::Orientation | DeviceField::PaperSize | DeviceField::Copies | DeviceField::DefaultSource |
+                DeviceField::Duplex;
+  mode.orientation = DeviceOrientation::Portrait;
+  mode.paperSize = PaperCode::A4;
   mode.copies = 1;
-  mode.defaultSource = dmbinAuto;
-  mode.duplex = dmdupSimplex;
+  mode.defaultSource = BinCode::Auto;
+  mode.duplex = DeviceDuplex::Simplex;
   return mode;
 }
 

@@ -34,8 +34,8 @@ class RecordingPrintService final : public PrintService {
     int bottomOffset = 0;
     bool opens = true;
     std::optional<DeviceMode> driver = defaultDriver();
-    std::vector<PrinterChoice> papers = {{dmpaperA4, QStringLiteral("A4")}};
-    std::vector<PrinterChoice> bins = {{dmbinAuto, QStringLiteral("Automatic")}};
+    std::vector<PrinterChoice> papers = {{static_cast<int>(PaperCode::A4), QStringLiteral("A4")}};
+    std::vector<PrinterChoice> bins = {{static_cast<int>(BinCode::Auto), QStringLiteral("Automatic")}};
     // Failures on cue.
     bool refuseSettings = false;
     bool failStartPage = false;

@@ -2,6 +2,7 @@
 #include "labels/template/label_template.h"
 #include "tests/labels/print/label_print_fixture.h"
 #include "tests/support/gui_application.h"
+#include "tests/support/sqlite_label.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace guias {
 
 namespace {
 
-using Rows = LabelReport::Rows;
+using Rows = SqliteLabel::Rows;
 
 const Rows oneItem{{"A0001", "TORNILLO HEXAGONAL 3/8", "7501234"}};
 const Rows threeItems{{"A0001", "TORNILLO", "111"}, {"B0002", "TUERCA", "222"}, {"C0003", "ARANDELA", "333"}};
@@ -24,8 +25,8 @@ class PrintTest : public ::testing::Test {
   }
 
   // The label filled from Rows, to be printed without a dialog.
-  static std::unique_ptr<LabelReport> label(const Rows& rows, int copies = 1) {
-    auto label = std::make_unique<LabelReport>(rows);
+  static std::unique_ptr<SqliteLabel> label(const Rows& rows, int copies = 1) {
+    auto label = std::make_unique<SqliteLabel>(rows);
     EXPECT_TRUE(label->prepare());
     label->report->printOptions.copies = copies;
     label->report->printOptions.showDialog = false;
@@ -85,10 +86,10 @@ TEST_P(PrintCopiesTest, CopiesAreOneJobWithTheLabelsSettingsSentOnce) {
   EXPECT_EQ(job.docName.toStdString(), "Lumaro Document");
   ASSERT_EQ(static_cast<int>(job.pages.size()), c.pages);
   for (const auto& page : job.pages) {
-    EXPECT_EQ(page.settings.paperSize, 256);
+    EXPECT_EQ(page.settings.paperSize, PaperCode::User);
     EXPECT_EQ(page.settings.paperWidth, 1000);
     EXPECT_EQ(page.settings.paperLength, 500);
-    EXPECT_EQ(page.settings.orientation, dmorientPortrait);
+    EXPECT_EQ(page.settings.orientation, DeviceOrientation::Portrait);
     EXPECT_EQ(page.settings.copies, c.driverCopies);
     EXPECT_TRUE(textsOn(page).contains(QStringLiteral("CODIGO:")));
     EXPECT_TRUE(textsOn(page).contains(QStringLiteral("A0001")));
@@ -103,7 +104,7 @@ TEST_P(PrintCopiesTest, CopiesAreOneJobWithTheLabelsSettingsSentOnce) {
   EXPECT_EQ(m_platform.progress.alive(), 0);
   EXPECT_EQ(l->report->printOptions, before);
   EXPECT_EQ(l->report->previewPages().copyNo, 0);
-  EXPECT_TRUE(m_platform.messages.texts.isEmpty()) << m_platform.messages.texts.join('\n').toStdString();
+  EXPECT_TRUE(m_platform.messages.shown().empty()) << m_platform.messages.captionedTexts().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintCopiesTest,
@@ -157,7 +158,7 @@ TEST_F(PrintTest, NoPrinterInstalledSaysSoOnceAndOpensNoWindow) {
   const auto l = label(oneItem, 3);
 
   EXPECT_FALSE(print(*l->report));
-  EXPECT_EQ(noPrinters.messages.texts, QStringList({"Error: No printers installed on your system"}));
+  EXPECT_EQ(noPrinters.messages.captionedTexts(), QStringList({"Error: No printers installed on your system"}));
   EXPECT_EQ(noPrinters.progress.created(), 0);
   EXPECT_TRUE(empty.jobs().empty());
   EXPECT_EQ(l->report->printOptions.copies, 3);
@@ -168,9 +169,10 @@ TEST_F(PrintTest, PrinterWithoutResolutionIsNotValidAtTheListAndAtEveryPrint) {
   const auto l = label(oneItem);
 
   EXPECT_TRUE(print(*l->report));
-  EXPECT_EQ(m_platform.messages.texts, QStringList(2, QStringLiteral("Error: Printer selected is not valid")));
+  EXPECT_EQ(m_platform.messages.captionedTexts(),
+            QStringList(2, QStringLiteral("Error: Printer selected is not valid")));
   EXPECT_TRUE(print(*l->report));
-  EXPECT_EQ(m_platform.messages.texts.size(), 3);
+  EXPECT_EQ(m_platform.messages.shown().size(), 3u);
   EXPECT_EQ(m_platform.progress.created(), 0);
   EXPECT_TRUE(m_service.jobs().empty());
 }
@@ -236,7 +238,7 @@ TEST_F(PrintTest, NextPrintClearsAnEarlierCancel) {
 // The job
 
 TEST_F(PrintTest, EmptyReportOpensAndClosesTheWindowWithoutAJob) {
-  LabelReport l(oneItem);  // never filled: no prepared pages
+  SqliteLabel l(oneItem);  // never filled: no prepared pages
   EXPECT_TRUE(print(*l.report));
   EXPECT_TRUE(m_service.jobs().empty());
   EXPECT_EQ(m_platform.progress.calls(), QStringList({"create", "start ", "destroy"}));
@@ -246,7 +248,7 @@ TEST_F(PrintTest, SettingsAreSentAgainOnlyForAPageThatDiffers) {
   const auto l = label(oneItem);
   PreviewPages pages;
   ReportPage a4;
-  a4.setPaperSize(dmpaperA4);
+  a4.setPaperSize(static_cast<int>(PaperCode::A4));
   ReportPage label;
   label.setPaperWidth(100);
   label.setPaperHeight(50);
@@ -262,9 +264,9 @@ TEST_F(PrintTest, SettingsAreSentAgainOnlyForAPageThatDiffers) {
   ASSERT_EQ(m_service.printedJobs().size(), 1u);
   const auto& printed = m_service.printedJobs()[0]->pages;
   ASSERT_EQ(printed.size(), 4u);
-  EXPECT_EQ(printed[1].settings.paperSize, dmpaperA4);
-  EXPECT_EQ(printed[2].settings.paperSize, 256);
-  EXPECT_EQ(printed[3].settings.paperSize, 256);
+  EXPECT_EQ(printed[1].settings.paperSize, PaperCode::A4);
+  EXPECT_EQ(printed[2].settings.paperSize, PaperCode::User);
+  EXPECT_EQ(printed[3].settings.paperSize, PaperCode::User);
 }
 
 TEST_F(PrintTest, DrawingIsShiftedByTheMarginsInWholeMillimetres) {

@@ -1,7 +1,8 @@
 #include "labels/print/print_messages.h"
 #include "labels/print/printers.h"
-#include "platform/message_box_service.h"
+#include "tests/support/recording_message_box.h"
 #include "tests/support/recording_print_service.h"
+#include "tests/support/scoped_install.h"
 
 #include <gtest/gtest.h>
 
@@ -9,29 +10,16 @@ namespace guias {
 
 namespace {
 
-class ShownMessages final : public MessageBoxService {
- public:
-  void show(const QString& caption, const QString& text, MessageIcon icon) override {
-    shown.push_back(caption + QStringLiteral(": ") + text);
-    icons.push_back(icon);
-  }
-  std::vector<QString> shown;
-  std::vector<MessageIcon> icons;
-};
-
 // The one flag the drivers' blocks carry here: one that no step of ours sets.
-constexpr std::uint32_t driverOwnFlag = 0x00008000;
+constexpr DeviceField driverOwnFlag{0x00008000};
 
 class PrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override { m_previous = setMessageBox(&m_messages); }
-  void TearDown() override { setMessageBox(m_previous); }
-
   // A label printer at 203 dpi whose driver defaults to the form source (15) and simplex.
   RecordingPrintService::PrinterSetup& addLabelPrinter(const QString& name) {
     RecordingPrintService::PrinterSetup& setup = m_service.addPrinter(name);
     setup.driver->fields = driverOwnFlag;
-    setup.driver->defaultSource = 15;
+    setup.driver->defaultSource = BinCode{15};
     return setup;
   }
 
@@ -39,13 +27,13 @@ class PrinterTest : public ::testing::Test {
 
   std::vector<std::string> shown() const {
     std::vector<std::string> result;
-    for (const QString& text : m_messages.shown) result.push_back(text.toStdString());
+    for (const QString& text : m_messages.captionedTexts()) result.push_back(text.toStdString());
     return result;
   }
 
   RecordingPrintService m_service;
-  ShownMessages m_messages;
-  MessageBoxService* m_previous = nullptr;
+  RecordingMessageBox m_messages;
+  ScopedInstall m_messagesInstalled{m_messages};
 };
 
 using Strings = std::vector<std::string>;
@@ -83,7 +71,7 @@ TEST_F(PrinterTest, WithoutPrintersTheListHoldsTheVirtualPrinter) {
   EXPECT_EQ(virtualPrinter->name(), QStringLiteral("Virtual"));
   EXPECT_TRUE(virtualPrinter->initialized());
   EXPECT_EQ(virtualPrinter->dpi(), QPoint(600, 600));
-  EXPECT_EQ(virtualPrinter->paper(), dmpaperA4);
+  EXPECT_EQ(virtualPrinter->paper(), PaperCode::A4);
   EXPECT_EQ(virtualPrinter->paperWidth(), 210);
   EXPECT_EQ(virtualPrinter->paperHeight(), 297);
   EXPECT_EQ(virtualPrinter->orientation(), PrinterOrientation::Portrait);
@@ -105,15 +93,11 @@ TEST_F(PrinterTest, SelectPrinterTakesANamedPrinterAnyCaseAndOtherwiseKeepsTheCu
 TEST_F(PrinterTest, ProcessListIsBuiltOnceSoALaterDefaultDoesNotMoveIt) {
   for (const char* name : {"Office", "Zebra"}) addLabelPrinter(QString::fromLatin1(name));
   m_service.setDefaultPrinter(QStringLiteral("Zebra"));
-  PrintService* installed = setPrintService(&m_service);
-  frxResetPrinters();
+  const ScopedInstall installed(m_service);
 
   EXPECT_EQ(frxPrinters().printer()->name(), QStringLiteral("Zebra"));
   m_service.setDefaultPrinter(QStringLiteral("Office"));
   EXPECT_EQ(frxPrinters().printer()->name(), QStringLiteral("Zebra"));
-
-  frxResetPrinters();
-  setPrintService(installed);
 }
 
 // ---------------------------------------------------------------------------
@@ -137,27 +121,27 @@ TEST_F(PrinterTest, ResolutionZeroAtInitialisationSaysThePrinterIsNotValidOnce) 
 
   EXPECT_FALSE(printers.printer()->initialized());
   EXPECT_EQ(shown(), Strings({"Error: Printer selected is not valid"}));
-  EXPECT_EQ(m_messages.icons, std::vector<MessageIcon>({MessageIcon::Error}));
+  EXPECT_EQ(m_messages.icons(), std::vector<MessageIcon>({MessageIcon::Error}));
 }
 
 TEST_F(PrinterTest, InitialisationRemembersTheDriversDefaults) {
   RecordingPrintService::PrinterSetup& setup = addLabelPrinter(QStringLiteral("Zebra"));
-  setup.driver->duplex = dmdupVertical;
-  setup.driver->orientation = dmorientLandscape;
-  setup.bins = {{dmbinAuto, QStringLiteral("Auto")}, {15, QStringLiteral("Form")}};
+  setup.driver->duplex = DeviceDuplex::Vertical;
+  setup.driver->orientation = DeviceOrientation::Landscape;
+  setup.bins = {{static_cast<int>(BinCode::Auto), QStringLiteral("Auto")}, {15, QStringLiteral("Form")}};
   const Printers printers(m_service);
   const CustomPrinter& p = *printers.printer();
 
-  EXPECT_EQ(p.defPaper(), dmpaperA4);
-  EXPECT_EQ(p.defBin(), 15);
-  EXPECT_EQ(p.defDuplex(), dmdupVertical);
+  EXPECT_EQ(p.defPaper(), PaperCode::A4);
+  EXPECT_EQ(p.defBin(), BinCode{15});
+  EXPECT_EQ(p.defDuplex(), DeviceDuplex::Vertical);
   EXPECT_EQ(p.defOrientation(), PrinterOrientation::Landscape);
   // A4 turned, as the device reports it.
   EXPECT_EQ(p.defPaperWidth(), 297);
   EXPECT_EQ(p.defPaperHeight(), 210);
   EXPECT_EQ(p.bins(), setup.bins);
-  EXPECT_EQ(p.bin(), -1);
-  EXPECT_EQ(p.duplex(), -1);
+  EXPECT_EQ(p.bin(), std::nullopt);
+  EXPECT_EQ(p.duplex(), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
@@ -219,8 +203,22 @@ struct SettingsCase {
 };
 void PrintTo(const SettingsCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-constexpr std::uint32_t written = driverOwnFlag | dmOrientation | dmPapersize | dmCopies | dmDefaultsource;
-constexpr std::uint32_t custom = written | dmPaperlength | dmPaperwidth;
+constexpr DeviceFields written = driverOwnFlag | DeviceField::Orientation | DeviceField::PaperSize |
+                                 DeviceField::Copies | DeviceField::DefaultSource;
+constexpr DeviceFields custom = written | DeviceField::PaperLength | DeviceField::PaperWidth;
+
+// A settings block from the codes drivers use: orientation 1 portrait, 2
+// landscape; duplex 1 simplex, 2 long edge, 3 short edge.
+DeviceMode block(DeviceFields fields, int orientation, int paperSize, int paperLength, int paperWidth, int copies,
+                 int defaultSource, int duplex) {
+  return {fields, DeviceOrientation{orientation}, PaperCode{paperSize}, paperLength, paperWidth,
+          copies, BinCode{defaultSource},         DeviceDuplex{duplex}};
+}
+
+template <class Code>
+std::optional<Code> byHand(int code) {
+  return code < 0 ? std::nullopt : std::optional<Code>(Code{code});
+}
 
 class PrinterSettingsTest : public PrinterTest, public ::testing::WithParamInterface<SettingsCase> {};
 
@@ -229,144 +227,46 @@ TEST_P(PrinterSettingsTest, SetPrintParamsWritesTheBlockAndAppliesIt) {
   addLabelPrinter(QStringLiteral("Zebra"));
   const Printers printers(m_service);
   CustomPrinter& p = *printers.printer();
-  p.setBin(c.handBin);
-  p.setDuplex(c.handDuplex);
+  p.setBin(byHand<BinCode>(c.handBin));
+  p.setDuplex(byHand<DeviceDuplex>(c.handDuplex));
   p.setPrintParams(c.paperSize, c.width, c.height, c.orientation, c.bin, c.duplex, c.copies);
 
   EXPECT_EQ(real(&p).mode(), c.expected);
   ASSERT_FALSE(m_service.applied().empty());
   EXPECT_EQ(m_service.applied().back(), c.expected);
-  EXPECT_EQ(p.paper(), c.paperSize);
+  EXPECT_EQ(p.paper(), PaperCode{c.paperSize});
   EXPECT_EQ(p.orientation(), c.orientation);
 }
 
 // Expected blocks: {fields, orientation, paperSize, paperLength, paperWidth,
 // copies, defaultSource, duplex}; the driver's defaults are source 15, simplex.
-INSTANTIATE_TEST_SUITE_P(Cases, PrinterSettingsTest,
-                         ::testing::Values(
-                             // The label: wider than high and still portrait paper 1000 wide, 500 long.
-                             SettingsCase{"Label",
-                                          256,
-                                          100,
-                                          50,
-                                          PrinterOrientation::Portrait,
-                                          7,
-                                          DuplexMode::None,
-                                          1,
-                                          -1,
-                                          -1,
-                                          {custom, 1, 256, 500, 1000, 1, 15, 1}},
-                             SettingsCase{"LandscapeSwapsTheLengths",
-                                          256,
-                                          100,
-                                          50,
-                                          PrinterOrientation::Landscape,
-                                          7,
-                                          DuplexMode::None,
-                                          1,
-                                          -1,
-                                          -1,
-                                          {custom, 2, 256, 1000, 500, 1, 15, 1}},
-                             SettingsCase{"LengthsRoundToTenths",
-                                          256,
-                                          99.96,
-                                          50.04,
-                                          PrinterOrientation::Portrait,
-                                          7,
-                                          DuplexMode::None,
-                                          1,
-                                          -1,
-                                          -1,
-                                          {custom, 1, 256, 500, 1000, 1, 15, 1}},
-                             SettingsCase{"StandardSizeHasNoLengths",
-                                          9,
-                                          210,
-                                          297,
-                                          PrinterOrientation::Portrait,
-                                          7,
-                                          DuplexMode::None,
-                                          1,
-                                          -1,
-                                          -1,
-                                          {written, 1, 9, 0, 0, 1, 15, 1}},
-                             SettingsCase{"CopiesForTheDriver",
-                                          256,
-                                          100,
-                                          50,
-                                          PrinterOrientation::Portrait,
-                                          7,
-                                          DuplexMode::None,
-                                          3,
-                                          -1,
-                                          -1,
-                                          {custom, 1, 256, 500, 1000, 3, 15, 1}},
-                             SettingsCase{"OtherSourceUnchanged",
-                                          256,
-                                          100,
-                                          50,
-                                          PrinterOrientation::Portrait,
-                                          4,
-                                          DuplexMode::None,
-                                          1,
-                                          2,
-                                          -1,
-                                          {custom, 1, 256, 500, 1000, 1, 4, 1}},
-                             SettingsCase{"SourceChosenByHand",
-                                          256,
-                                          100,
-                                          50,
-                                          PrinterOrientation::Portrait,
-                                          7,
-                                          DuplexMode::None,
-                                          1,
-                                          2,
-                                          -1,
-                                          {custom, 1, 256, 500, 1000, 1, 2, 1}},
-                             SettingsCase{"VerticalDuplex",
-                                          256,
-                                          100,
-                                          50,
-                                          PrinterOrientation::Portrait,
-                                          7,
-                                          DuplexMode::Vertical,
-                                          1,
-                                          -1,
-                                          -1,
-                                          {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 2}},
-                             SettingsCase{"HorizontalDuplex",
-                                          256,
-                                          100,
-                                          50,
-                                          PrinterOrientation::Portrait,
-                                          7,
-                                          DuplexMode::Horizontal,
-                                          1,
-                                          -1,
-                                          -1,
-                                          {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 3}},
-                             SettingsCase{"SimplexAddsNoDuplexFlag",
-                                          256,
-                                          100,
-                                          50,
-                                          PrinterOrientation::Portrait,
-                                          7,
-                                          DuplexMode::Simplex,
-                                          1,
-                                          -1,
-                                          -1,
-                                          {custom, 1, 256, 500, 1000, 1, 15, 1}},
-                             SettingsCase{"DuplexChosenByHand",
-                                          256,
-                                          100,
-                                          50,
-                                          PrinterOrientation::Portrait,
-                                          7,
-                                          DuplexMode::Simplex,
-                                          1,
-                                          -1,
-                                          3,
-                                          {custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 3}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterSettingsTest,
+    ::testing::Values(
+        // The label: wider than high and still portrait paper 1000 wide, 500 long.
+        SettingsCase{"Label", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, -1, -1,
+                     block(custom, 1, 256, 500, 1000, 1, 15, 1)},
+        SettingsCase{"LandscapeSwapsTheLengths", 256, 100, 50, PrinterOrientation::Landscape, 7, DuplexMode::None, 1,
+                     -1, -1, block(custom, 2, 256, 1000, 500, 1, 15, 1)},
+        SettingsCase{"LengthsRoundToTenths", 256, 99.96, 50.04, PrinterOrientation::Portrait, 7, DuplexMode::None, 1,
+                     -1, -1, block(custom, 1, 256, 500, 1000, 1, 15, 1)},
+        SettingsCase{"StandardSizeHasNoLengths", 9, 210, 297, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, -1,
+                     -1, block(written, 1, 9, 0, 0, 1, 15, 1)},
+        SettingsCase{"CopiesForTheDriver", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::None, 3, -1, -1,
+                     block(custom, 1, 256, 500, 1000, 3, 15, 1)},
+        SettingsCase{"OtherSourceUnchanged", 256, 100, 50, PrinterOrientation::Portrait, 4, DuplexMode::None, 1, 2, -1,
+                     block(custom, 1, 256, 500, 1000, 1, 4, 1)},
+        SettingsCase{"SourceChosenByHand", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::None, 1, 2, -1,
+                     block(custom, 1, 256, 500, 1000, 1, 2, 1)},
+        SettingsCase{"VerticalDuplex", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Vertical, 1, -1, -1,
+                     block(custom | DeviceField::Duplex, 1, 256, 500, 1000, 1, 15, 2)},
+        SettingsCase{"HorizontalDuplex", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Horizontal, 1, -1,
+                     -1, block(custom | DeviceField::Duplex, 1, 256, 500, 1000, 1, 15, 3)},
+        SettingsCase{"SimplexAddsNoDuplexFlag", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Simplex, 1,
+                     -1, -1, block(custom, 1, 256, 500, 1000, 1, 15, 1)},
+        SettingsCase{"DuplexChosenByHand", 256, 100, 50, PrinterOrientation::Portrait, 7, DuplexMode::Simplex, 1, -1, 3,
+                     block(custom | DeviceField::Duplex, 1, 256, 500, 1000, 1, 15, 3)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrinterTest, SettingsTheDeviceAnswersWithResolutionZeroForKeepTheOldPaper) {
   RecordingPrintService::PrinterSetup& setup = addLabelPrinter(QStringLiteral("Zebra"));
@@ -376,7 +276,7 @@ TEST_F(PrinterTest, SettingsTheDeviceAnswersWithResolutionZeroForKeepTheOldPaper
   p.setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Landscape, defaultBin, DuplexMode::None, 1);
 
   EXPECT_EQ(shown(), Strings({"Error: Printer selected is not valid"}));
-  EXPECT_EQ(p.paper(), dmpaperA4);
+  EXPECT_EQ(p.paper(), PaperCode::A4);
   EXPECT_EQ(p.orientation(), PrinterOrientation::Portrait);
 }
 
@@ -411,8 +311,8 @@ TEST_F(PrinterTest, EndDocSwallowsTheDevicesErrorAndGivesSourceAndDuplexBack) {
   RecordingPrintService::PrinterSetup& setup = addLabelPrinter(QStringLiteral("Zebra"));
   const Printers printers(m_service);
   CustomPrinter& p = *printers.printer();
-  p.setBin(2);
-  p.setDuplex(dmdupHorizontal);
+  p.setBin(BinCode{2});
+  p.setDuplex(DeviceDuplex::Horizontal);
   p.beginDoc();
   p.setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Portrait, defaultBin, DuplexMode::None, 1);
   p.beginPage();
@@ -421,10 +321,10 @@ TEST_F(PrinterTest, EndDocSwallowsTheDevicesErrorAndGivesSourceAndDuplexBack) {
   EXPECT_NO_THROW(p.endDoc());
 
   EXPECT_FALSE(p.printing());
-  EXPECT_EQ(p.bin(), -1);
-  EXPECT_EQ(p.duplex(), -1);
+  EXPECT_EQ(p.bin(), std::nullopt);
+  EXPECT_EQ(p.duplex(), std::nullopt);
   // The custom paper stays in the block for the rest of the run.
-  const DeviceMode expected{custom | dmDuplex, 1, 256, 500, 1000, 1, 15, 1};
+  const DeviceMode expected = block(custom | DeviceField::Duplex, 1, 256, 500, 1000, 1, 15, 1);
   EXPECT_EQ(real(&p).mode(), expected);
   EXPECT_EQ(m_service.applied().back(), expected);
   EXPECT_EQ(m_service.calls().mid(m_service.calls().indexOf(QStringLiteral("enddoc"))),
@@ -453,7 +353,8 @@ TEST_F(PrinterTest, VirtualPrinterTakesThePaperItIsGiven) {
                                 1);
   EXPECT_EQ(virtualPrinter.paperWidth(), 100);
   EXPECT_EQ(virtualPrinter.paperHeight(), 50);
-  virtualPrinter.setPrintParams(dmpaperA4, 0, 0, PrinterOrientation::Landscape, defaultBin, DuplexMode::None, 1);
+  virtualPrinter.setPrintParams(static_cast<int>(PaperCode::A4), 0, 0, PrinterOrientation::Landscape, defaultBin,
+                                DuplexMode::None, 1);
   EXPECT_EQ(virtualPrinter.paperWidth(), 297);
   EXPECT_EQ(virtualPrinter.paperHeight(), 210);
   EXPECT_EQ(virtualPrinter.canvas(), nullptr);
