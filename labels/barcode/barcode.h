@@ -13,7 +13,6 @@ namespace guias {
 class Canvas;
 
 enum class BarLineType { White, Black, BlackHalf };
-enum class CheckSumMethod { None, Modulo10 };
 
 // The symbol generator: encodes Text into an element string, measures it in
 // picture units (one narrow module each) and draws it stretched into a device
@@ -34,15 +33,12 @@ class Barcode {
   const std::string& text() const { return m_text; }
   void setText(const std::string& text) { m_text = text; }
   int modul() const { return m_modul; }
-  void setModul(int modul) { m_modul = modul; }
   double ratio() const { return m_ratio; }
   void setRatio(double ratio) { m_ratio = ratio; }
   BarcodeType typ() const { return m_typ; }
   void setTyp(BarcodeType typ) { m_typ = typ; }
   bool checksum() const { return m_checkSum; }
   void setChecksum(bool checkSum) { m_checkSum = checkSum; }
-  CheckSumMethod checkSumMethod() const { return m_checkSumMethod; }
-  void setCheckSumMethod(CheckSumMethod method) { m_checkSumMethod = method; }
   double angle() const { return m_angle; }
   void setAngle(double angle) { m_angle = angle; }
   int width() { return getWidth(); }
@@ -50,8 +46,6 @@ class Barcode {
   void setHeight(int height) { m_height = height; }
   Color color() const { return m_color; }
   void setColor(Color color) { m_color = color; }
-  Color colorBar() const { return m_colorBar; }
-  void setColorBar(Color color) { m_colorBar = color; }
   const Font& font() const { return m_font; }
   void setFont(const Font& font) { m_font = font; }
   // Offsets of the bars in the symbol picture and the element widths of the
@@ -73,7 +67,6 @@ class Barcode {
   Color m_color = clWhite;
   Color m_colorBar = clBlack;
   bool m_checkSum = false;
-  CheckSumMethod m_checkSumMethod = CheckSumMethod::Modulo10;
   int m_height = 0;
   int m_left = 0;
   int m_modul = 1;

@@ -101,7 +101,6 @@ bool Engine::run() {
   startDate = QDate::currentDate();
   startTime = QTime::currentTime();
   running = true;
-  finalPass = true;
   pump();
 
   std::vector<DataSet*> prepared;
@@ -153,13 +152,9 @@ bool Engine::hasRows(ReportPage& page) {
 
 void Engine::runPage(ReportPage& page) {
   if (!report().engineOptions.printIfEmpty && !hasRows(page)) return;
-  pageWidth = page.layoutWidth();
   pageHeight = page.layoutHeight();
   curX = 0;
   curY = 0;
-  curColumn = 1;
-  firstPage = true;
-  lastPage = false;
   newPage(page);
 
   std::vector<MasterData*> masters;
@@ -178,8 +173,6 @@ void Engine::runPage(ReportPage& page) {
     if (terminated) break;
     runBand(page, *band);
   }
-  lastPage = true;
-  lastPage = false;
 }
 
 void Engine::newPage(ReportPage& page) {

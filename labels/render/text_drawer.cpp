@@ -119,8 +119,8 @@ void TextDrawer::setText(const QStringList& text) {
 
 void TextDrawer::setParaBreaks(bool firstParaBreak, bool lastParaBreak) {
   if (m_text.empty()) return;
-  if (firstParaBreak) m_text.front().flags &= ~FirstLine;
-  if (lastParaBreak) m_text.back().flags &= ~LastLine;
+  if (firstParaBreak) m_text.front().flags &= ~LineFlags(LineFlag::FirstLine);
+  if (lastParaBreak) m_text.back().flags &= ~LineFlags(LineFlag::LastLine);
 }
 
 void TextDrawer::wrapTextLine(const QString& s) {
@@ -130,7 +130,7 @@ void TextDrawer::wrapTextLine(const QString& s) {
   const int width = roundToInt(ratio * w);
   const int add = roundToInt(ratio * m_charSpacing);
   const size_t first = m_text.size();
-  auto emitLine = [&](qsizetype from, qsizetype count) { m_text.push_back({s.mid(from, count), 0}); };
+  auto emitLine = [&](qsizetype from, qsizetype count) { m_text.push_back({s.mid(from, count), {}}); };
 
   const qsizetype n = s.size();
   std::vector<int> advances;
@@ -168,8 +168,8 @@ void TextDrawer::wrapTextLine(const QString& s) {
     if (start <= n) emitLine(start - 1, n - start + 1);
   }
   if (m_text.size() > first) {
-    m_text[first].flags |= FirstLine;
-    m_text.back().flags |= LastLine;
+    m_text[first].flags |= LineFlag::FirstLine;
+    m_text.back().flags |= LineFlag::LastLine;
   }
 }
 
@@ -219,7 +219,8 @@ void TextDrawer::drawText(Canvas& canvas, HAlign hAlign, VAlign vAlign) {
   if (vAlign == VAlign::Center) y += roundToInt((dy - needed) / 2.0);
 
   for (int i = 0; i < n; ++i) {
-    const bool indented = (m_text[i].flags & FirstLine) && (hAlign == HAlign::Left || hAlign == HAlign::Block);
+    const bool indented =
+        m_text[i].flags.testFlag(LineFlag::FirstLine) && (hAlign == HAlign::Left || hAlign == HAlign::Block);
     const int indent = indented ? roundToInt(m_paragraphGap * m_scaleX) : 0;
     drawTextLine(canvas, m_text[i].text, x + indent, y, dx - indent, hAlign);
     if (i < n - 1) y += adv[i];

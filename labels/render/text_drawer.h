@@ -4,6 +4,7 @@
 #include "labels/template/font.h"
 #include "labels/template/view.h"
 
+#include <QFlags>
 #include <QStringList>
 #include <memory>
 #include <mutex>
@@ -20,11 +21,12 @@ class Canvas;
 // device. A label thus breaks into the same lines on every printer.
 class TextDrawer {
  public:
-  // Paragraph flags of a laid-out line.
-  enum { FirstLine = 1, LastLine = 2 };
+  // Paragraph flags of a laid-out line: it opens or closes a paragraph.
+  enum class LineFlag { FirstLine = 1, LastLine = 2 };
+  Q_DECLARE_FLAGS(LineFlags, LineFlag)
   struct Line {
     QString text;
-    int flags = 0;
+    LineFlags flags;
     bool operator==(const Line&) const = default;
   };
 
@@ -99,5 +101,7 @@ TextDrawer& frxDrawText();
 // widened by Add. A reading of exactly 32,767 (where a 16-bit measuring device
 // saturates) is measured again from that unit on.
 std::vector<int> measureCumulative(Canvas& canvas, const QString& text, int add);
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TextDrawer::LineFlags)
 
 }  // namespace guias

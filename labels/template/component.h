@@ -88,8 +88,6 @@ class Component {
   bool visible() const { return m_visible; }
   virtual void setVisible(bool value) { m_visible = value; }
 
-  // Called once per run before the report starts; nothing to do by default.
-  virtual void beforeStartReport() {}
   // Deletes every child.
   virtual void clear();
 

@@ -28,19 +28,14 @@ class CustomEngine {
 
   double curX = 0;
   double curY = 0;
-  double pageWidth = 0;  // layout area, report units
-  double pageHeight = 0;
-  int curColumn = 1;
-  int curLine = 0;  // row being placed, from 1
+  double pageHeight = 0;  // of the layout area, report units
+  int curLine = 0;        // row being placed, from 1
   int curLineThrough = 0;
   QString curObject;  // object being filled; prefixes error messages
   QDate startDate;
   QTime startTime;
   bool running = false;
   bool terminated = false;
-  bool finalPass = true;
-  bool firstPage = false;
-  bool lastPage = false;
 
  private:
   Report& m_report;

@@ -29,7 +29,6 @@ class DataSet : public ReportComponent {
   void setOwnerReport(Report* report) { m_ownerReport = report; }
 
   virtual QString getDisplayText(const QString& index) = 0;
-  virtual int getDisplayWidth(const QString& index) { return getDisplayText(index).size(); }
   virtual FieldType getFieldType(const QString& index) = 0;
   virtual QVariant getValue(const QString& index) = 0;
   virtual void initialize() {}
@@ -38,7 +37,6 @@ class DataSet : public ReportComponent {
   virtual void close() {}
   virtual void first() = 0;
   virtual void next() = 0;
-  virtual void prior() {}
   virtual bool eof() = 0;
   virtual int fieldsCount() = 0;
   virtual bool isBlobField(const QString&) { return false; }

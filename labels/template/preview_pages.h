@@ -50,7 +50,6 @@ class PreviewPages {
 
   int pagesInCache() const { return m_pagesInCache; }
   void setPagesInCache(int value);
-  int sourcePageCount() const { return static_cast<int>(m_sourcePages.size()); }
 
  private:
   // A prepared object: its fill values over its source copy or, when it

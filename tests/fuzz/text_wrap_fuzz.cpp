@@ -96,7 +96,7 @@ int roundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
 [[noreturn]] void fail(const char* why, const std::vector<TextDrawer::Line>& lines) {
   std::fprintf(stderr, "text wrap: %s\n", why);
   for (const TextDrawer::Line& line : lines) {
-    std::fprintf(stderr, "  [%d]", line.flags);
+    std::fprintf(stderr, "  [%d]", line.flags.toInt());
     for (const QChar c : line.text) std::fprintf(stderr, " %04x", c.unicode());
     std::fprintf(stderr, "\n");
   }
@@ -155,9 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   size_t next = 0;
   for (const QString& given : paragraphs) {
     const QString paragraph = given.isEmpty() ? QStringLiteral(" ") : given;
-    if (next >= lines.size() || !(lines[next].flags & TextDrawer::FirstLine)) fail("no first line", lines);
+    if (next >= lines.size() || !lines[next].flags.testFlag(TextDrawer::LineFlag::FirstLine))
+      fail("no first line", lines);
     size_t end = next;
-    while (end < lines.size() && !(lines[end].flags & TextDrawer::LastLine)) ++end;
+    while (end < lines.size() && !lines[end].flags.testFlag(TextDrawer::LineFlag::LastLine)) ++end;
     if (end == lines.size()) fail("no last line", lines);
     ++end;
     if (!spellsOut(paragraph, lines, next, end, starts)) fail("the lines do not spell the paragraph out", lines);

@@ -131,11 +131,11 @@ TEST_F(TextDrawerTest, WrapsAtTheReferenceWidth) {
 TEST_F(TextDrawerTest, LinesCarryParagraphFlags) {
   const std::vector<Line> lines = layout({digits(26), QStringLiteral("x"), digits(60)}, 148);
   std::vector<int> flags;
-  for (const Line& line : lines) flags.push_back(line.flags);
+  for (const Line& line : lines) flags.push_back(line.flags.toInt());
   EXPECT_EQ(flags, (std::vector<int>{1, 2, 3, 1, 0, 2}));
   m_drawer.setParaBreaks(true, true);
-  EXPECT_EQ(m_drawer.lines().front().flags, 0);
-  EXPECT_EQ(m_drawer.lines().back().flags, 0);
+  EXPECT_EQ(m_drawer.lines().front().flags.toInt(), 0);
+  EXPECT_EQ(m_drawer.lines().back().flags.toInt(), 0);
 }
 
 TEST_F(TextDrawerTest, IncArraySpreadsByHalving) {
