@@ -1,41 +1,11 @@
 #include "tests/labels/print/label_print_fixture.h"
 
-#include "labels/fill/engine.h"
-#include "labels/print/printers.h"
-#include "labels/template/label_template.h"
+#include "tests/support/gui_application.h"
 #include "tests/support/private_cups.h"
 
 #include <algorithm>
 
 namespace guias {
-
-LabelReport::LabelReport(const Rows& rows)
-    : db(rows),
-      connection(ConnectionSettings::sqLiteFile(db.path())),
-      itemQuery(connection, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid")),
-      itemSource(&itemQuery) {
-  itemQuery.open();
-  nameAsLabelDataSet(labelDataset);
-  labelDataset.dataSource = &itemSource;
-  report = createLabelReport();
-  installEngine(*report);
-}
-
-PrintPlatform::PrintPlatform(PrintService& service)
-    : m_service(setPrintService(&service)),
-      m_messageBox(setMessageBox(&messages)),
-      m_progress(setProgressWindows(&progress)),
-      m_pump(setEventPump(&pump)) {
-  frxResetPrinters();
-}
-
-PrintPlatform::~PrintPlatform() {
-  frxResetPrinters();
-  setEventPump(m_pump);
-  setProgressWindows(m_progress);
-  setMessageBox(m_messageBox);
-  setPrintService(m_service);
-}
 
 PrivateCups& labelQueues() {
   static PrivateCups& cups = []() -> PrivateCups& {
@@ -51,6 +21,15 @@ PrivateCups& labelQueues() {
 std::vector<QByteArray> newJobs(const QString& queue, size_t before, size_t count) {
   const std::vector<QByteArray> all = labelQueues().waitForJobs(queue, before + count);
   return std::vector<QByteArray>(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end());
+}
+
+void LabelQueuesTest::SetUpTestSuite() {
+  if (PrivateCups::available()) labelQueues();
+}
+
+void LabelQueuesTest::SetUp() {
+  if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
+  ensureGuiApplication();
 }
 
 QStringList textsOn(const RecordingPrintService::Page& page) {

@@ -1,9 +1,9 @@
 #include "labels/print/print.h"
 #include "platform/qt/qt_print_service.h"
 #include "tests/labels/print/label_print_fixture.h"
-#include "tests/support/gui_application.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/sqlite_label.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +12,22 @@ namespace guias {
 namespace {
 
 // The print loop over the real print service and a private scheduler.
-class PrintCupsTest : public ::testing::Test {
+class PrintCupsTest : public LabelQueuesTest {
  protected:
-  static void SetUpTestSuite() {
-    if (PrivateCups::available()) labelQueues();
-  }
-
   void SetUp() override {
-    if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
-    ensureGuiApplication();
-    m_platform = std::make_unique<PrintPlatform>(m_service);
+    LabelQueuesTest::SetUp();
+    if (!IsSkipped()) m_platform = std::make_unique<PrintPlatform>(m_service);
   }
 
   // One item's label, filled and printed in Copies copies on Queue.
   void printLabel(const QString& queue, int copies) {
-    LabelReport label({{"A0001", "TORNILLO HEXAGONAL 3/8", "7501234"}});
+    SqliteLabel label({{"A0001", "TORNILLO HEXAGONAL 3/8", "7501234"}});
     ASSERT_TRUE(label.prepare());
     label.report->printOptions.copies = copies;
     label.report->printOptions.showDialog = false;
     if (queue != QStringLiteral("Zebra")) label.report->printOptions.printer = queue;
     EXPECT_TRUE(print(*label.report));
-    EXPECT_TRUE(m_platform->messages.texts.isEmpty()) << m_platform->messages.texts.join('\n').toStdString();
+    EXPECT_TRUE(m_platform->messages.shown().empty()) << m_platform->messages.captionedTexts().join('\n').toStdString();
   }
 
   QtPrintService m_service;

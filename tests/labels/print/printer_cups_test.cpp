@@ -2,7 +2,6 @@
 #include "platform/canvas.h"
 #include "platform/qt/qt_print_service.h"
 #include "tests/labels/print/label_print_fixture.h"
-#include "tests/support/gui_application.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
 
@@ -14,17 +13,8 @@ namespace {
 
 // The printer layer over the real print service: a private scheduler with a
 // raw queue and a queue on CUPS's sample ZPL label driver, the latter default.
-class PrinterCupsTest : public ::testing::Test {
+class PrinterCupsTest : public LabelQueuesTest {
  protected:
-  static void SetUpTestSuite() {
-    if (PrivateCups::available()) labelQueues();
-  }
-
-  void SetUp() override {
-    if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
-    ensureGuiApplication();
-  }
-
   QtPrintService m_service;
 };
 
