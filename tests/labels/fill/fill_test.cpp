@@ -1,12 +1,11 @@
 #include "labels/template/band.h"
 #include "labels/template/page.h"
 #include "labels/template/report_error.h"
-#include "platform/event_pump.h"
 #include "tests/labels/fill/label_fill_fixture.h"
+#include "tests/support/counting_pump.h"
+#include "tests/support/scoped_install.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace guias {
 
@@ -20,28 +19,12 @@ const LabelFill::Rows threeItems = {
     {"A-003", "Arandela", "8400000000057"},
 };
 
-// Counts the points where the fill lets the window work, and may act there.
-class CountingPump final : public EventPump {
- public:
-  CountingPump() : m_previous(setEventPump(this)) {}
-  ~CountingPump() override { setEventPump(m_previous); }
-  void processMessages() override {
-    ++calls;
-    if (onCall) onCall();
-  }
-  int calls = 0;
-  std::function<void()> onCall;
-
- private:
-  EventPump* m_previous;
-};
-
 TEST(Fill, NoRowsGiveOneBlankPage) {
   LabelFill label({});
   EXPECT_TRUE(label.prepare());
   ASSERT_EQ(label.report->previewPages().getCount(), 1);
   EXPECT_EQ(label.page(0).bands, 0);
-  EXPECT_TRUE(label.shown.texts.isEmpty());
+  EXPECT_TRUE(label.shown.texts().isEmpty());
   EXPECT_EQ(label.report->previewPages().getPageSize(0), QSize(378, 189));
 }
 
@@ -59,7 +42,7 @@ TEST(Fill, EveryRowGivesOnePageWithTheLabelAtTheTop) {
     EXPECT_EQ(pages[i].barCode, threeItems[i][2].toString());
     EXPECT_EQ(pages[i].caption, QStringList{"CODIGO:"});
   }
-  EXPECT_TRUE(label.shown.texts.isEmpty());
+  EXPECT_TRUE(label.shown.texts().isEmpty());
 }
 
 TEST(Fill, PreparedObjectsSitWhereTheTemplatePutThem) {
@@ -167,7 +150,7 @@ TEST(Fill, ReadsOnlyTheRowsTheItemDatasetShows) {
 }
 
 TEST(Fill, OpensAClosedItemDataset) {
-  LabelFill label(threeItems, /*openItems=*/false);
+  LabelFill label(threeItems, SqliteLabel::Items::Closed);
   ASSERT_TRUE(label.prepare());
   EXPECT_TRUE(label.itemQuery.active());
   EXPECT_EQ(label.report->previewPages().getCount(), 3);
@@ -235,10 +218,10 @@ TEST(Fill, AMisspeltColumnGivesZeroAndOneErrorLine) {
   const auto pages = label.pages();
   ASSERT_EQ(pages.size(), 3u);
   for (const LabelPage& page : pages) EXPECT_EQ(page.barCode, QStringLiteral("0"));
-  ASSERT_EQ(label.shown.texts.size(), 1);
-  EXPECT_EQ(label.shown.captions[0], QStringLiteral("Error"));
-  EXPECT_EQ(label.shown.icons[0], MessageIcon::Error);
-  EXPECT_EQ(label.shown.texts[0], heading + "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n");
+  ASSERT_EQ(label.shown.texts().size(), 1);
+  EXPECT_EQ(label.shown.captions()[0], QStringLiteral("Error"));
+  EXPECT_EQ(label.shown.icons()[0], MessageIcon::Error);
+  EXPECT_EQ(label.shown.texts()[0], heading + "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n");
   // The template's expression was changed by the test, not by the fill.
   EXPECT_EQ(label.barCode2().text, QStringLiteral("12345678"));
 }
@@ -249,11 +232,11 @@ TEST(Fill, SeveralErrorsAreListedOnceEachInAlphabeticalOrder) {
   label.description().dataField = QStringLiteral("ItemNme");
   label.memo3().memo = QStringList{"CODIGO:[<Nadie.\"x\">]"};
   EXPECT_FALSE(label.prepare());
-  ASSERT_EQ(label.shown.texts.size(), 1);
-  EXPECT_EQ(label.shown.texts[0], heading +
-                                      "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n"
-                                      "frxDBDataset1DESCRIPCIO: Field not found: frxDBDataset1.\"ItemNme\"\r\n"
-                                      "Unknown variable or datafield: Nadie.\"x\"\r\n");
+  ASSERT_EQ(label.shown.texts().size(), 1);
+  EXPECT_EQ(label.shown.texts()[0], heading +
+                                        "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n"
+                                        "frxDBDataset1DESCRIPCIO: Field not found: frxDBDataset1.\"ItemNme\"\r\n"
+                                        "Unknown variable or datafield: Nadie.\"x\"\r\n");
   const LabelPage page = label.page(0);
   EXPECT_EQ(page.description, QStringList{"Field not found: frxDBDataset1.\"ItemNme\""});
   EXPECT_EQ(page.caption, QStringList{"CODIGO:"});
@@ -264,8 +247,8 @@ TEST(Fill, AnExpressionThatDoesNotCompileEndsTheFill) {
   LabelFill label(threeItems);
   label.barCode2().expression = QStringLiteral("'abc");
   EXPECT_FALSE(label.prepare());
-  ASSERT_EQ(label.shown.texts.size(), 1);
-  EXPECT_EQ(label.shown.texts[0], heading + "BarCode2: Error in expression ''abc': Unterminated string\r\n");
+  ASSERT_EQ(label.shown.texts().size(), 1);
+  EXPECT_EQ(label.shown.texts()[0], heading + "BarCode2: Error in expression ''abc': Unterminated string\r\n");
   // The page begun before the first row stays; no row was placed.
   ASSERT_EQ(label.report->previewPages().getCount(), 1);
   EXPECT_EQ(label.page(0).bands, 0);
@@ -287,10 +270,10 @@ TEST(Fill, DivisionByZeroIsAnErrorUnlessIgnored) {
     EXPECT_EQ(label.prepare(), ignore);
     if (ignore) {
       EXPECT_EQ(label.page(0).caption, QStringList{"CODIGO:"});
-      EXPECT_TRUE(label.shown.texts.isEmpty());
+      EXPECT_TRUE(label.shown.texts().isEmpty());
     } else {
-      ASSERT_EQ(label.shown.texts.size(), 1);
-      EXPECT_EQ(label.shown.texts[0], heading + "Memo3: Floating point division by zero\r\n");
+      ASSERT_EQ(label.shown.texts().size(), 1);
+      EXPECT_EQ(label.shown.texts()[0], heading + "Memo3: Floating point division by zero\r\n");
     }
   }
 }
@@ -310,8 +293,8 @@ TEST(Fill, AMissingDatasetFillsNothing) {
   label.report->addDataset(QStringLiteral("frxDBDataset2"));
   EXPECT_FALSE(label.prepare());
   EXPECT_EQ(label.report->previewPages().getCount(), 0);
-  ASSERT_EQ(label.shown.texts.size(), 1);
-  EXPECT_EQ(label.shown.texts[0], heading + "Dataset \"frxDBDataset2\" does not exist\r\n");
+  ASSERT_EQ(label.shown.texts().size(), 1);
+  EXPECT_EQ(label.shown.texts()[0], heading + "Dataset \"frxDBDataset2\" does not exist\r\n");
   EXPECT_EQ(label.report->datasets().size(), 1u);
 }
 
@@ -320,8 +303,8 @@ TEST(Fill, AReportDatasetWithoutDataEndsTheRunBeforeThePage) {
   label.itemSource.setDataSet(nullptr);
   EXPECT_FALSE(label.prepare());
   EXPECT_EQ(label.report->previewPages().getCount(), 0);
-  ASSERT_EQ(label.shown.texts.size(), 1);
-  EXPECT_EQ(label.shown.texts[0], heading + "DataSet frxDBDataset1 is not connected to data\r\n");
+  ASSERT_EQ(label.shown.texts().size(), 1);
+  EXPECT_EQ(label.shown.texts()[0], heading + "DataSet frxDBDataset1 is not connected to data\r\n");
 }
 
 TEST(Fill, SilentModes) {
@@ -329,7 +312,7 @@ TEST(Fill, SilentModes) {
   label.barCode2().expression = QStringLiteral("<frxDBDataset1.\"CODEBRS\">");
   label.report->engineOptions.silentMode = SilentMode::Silent;
   EXPECT_FALSE(label.prepare());
-  EXPECT_TRUE(label.shown.texts.isEmpty());
+  EXPECT_TRUE(label.shown.texts().isEmpty());
   EXPECT_EQ(label.report->errors().count(), 1);
   label.report->engineOptions.silentMode = SilentMode::ReThrow;
   try {
@@ -338,11 +321,12 @@ TEST(Fill, SilentModes) {
   } catch (const ReportError& e) {
     EXPECT_EQ(e.message(), heading + "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n");
   }
-  EXPECT_TRUE(label.shown.texts.isEmpty());
+  EXPECT_TRUE(label.shown.texts().isEmpty());
 }
 
 TEST(Fill, LetsTheWindowWorkAtItsFixedPoints) {
   CountingPump pump;
+  const ScopedInstall installed(pump);
   LabelFill label(threeItems);
   ASSERT_TRUE(label.prepare());
   // Run start, three pages, the page run, three rows, run end.
@@ -355,10 +339,11 @@ TEST(Fill, LetsTheWindowWorkAtItsFixedPoints) {
 
 TEST(Fill, APrintRequestDuringAFillStartsNoSecondFill) {
   CountingPump pump;
+  const ScopedInstall installed(pump);
   LabelFill label(threeItems);
   std::vector<bool> nested;
-  pump.onCall = [&] {
-    if (pump.calls == 4) nested.push_back(label.prepare());
+  pump.onCall = [&](int call) {
+    if (call == 4) nested.push_back(label.prepare());
   };
   ASSERT_TRUE(label.prepare());
   EXPECT_EQ(nested, std::vector<bool>{false});

@@ -4,18 +4,6 @@
 
 namespace guias {
 
-LabelFill::LabelFill(const Rows& rows, bool openItems)
-    : db(rows),
-      connection(ConnectionSettings::sqLiteFile(db.path())),
-      itemQuery(connection, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid")),
-      itemSource(&itemQuery) {
-  if (openItems) itemQuery.open();
-  nameAsLabelDataSet(labelDataset);
-  labelDataset.dataSource = &itemSource;
-  report = createLabelReport();
-  engine = &installEngine(*report);
-}
-
 LabelPage LabelFill::page(int index) {
   LabelPage result;
   const auto built = report->previewPages().getPage(index);

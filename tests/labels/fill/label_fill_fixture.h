@@ -1,38 +1,15 @@
 #pragma once
 
-#include "erp/connection.h"
-#include "erp/data_source.h"
-#include "erp/item_query.h"
-#include "labels/fill/db_data_set.h"
-#include "labels/fill/engine.h"
 #include "labels/template/barcode_view.h"
-#include "labels/template/label_template.h"
 #include "labels/template/memo_view.h"
-#include "platform/message_box_service.h"
-#include "tests/support/sqlite_fixture.h"
+#include "tests/support/recording_message_box.h"
+#include "tests/support/scoped_install.h"
+#include "tests/support/sqlite_label.h"
 
 #include <QStringList>
 #include <vector>
 
 namespace guias {
-
-// Records what the engine shows instead of showing it.
-class ShownMessages final : public MessageBoxService {
- public:
-  ShownMessages() : m_previous(setMessageBox(this)) {}
-  ~ShownMessages() override { setMessageBox(m_previous); }
-  void show(const QString& caption, const QString& text, MessageIcon icon) override {
-    captions << caption;
-    texts << text;
-    icons.push_back(icon);
-  }
-  QStringList captions;
-  QStringList texts;
-  std::vector<MessageIcon> icons;
-
- private:
-  MessageBoxService* m_previous;
-};
 
 // What a test reads of one prepared page.
 struct LabelPage {
@@ -44,15 +21,12 @@ struct LabelPage {
   QStringList caption;
 };
 
-// The label as the window holds it: a temporary SQLite company database, the
-// item dataset over it, the data link, the report dataset and labelReport with
-// its engine. Message boxes are recorded.
-class LabelFill {
+// The label as the window holds it, over a temporary SQLite company database,
+// with what a fill test reads of it. Message boxes are recorded.
+class LabelFill : public SqliteLabel {
  public:
-  using Rows = std::vector<SqliteFixture::Row>;
-  explicit LabelFill(const Rows& rows, bool openItems = true);
+  explicit LabelFill(const Rows& rows, Items items = Items::Open) : SqliteLabel(rows, items) {}
 
-  bool prepare(bool clearLastReport = true) { return report->prepareReport(clearLastReport); }
   std::vector<LabelPage> pages();
   LabelPage page(int index);
 
@@ -65,14 +39,10 @@ class LabelFill {
   MemoView& memo2() { return object<MemoView>("Memo2"); }
   MemoView& memo3() { return object<MemoView>("Memo3"); }
 
-  SqliteFixture db;
-  Connection connection;
-  ItemQuery itemQuery;
-  DataSource itemSource;
-  DbDataSet labelDataset;
-  std::unique_ptr<Report> report;
-  Engine* engine;
-  ShownMessages shown;
+  RecordingMessageBox shown;
+
+ private:
+  ScopedInstall m_shownInstalled{shown};
 };
 
 }  // namespace guias
