@@ -15,15 +15,6 @@ void ensureApplication() {
   new Application(argc, argv);
 }
 
-QStringList RecordingMessageBox::texts() const {
-  QStringList texts;
-  for (const Shown& s : m_shown) texts << s.text;
-  return texts;
-}
-
-const QString WindowFixture::queryInRowOrder =
-    QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid");
-
 WindowFixture::WindowFixture(const Rows& rows, const QString& statement) : m_db((ensureApplication(), rows)) {
   m_form = std::make_unique<MainWindow>(m_db.writeSettings(statement));
 }

@@ -16,6 +16,7 @@ struct TextCase {
   QString message;
   QString shown;
 };
+void PrintTo(const TextCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class ErrorBoxTextTest : public testing::TestWithParam<TextCase> {};
 
@@ -61,6 +62,7 @@ struct TitleCase {
   QString path;
   QString title;
 };
+void PrintTo(const TitleCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class TitleTest : public testing::TestWithParam<TitleCase> {};
 
@@ -81,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleTest,
 TEST(ErrorBox, CarriesTheApplicationTitleAndTheErrorIcon) {
   ensureApplication();
   RecordingMessageBox boxes;
+  const ScopedInstall installed(boxes);
   dispatch([] { throw DatabaseError(QStringLiteral("Disk full")); });
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("guias_app_tests"));
@@ -103,6 +106,7 @@ class FailingWidget : public QWidget {
 TEST(ErrorBox, AnErrorEscapingAnEventIsShownAndTheNextEventIsHandled) {
   ensureApplication();
   RecordingMessageBox boxes;
+  const ScopedInstall installed(boxes);
   FailingWidget widget;
   QTest::keyClicks(&widget, QStringLiteral("axb"));
   EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Disk full.")});

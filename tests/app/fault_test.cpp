@@ -13,6 +13,7 @@
 #include "tests/app/printing_scope.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/qstring_printer.h"
 #include "tests/support/recording_print_service.h"
 #include "tests/support/recording_progress_window.h"
 #include "tests/support/tds_server.h"
@@ -39,9 +40,6 @@
 #include <thread>
 
 namespace guias {
-
-// Readable QStrings in failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -499,6 +497,7 @@ TEST(SettingsFaults, AFileThatCannotBeUsedIsShownAtStartAndTheWindowComesUpEmpty
     SettingsFile file;
     const QString path = testCase.make(file);
     RecordingMessageBox boxes;
+    const ScopedInstall installed(boxes);
     std::unique_ptr<MainWindow> f;
     ASSERT_NO_THROW(f = std::make_unique<MainWindow>(path));
     // As for a server that cannot be reached: the connection's error, then the query's.
@@ -513,6 +512,7 @@ TEST(SettingsFaults, AMissingFileMeansTheDefaultsAndTheirConnectionError) {
   Watchdog watchdog{std::chrono::seconds(120)};
   SettingsFile file;
   RecordingMessageBox boxes;
+  const ScopedInstall installed(boxes);
   MainWindow f(file.path());
   ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'\n').toStdString();
   for (const QString& text : boxes.texts()) EXPECT_FALSE(text.isEmpty());
@@ -537,6 +537,7 @@ TEST(SettingsFaults, ValuesWithSeparatorsReachTheServerWhole) {
                  "Workstation=PC}3{=x\n[Query]\nStatement=\"" +
                  options.query.toUtf8() + "\"\n");
   RecordingMessageBox boxes;
+  const ScopedInstall installed(boxes);
   MainWindow f(path);
   EXPECT_EQ(boxes.texts(), QStringList());
   ASSERT_EQ(server.logins().size(), 1u);

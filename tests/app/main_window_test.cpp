@@ -132,6 +132,7 @@ struct CentreCase {
   QSize window;
   QPoint expected;
 };
+void PrintTo(const CentreCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class DesktopCentreTest : public testing::TestWithParam<CentreCase> {};
 
@@ -202,6 +203,7 @@ QString unreachableServerSettings(const QTemporaryDir& dir) {
 TEST(MainWindow, UnreachableServerShowsTwoBoxesThenAnEmptyGridAndAClosedDatasetOnEverySearch) {
   ensureApplication();
   RecordingMessageBox boxes;
+  const ScopedInstall installed(boxes);
   QTemporaryDir dir;
   MainWindow f(unreachableServerSettings(dir));
   ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();

@@ -1,54 +1,29 @@
 #pragma once
 
-#include "labels/print/printers.h"
-#include "platform/event_pump.h"
-#include "platform/print_service.h"
+#include "tests/support/counting_pump.h"
 #include "tests/support/recording_progress_window.h"
+#include "tests/support/scoped_install.h"
 
-#include <QCoreApplication>
-#include <functional>
 #include <utility>
 
 namespace guias {
 
-// The window's event pump as the application installs it, counting the pauses
-// of the fill and the print loop, with a hook for the test to act at one of them.
-class CountingPump final : public EventPump {
- public:
-  void processMessages() override {
-    ++calls;
-    QCoreApplication::processEvents();
-    if (onCall) onCall(calls);
-  }
-  int calls = 0;
-  std::function<void(int call)> onCall;
-};
-
-// A print service, recording progress windows and the counting pump, for one test.
+// A print service, recording progress windows and a counting pump that
+// delivers Qt's events as the window's own pump does, installed for one test.
 template <typename Service>
 class PrintingScope {
  public:
   template <typename... Args>
-  explicit PrintingScope(Args&&... args) : service(std::forward<Args>(args)...) {
-    m_previousService = setPrintService(&service);
-    m_previousWindows = setProgressWindows(&progress);
-    m_previousPump = setEventPump(&pump);
-    frxResetPrinters();
-  }
-  ~PrintingScope() {
-    frxResetPrinters();
-    setEventPump(m_previousPump);
-    setProgressWindows(m_previousWindows);
-    setPrintService(m_previousService);
-  }
+  explicit PrintingScope(Args&&... args) : service(std::forward<Args>(args)...) {}
+
   Service service;
   RecordingProgressWindows progress;
-  CountingPump pump;
+  CountingPump pump{CountingPump::QtEvents::Processed};
 
  private:
-  PrintService* m_previousService;
-  ProgressWindows* m_previousWindows;
-  EventPump* m_previousPump;
+  ScopedInstall m_serviceInstalled{service};
+  ScopedInstall m_progressInstalled{progress};
+  ScopedInstall m_pumpInstalled{pump};
 };
 
 }  // namespace guias

@@ -29,6 +29,7 @@ struct SearchCase {
   QString typed;
   QString expectedCode;
 };
+void PrintTo(const SearchCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class SearchTest : public testing::TestWithParam<SearchCase> {};
 
