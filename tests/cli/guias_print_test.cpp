@@ -56,7 +56,7 @@ class GuiasPrintTest : public testing::Test {
  protected:
   SqliteFixture m_db{
       {{"DUP", "Primera fila", "111111"}, {"OTHER", "Otro artículo", "CODE-39"}, {"DUP", "Segunda fila", "222222"}}};
-  QString m_config = m_db.writeSettings(QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid"));
+  QString m_config = m_db.writeSettings(SqliteFixture::itemsInRowOrder());
   QTemporaryDir m_out;
 };
 

@@ -3,6 +3,7 @@
 // gives its exit code and a message on stderr, and never the password.
 #include "tests/cli/guias_print_runner.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/qstring_printer.h"
 #include "tests/support/sqlite_fixture.h"
 #include "tests/support/tds_server.h"
 
@@ -15,9 +16,6 @@
 #include <functional>
 
 namespace guias {
-
-// Readable QStrings in failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -16,14 +16,15 @@ using Rows = std::vector<SqliteFixture::Row>;
 class OpenItems {
  public:
   explicit OpenItems(const Rows& rows)
-      : m_db(rows), m_connection(ConnectionSettings::sqLiteFile(m_db.path())), m_query(m_connection, statement()) {
+      : m_db(rows),
+        m_connection(ConnectionSettings::sqLiteFile(m_db.path())),
+        m_query(m_connection, SqliteFixture::itemsInRowOrder()) {
     m_query.open();
   }
   ItemQuery& query() { return m_query; }
   QString currentCode() { return m_query.fieldValues(QStringLiteral("itemcode")).toString(); }
 
  private:
-  static QString statement() { return QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY rowid"); }
   SqliteFixture m_db;
   Connection m_connection;
   ItemQuery m_query;
@@ -47,6 +48,7 @@ struct LocateCase {
   LocateOptions options;
   const char* expectedCode;  // nullptr: no match, the current row stays on C1
 };
+void PrintTo(const LocateCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class LocateTest : public testing::TestWithParam<LocateCase> {};
 

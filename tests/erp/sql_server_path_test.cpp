@@ -4,6 +4,7 @@
 #include "erp/connection_settings.h"
 #include "erp/database_error.h"
 #include "erp/item_query.h"
+#include "tests/support/qstring_printer.h"
 #include "tests/support/tds_server.h"
 #include "tests/support/watchdog.h"
 
@@ -23,9 +24,6 @@
 #include <thread>
 
 namespace guias {
-
-// Readable QStrings in failure messages.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

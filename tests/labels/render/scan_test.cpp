@@ -66,6 +66,7 @@ struct ScanCase {
   const char* value;
   const char* decoded;
 };
+void PrintTo(const ScanCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class ScanTest : public ::testing::TestWithParam<std::tuple<ScanCase, int>> {
  protected:

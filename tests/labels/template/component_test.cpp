@@ -94,6 +94,7 @@ struct PaperCase {
   double paperWidth, paperHeight;
   double unitsWide, unitsHigh;
 };
+void PrintTo(const PaperCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class PaperSize : public testing::TestWithParam<PaperCase> {};
 
