@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/error_box.h"
+#include "platform/error_text.h"
 #include "platform/message_box_service.h"
 
 #include <QFileInfo>

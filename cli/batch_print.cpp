@@ -1,6 +1,5 @@
 #include "cli/batch_print.h"
 
-#include "app/error_box.h"
 #include "cli/values_row_source.h"
 #include "erp/connection.h"
 #include "erp/item_query.h"
@@ -9,6 +8,7 @@
 #include "labels/print/print.h"
 #include "labels/print/printers.h"
 #include "labels/template/label_template.h"
+#include "platform/error_text.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
 

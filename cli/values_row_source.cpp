@@ -20,4 +20,8 @@ QVariant ValuesRowSource::fieldValue(int index) const {
   return m_values[index];
 }
 
+void ValuesRowSource::moveTo(int visibleRow) {
+  if (visibleRow == 0) m_eof = false;
+}
+
 }  // namespace guias

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "erp/lookup_index.h"
-#include "erp/row_source.h"
 #include "erp/row_store.h"
+#include "rows/row_source.h"
 
 #include <QObject>
 #include <QString>
@@ -26,12 +26,11 @@ class ItemQuery : public QObject, public RowSource {
  public:
   ItemQuery(Connection& connection, QString statement, QString name = QStringLiteral("QueryGuias"));
 
-  // Connects when not connected, runs the statement once and reads every row.
-  void open();
-
   // RowSource
   QString name() const override { return m_name; }
   bool active() const override { return m_active; }
+  // Connects when not connected, runs the statement once and reads every row.
+  void open() override;
   int fieldCount() const override { return m_store.fieldCount(); }
   const FieldDef& fieldDef(int index) const override { return m_store.fields()[index]; }
   int findField(const QString& name) const override { return m_store.findField(name); }
@@ -39,13 +38,13 @@ class ItemQuery : public QObject, public RowSource {
   void first() override;
   void next() override;
   bool eof() const override { return m_eof; }
-
   // Visible rows, in the query's order.
-  int recordCount() const { return static_cast<int>(visibleCount()); }
-  int recNo() const { return m_current; }  // index among the visible rows; -1 when there is none
+  int recordCount() const override { return static_cast<int>(visibleCount()); }
+  int recNo() const override { return m_current; }
+  void moveTo(int visibleRow) override;
+
   QVariant visibleValue(int visibleRow, int column) const;
   QStringView visibleText(int visibleRow, int column) const;
-  void moveTo(int visibleRow);
 
   bool locate(const QString& fieldName, const QString& text, LocateOptions options);
   // The value in the current row; null when there is none. Throws for an unknown column.

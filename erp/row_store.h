@@ -1,6 +1,6 @@
 #pragma once
 
-#include "erp/row_source.h"
+#include "rows/row_source.h"
 
 #include <QStringView>
 #include <QVariant>

@@ -1,13 +1,11 @@
 #include "labels/fill/db_data_set.h"
 
-#include "erp/data_source.h"
-#include "erp/item_query.h"
-#include "erp/row_source.h"
 #include "labels/template/custom_engine.h"
 #include "labels/template/label_template.h"
 #include "labels/template/report.h"
 #include "labels/template/report_error.h"
 #include "labels/template/value_text.h"
+#include "rows/row_source.h"
 
 #include <algorithm>
 
@@ -29,7 +27,7 @@ bool lessIgnoringCase(const QString& a, const QString& b) { return a.compare(b, 
 
 void DbDataSet::initialize() {
   m_ds = dataSet;
-  if (!m_ds && dataSource && dataSource->dataSet()) m_ds = dataSource->dataSet();
+  if (!m_ds && dataSource) m_ds = dataSource->rowSource();
   if (!m_ds) throw ReportError(QStringLiteral("DataSet %1 is not connected to data").arg(name()));
   // The item dataset never closes while a fill runs, so the column list is
   // built once per run, at Open.
@@ -38,7 +36,7 @@ void DbDataSet::initialize() {
 }
 
 void DbDataSet::finalize() {
-  if (m_ds && m_savedRow >= 0) moveToRow(m_savedRow);
+  if (m_ds && m_savedRow >= 0) m_ds->moveTo(m_savedRow);
   m_savedRow = -1;
   if (closeDataSource) close();
   m_initialized = false;
@@ -48,11 +46,9 @@ void DbDataSet::open() {
   if (m_initialized) return;
   if (!m_ds) initialize();
   m_initialized = true;
-  if (!m_ds->active()) {
-    if (auto* query = dynamic_cast<ItemQuery*>(m_ds)) query->open();
-  }
+  m_ds->open();
   buildColumnList();
-  m_savedRow = (rangeBegin == RangeBegin::Current || rangeEnd == RangeEnd::Current) ? currentRow() : -1;
+  m_savedRow = (rangeBegin == RangeBegin::Current || rangeEnd == RangeEnd::Current) ? m_ds->recNo() : -1;
 }
 
 void DbDataSet::close() {
@@ -101,19 +97,10 @@ void DbDataSet::reportError(const QString& text) const {
   reportRef->errors().add(object.isEmpty() ? text : object + QStringLiteral(": ") + text);
 }
 
-int DbDataSet::currentRow() const {
-  const auto* query = dynamic_cast<const ItemQuery*>(m_ds);
-  return query ? query->recNo() : -1;
-}
-
-void DbDataSet::moveToRow(int row) {
-  if (auto* query = dynamic_cast<ItemQuery*>(m_ds)) query->moveTo(row);
-}
-
 void DbDataSet::first() {
   ensureOpen();
   if (rangeBegin == RangeBegin::Current && m_savedRow >= 0)
-    moveToRow(m_savedRow);
+    m_ds->moveTo(m_savedRow);
   else
     m_ds->first();
   m_eof = false;
@@ -123,7 +110,7 @@ void DbDataSet::first() {
 void DbDataSet::next() {
   ensureOpen();
   m_eof = false;
-  if (rangeEnd == RangeEnd::Current && m_savedRow >= 0 && currentRow() == m_savedRow) {
+  if (rangeEnd == RangeEnd::Current && m_savedRow >= 0 && m_ds->recNo() == m_savedRow) {
     m_eof = true;
     return;
   }
@@ -205,8 +192,7 @@ void DbDataSet::getFieldList(QStringList& list) {
 
 int DbDataSet::recordCount() {
   ensureOpen();
-  const auto* query = dynamic_cast<const ItemQuery*>(m_ds);
-  return query ? query->recordCount() : 0;
+  return m_ds->recordCount();
 }
 
 void nameAsLabelDataSet(DbDataSet& dataSet) {

@@ -6,17 +6,18 @@
 
 namespace guias {
 
-class DataSource;
 class RowSource;
+class RowSourceLink;
 
 // The report dataset over the item dataset: walks its rows for the fill and
 // reads a named column of the current row, as a value or as display text.
-// The rows come from DataSet when set, otherwise from dataSource's dataset.
+// The rows come from DataSet when set, otherwise from the row source that
+// dataSource links to.
 class DbDataSet final : public CustomDbDataSet {
   GUIAS_COMPONENT_CLASS(DbDataSet, "TfrxDBDataset")
   DbDataSet() = default;
 
-  DataSource* dataSource = nullptr;
+  RowSourceLink* dataSource = nullptr;
   RowSource* dataSet = nullptr;
 
   // Takes the item dataset; ReportError "DataSet %s is not connected to data"
@@ -54,8 +55,6 @@ class DbDataSet final : public CustomDbDataSet {
   // Records Text in the error list of the report being filled, after the
   // name of the object being filled.
   void reportError(const QString& text) const;
-  int currentRow() const;
-  void moveToRow(int row);
 
   RowSource* m_ds = nullptr;
   bool m_initialized = false;

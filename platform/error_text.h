@@ -5,7 +5,8 @@
 
 namespace guias {
 
-// How an error reads when it reaches the user.
+// How an error reads when it reaches the user: the window's error box and
+// guias-print's messages show the same text.
 
 // The message of Error: the innermost non-empty message along its chain of
 // nested errors (std::nested_exception), read as UTF-8. Empty when none has one.
