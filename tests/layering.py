@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Fails when the layering of guias slips.
 
-Usage: layering.py <source dir> <build dir>/layering/links.txt
+Usage: layering.py <source dir> <build dir>/layering/links.txt <QtWidgets include dir>
 
 Checks, against the table below (the arrows of the house):
   - every #include "..." in a folder names a header of that folder or of a
-    folder it may use;
+    folder it may use, and no engine folder includes a Qt Widgets header;
   - every target links, of our targets, only those of folders it may use;
   - no engine target (everything but app, cli and platform/qt) reaches
     Qt Widgets through its links, directly or through any chain of them.
@@ -34,6 +34,7 @@ MAY_USE = {
 }
 WIDGETS = "Qt6::Widgets"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.MULTILINE)
 
 
 def read_links(path):
@@ -46,15 +47,23 @@ def read_links(path):
     return links
 
 
-def include_slips(root):
+def include_slips(root, widgets_dir):
     slips = []
     for folder, allowed in MAY_USE.items():
         for source in sorted((root / folder).glob("*.[hc]*")):
-            for header in INCLUDE.findall(source.read_text(encoding="utf-8")):
+            text = source.read_text(encoding="utf-8")
+            for header in INCLUDE.findall(text):
                 used = str(pathlib.PurePosixPath(header).parent)
                 if used != folder and used not in allowed:
                     slips.append(f"{source.relative_to(root)} includes \"{header}\": "
                                  f"{folder} may not use {used}")
+            if folder not in ENGINE:
+                continue
+            for header in SYSTEM_INCLUDE.findall(text):
+                name = header.removeprefix("QtWidgets/")
+                if name.startswith("QtWidgets") or (widgets_dir / name).is_file():
+                    slips.append(f"{source.relative_to(root)} includes <{header}>: "
+                                 f"{folder} is engine code, which never needs a widget")
     return slips
 
 
@@ -93,8 +102,11 @@ def link_slips(links):
 
 
 def main():
-    root, links_file = pathlib.Path(sys.argv[1]), sys.argv[2]
-    slips = include_slips(root) + link_slips(read_links(links_file))
+    root, links_file, widgets_dir = pathlib.Path(sys.argv[1]), sys.argv[2], pathlib.Path(sys.argv[3])
+    if not (widgets_dir / "QWidget").is_file():
+        print(f"layering: {widgets_dir} does not hold the Qt Widgets headers")
+        return 2
+    slips = include_slips(root, widgets_dir) + link_slips(read_links(links_file))
     for slip in slips:
         print(slip)
     print(f"layering: {len(slips)} slip(s)")
