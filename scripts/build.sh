@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Configures and builds guias.  Usage: scripts/build.sh [release|asan] [TARGET...]
-# (default: release, every target). The build goes to build/<kind>.
+# Configures and builds guias with a preset of CMakePresets.json.
+# Usage: scripts/build.sh [release|asan|fuzz] [TARGET...]
+# (default: release, every target; fuzz: the fuzz targets). The build goes to
+# build/<preset>. Extra configure flags: GUIAS_CMAKE_FLAGS="-DGUIAS_BENCH=OFF".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-kind=${1:-release}
+preset=${1:-release}
 shift || true
-case "$kind" in
-  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DGUIAS_SANITIZE=ON) ;;
-  *) echo "usage: $0 [release|asan]" >&2; exit 2 ;;
+case "$preset" in
+  release | asan | fuzz) ;;
+  *) echo "usage: $0 [release|asan|fuzz] [TARGET...]" >&2; exit 2 ;;
 esac
-dir="$root/build/$kind"
-cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" ${GUIAS_CMAKE_FLAGS:-} >/dev/null
+cd "$root"
+# Configure's own chatter is dropped; its errors (on stderr) and the
+# "guias: ..." summary line come through.
+# shellcheck disable=SC2086
+cmake --preset "$preset" ${GUIAS_CMAKE_FLAGS:-} | { grep '^-- guias:' || true; }
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
+cmake --build --preset "$preset" --parallel "$(nproc)" "${targets[@]}"

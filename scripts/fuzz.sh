@@ -5,8 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 dir="$root/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGUIAS_FUZZ=ON >/dev/null
-cmake --build "$dir" --target fuzzers --parallel "$(nproc)"
+"$root/scripts/build.sh" fuzz
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export QT_QPA_PLATFORM=offscreen
