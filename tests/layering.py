@@ -102,6 +102,9 @@ def link_slips(links):
 
 
 def main():
+    if len(sys.argv) != 4:
+        print(__doc__.splitlines()[2])
+        return 2
     root, links_file, widgets_dir = pathlib.Path(sys.argv[1]), sys.argv[2], pathlib.Path(sys.argv[3])
     if not (widgets_dir / "QWidget").is_file():
         print(f"layering: {widgets_dir} does not hold the Qt Widgets headers")
