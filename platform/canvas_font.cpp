@@ -1,4 +1,5 @@
 #include "platform/canvas_font.h"
+#include "units/units.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -22,8 +23,6 @@ QRawFont cachedRawFont(const QFont& font) {
   cache.insert(key, raw);
   return raw;
 }
-
-int roundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 }  // namespace
 
@@ -59,10 +58,10 @@ void CanvasFontMetrics::layout(const QString& text, std::vector<int>& advances, 
     const quint32 glyph = point < found.size() ? found[point] : 0;
     if (glyph != 0) {
       glyphs[i] = glyph;
-      advances[i] = roundHalfEven(design[point].x());
+      advances[i] = roundToInt(design[point].x());
     } else {
       // No glyph in this face: measure through the font database's fallback.
-      advances[i] = roundHalfEven(QFontMetricsF(m_font).horizontalAdvance(text.mid(i, pair ? 2 : 1)));
+      advances[i] = roundToInt(QFontMetricsF(m_font).horizontalAdvance(text.mid(i, pair ? 2 : 1)));
     }
     ++point;
     if (pair) ++i;

@@ -17,18 +17,19 @@ import re
 import sys
 
 ENGINE = {
-    "platform": set(),
+    "units": set(),
+    "platform": {"units"},
     "rows": set(),
     "erp": {"rows"},
-    "labels/template": set(),
-    "labels/fill": {"labels/template", "rows", "platform"},
-    "labels/barcode": {"labels/template", "platform"},
-    "labels/render": {"labels/template", "labels/barcode", "platform"},
-    "labels/print": {"labels/render", "labels/template", "platform"},
+    "labels/template": {"units"},
+    "labels/fill": {"labels/template", "rows", "platform", "units"},
+    "labels/barcode": {"labels/template", "platform", "units"},
+    "labels/render": {"labels/template", "labels/barcode", "platform", "units"},
+    "labels/print": {"labels/render", "labels/template", "platform", "units"},
 }
 MAY_USE = {
     **ENGINE,
-    "platform/qt": {"platform"},
+    "platform/qt": {"platform", "units"},
     "app": set(ENGINE) | {"platform/qt"},
     "cli": set(ENGINE) | {"platform/qt"},
 }

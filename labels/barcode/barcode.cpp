@@ -4,8 +4,8 @@
 #include "labels/barcode/code_page.h"
 #include "labels/barcode/font_conversion.h"
 #include "labels/template/report_error.h"
-#include "labels/template/units.h"
 #include "platform/canvas.h"
+#include "units/units.h"
 
 #include <QPolygon>
 #include <QRectF>

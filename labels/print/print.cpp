@@ -8,6 +8,7 @@
 #include "platform/event_pump.h"
 #include "platform/message_box_service.h"
 #include "platform/progress_window.h"
+#include "units/units.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -158,8 +159,9 @@ bool PrintLoop::printPage(int entry) {
   // millimetres, put the page's origin back on the paper's corner.
   const QPoint dpi = m_printer.dpi();
   if (Canvas* canvas = m_printer.canvas())
-    drawPage(m_pages, index, *canvas, dpi.x() / 96.0, dpi.y() / 96.0, -m_printer.leftMargin() * dpi.x() / 25.4,
-             -m_printer.topMargin() * dpi.y() / 25.4);
+    drawPage(m_pages, index, *canvas, static_cast<double>(dpi.x()) / reportPixelsPerInch,
+             static_cast<double>(dpi.y()) / reportPixelsPerInch, -m_printer.leftMargin() * dpi.x() / mmPerInch,
+             -m_printer.topMargin() * dpi.y() / mmPerInch);
   reportProgress(index + 1);
   m_printer.endPage();
   processMessages();

@@ -1,8 +1,8 @@
 #include "labels/print/printer.h"
 
 #include "labels/print/print_messages.h"
-#include "labels/template/units.h"
 #include "platform/message_box_service.h"
+#include "units/units.h"
 
 #include <QPageSize>
 #include <cfenv>
@@ -11,13 +11,6 @@
 namespace guias {
 
 namespace {
-
-// Device pixels to whole millimetres.
-int pixelsToMm(int pixels, int dpi) {
-  return static_cast<int>(roundHalfEven(static_cast<double>(pixels) / dpi * 25.4));
-}
-
-int tenthsOfMm(double mm) { return static_cast<int>(roundHalfEven(mm * 10.0)); }
 
 // The page's duplex mode as the driver knows it; None leaves the driver's own.
 DeviceDuplex deviceDuplex(DuplexMode mode, DeviceDuplex driverDefault) {

@@ -4,17 +4,15 @@
 #include "labels/barcode/code_page.h"
 #include "labels/barcode/font_conversion.h"
 #include "labels/render/view_draw.h"
-#include "labels/template/units.h"
 #include "platform/canvas.h"
 #include "platform/canvas_font.h"
+#include "units/units.h"
 
 #include <exception>
 
 namespace guias {
 
 namespace {
-
-int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 // The generator set up from the object, as every drawing does afresh.
 void configure(Barcode& generator, const BarcodeView& view) {
@@ -91,7 +89,7 @@ void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double sc
   } else {
     // "Arial" of Round(8 * scaleY) points on this canvas.
     const int points = roundToInt(8 * scaleY);
-    const int pixelsPerInch = canvas.isPrinter() ? canvas.pixelsPerInchY() : 96;
+    const int pixelsPerInch = canvas.isPrinter() ? canvas.pixelsPerInchY() : reportPixelsPerInch;
     Font font;
     font.color = clRed;
     canvas.setFont(toCanvasFont(font, roundToInt(points * pixelsPerInch / 72.0)));

@@ -1,16 +1,14 @@
 #include "labels/render/memo_draw.h"
 
 #include "labels/render/text_drawer.h"
-#include "labels/template/units.h"
 #include "labels/template/variables.h"
+#include "units/units.h"
 
 #include <mutex>
 
 namespace guias {
 
 namespace {
-
-int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 // Replaces every Macro in Line, ignoring case, with Value; the search goes on
 // behind the inserted text.

@@ -3,16 +3,14 @@
 #include "labels/render/view_draw.h"
 #include "labels/template/page.h"
 #include "labels/template/preview_pages.h"
-#include "labels/template/units.h"
 #include "platform/canvas.h"
+#include "units/units.h"
 
 #include <utility>
 
 namespace guias {
 
 namespace {
-
-int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 // Restores the canvas's clipping however the drawing ends.
 class ClipGuard {

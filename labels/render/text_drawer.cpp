@@ -1,8 +1,8 @@
 #include "labels/render/text_drawer.h"
 
 #include "labels/barcode/font_conversion.h"
-#include "labels/template/units.h"
 #include "platform/canvas.h"
+#include "units/units.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -13,8 +13,6 @@ namespace {
 
 // Where a 16-bit measuring device saturates.
 constexpr int saturatedWidth = 32767;
-
-int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
 
 // Adds Amount (of either sign) to the entries 1..Count: by the spreading rule
 // below Threshold units, else evenly with the remainder spread.

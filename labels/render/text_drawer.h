@@ -3,6 +3,7 @@
 #include "labels/render/device_rect.h"
 #include "labels/template/font.h"
 #include "labels/template/view.h"
+#include "units/units.h"
 
 #include <QFlags>
 #include <QStringList>
@@ -31,7 +32,7 @@ class TextDrawer {
   };
 
   static constexpr int referenceDpi = 600;
-  static constexpr int screenDpi = 96;
+  static constexpr int screenDpi = reportPixelsPerInch;
 
   TextDrawer();
   ~TextDrawer();

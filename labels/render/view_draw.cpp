@@ -4,16 +4,12 @@
 #include "labels/render/memo_draw.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/memo_view.h"
-#include "labels/template/units.h"
 #include "platform/canvas.h"
+#include "units/units.h"
 
 namespace guias {
 
-namespace {
-
-int roundToInt(double x) { return static_cast<int>(roundHalfEven(x)); }
-
-}  // namespace
+namespace {}  // namespace
 
 ViewDrawState beginDrawRect(double absLeft, double absTop, double width, double height, const Frame& frame,
                             Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY) {

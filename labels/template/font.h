@@ -1,6 +1,7 @@
 #pragma once
 
 #include "labels/template/color.h"
+#include "units/units.h"
 
 #include <QFlags>
 #include <QString>
@@ -24,7 +25,7 @@ struct Font {
   int charset = defaultCharset;
   FontStyles style;
 
-  static constexpr int pixelsPerInch = 96;
+  static constexpr int pixelsPerInch = reportPixelsPerInch;
 
   // Size in points, rounded as the font model does (height -13 is 10 points).
   int size() const;

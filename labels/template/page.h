@@ -4,7 +4,7 @@
 #include "labels/template/component.h"
 #include "labels/template/data_set.h"
 #include "labels/template/frame.h"
-#include "labels/template/units.h"
+#include "units/units.h"
 
 #include <QImage>
 

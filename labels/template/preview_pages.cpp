@@ -2,7 +2,7 @@
 
 #include "labels/template/memo_view.h"
 #include "labels/template/report_error.h"
-#include "labels/template/units.h"
+#include "units/units.h"
 
 #include <algorithm>
 

@@ -1,17 +1,12 @@
 #include "platform/qt/qt_file_print_service.h"
 
 #include "platform/qt/qt_canvas.h"
+#include "units/units.h"
 
 #include <QPageSize>
 #include <cmath>
 
 namespace guias {
-
-namespace {
-
-int pixels(double mm, int dpi) { return static_cast<int>(std::nearbyint(mm / 25.4 * dpi)); }
-
-}  // namespace
 
 // The one printer of a file print service.
 class QtFileDevice final : public PrintDevice {
@@ -49,8 +44,8 @@ class QtFileDevice final : public PrintDevice {
   DeviceCaps deviceCaps() override {
     DeviceCaps caps;
     caps.pixelsPerInchX = caps.pixelsPerInchY = m_service.m_dpi;
-    caps.physicalWidth = caps.printableWidth = pixels(m_paperMm.width(), m_service.m_dpi);
-    caps.physicalHeight = caps.printableHeight = pixels(m_paperMm.height(), m_service.m_dpi);
+    caps.physicalWidth = caps.printableWidth = mmToPixels(m_paperMm.width(), m_service.m_dpi);
+    caps.physicalHeight = caps.printableHeight = mmToPixels(m_paperMm.height(), m_service.m_dpi);
     return caps;
   }
 
@@ -102,7 +97,7 @@ void QtFilePrintService::beginPage(const QString& docName, const QSizeF& paperMm
   m_canvas.reset();
   const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
   if (m_kind == Kind::Png) {
-    m_image = QImage(pixels(paperMm.width(), m_dpi), pixels(paperMm.height(), m_dpi), QImage::Format_RGB32);
+    m_image = QImage(mmToPixels(paperMm.width(), m_dpi), mmToPixels(paperMm.height(), m_dpi), QImage::Format_RGB32);
     m_image.fill(Qt::white);
     m_image.setDotsPerMeterX(qRound(m_dpi / 0.0254));
     m_image.setDotsPerMeterY(qRound(m_dpi / 0.0254));

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_print_service.h"
 
 #include "platform/qt/qt_canvas.h"
+#include "units/units.h"
 
 #include <QtPrintSupport/private/qprint_p.h>
 #include <QtPrintSupport/private/qprintdevice_p.h>
@@ -18,10 +19,6 @@ namespace {
 
 // What a PDF device answers when its driver names no resolution of its own.
 constexpr int driverlessResolution = 600;
-
-int roundPixels(double value) { return static_cast<int>(std::nearbyint(value)); }
-
-int tenthsOfMm(double mm) { return static_cast<int>(std::nearbyint(mm * 10.0)); }
 
 DeviceDuplex deviceDuplex(QPrint::DuplexMode mode) {
   switch (mode) {
@@ -169,7 +166,7 @@ DeviceCaps QtPrintDevice::deviceCaps() {
   const QPageLayout layout = m_printer.pageLayout();
   const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
   const QRectF printable = layout.paintRect(QPageLayout::Millimeter);
-  const auto pixels = [this](double mm) { return roundPixels(mm / 25.4 * m_resolution); };
+  const auto pixels = [this](double mm) { return mmToPixels(mm, m_resolution); };
   DeviceCaps caps;
   caps.pixelsPerInchX = m_resolution;
   caps.pixelsPerInchY = m_resolution;

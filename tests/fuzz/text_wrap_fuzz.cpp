@@ -91,8 +91,6 @@ bool spellsOut(const QString& paragraph, const std::vector<TextDrawer::Line>& li
   return false;
 }
 
-int roundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
-
 [[noreturn]] void fail(const char* why, const std::vector<TextDrawer::Line>& lines) {
   std::fprintf(stderr, "text wrap: %s\n", why);
   for (const TextDrawer::Line& line : lines) {

@@ -1,6 +1,6 @@
 #include "labels/template/value_text.h"
 #include "labels/template/error_list.h"
-#include "labels/template/units.h"
+#include "units/units.h"
 
 #include <gtest/gtest.h>
 #include <QDate>
