@@ -12,6 +12,7 @@
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
 
+#include <QScopeGuard>
 #include <memory>
 
 namespace guias {
@@ -126,6 +127,7 @@ ExitCode BatchPrint::printCodes(RowSource& rows, ItemQuery* query) {
   label->bindDatasets();
   label->printOptions.copies = m_request.copies;
   label->printOptions.showDialog = false;
+  label->engineOptions.silentMode = SilentMode::Silent;  // printJob reports a fill's errors
   if (!m_request.printer.isEmpty()) label->printOptions.printer = m_request.printer;
 
   ExitCode result = printJobs(*label, query);
@@ -142,20 +144,44 @@ ExitCode BatchPrint::printCodes(RowSource& rows, ItemQuery* query) {
 
 ExitCode BatchPrint::printJobs(Report& label, ItemQuery* query) {
   const QStringList codes = query ? m_request.itemCodes : QStringList{QString()};
-  for (const QString& code : codes) {
-    try {
-      if (query) query->restrictToItemCode(code);
-      label.prepareReport(true);
-      const bool printed = print(label);
-      if (query) query->clearRestriction();
-      if (!printed) return ExitCode::PrintFailed;
-    } catch (...) {
-      if (query) query->clearRestriction();
-      report(errorBoxText(std::current_exception()));
-      return ExitCode::PrintFailed;
+  for (qsizetype i = 0; i < codes.size(); ++i) {
+    const ExitCode result = printJob(label, query, codes[i]);
+    if (result != ExitCode::Done) {
+      reportStop(codes, i);
+      return result;
     }
   }
   return ExitCode::Done;
+}
+
+ExitCode BatchPrint::printJob(Report& label, ItemQuery* query, const QString& code) {
+  const auto restore = qScopeGuard([&] {
+    if (query) query->clearRestriction();
+  });
+  try {
+    if (query) query->restrictToItemCode(code);
+    if (!label.prepareReport(true)) {
+      const QString subject =
+          code.isEmpty() ? QStringLiteral("The label") : QStringLiteral("The label of '%1'").arg(code);
+      report(QStringLiteral("%1 cannot be filled, so it was not printed: %2")
+                 .arg(subject, label.errors().items().join(QStringLiteral("; "))));
+      return ExitCode::NoData;
+    }
+    return print(label) ? ExitCode::Done : ExitCode::PrintFailed;
+  } catch (...) {
+    report(errorBoxText(std::current_exception()));
+    return ExitCode::PrintFailed;
+  }
+}
+
+void BatchPrint::reportStop(const QStringList& codes, qsizetype failed) {
+  if (codes.size() < 2) return;
+  const auto quoted = [](const QStringList& list) { return u'\'' + list.join(QStringLiteral("', '")) + u'\''; };
+  QString text = QStringLiteral("Stopped at '%1', whose labels were not printed").arg(codes[failed]);
+  text += failed == 0 ? QStringLiteral("; nothing was printed before it")
+                      : QStringLiteral("; printed before it: ") + quoted(codes.first(failed));
+  if (failed + 1 < codes.size()) text += QStringLiteral("; not printed after it: ") + quoted(codes.sliced(failed + 1));
+  report(text);
 }
 
 }  // namespace guias

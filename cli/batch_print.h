@@ -16,7 +16,8 @@ enum class ExitCode { Done = 0, BadArgument = 1, NoData = 2, PrintFailed = 3 };
 // Runs one request: reads the rows as the window does (or takes the one row
 // given), checks every item code first, then prints each code's labels as one
 // job on the chosen printer, or writes them to PDF or PNG. No dialog, no
-// progress window; what the window would show in a box goes to Err.
+// progress window; what the window would show in a box goes to Err. The first
+// code that fails (a label that cannot be filled prints nothing) ends the run.
 class BatchPrint {
  public:
   BatchPrint(const PrintRequest& request, QTextStream& out, QTextStream& err);
@@ -29,6 +30,10 @@ class BatchPrint {
   ExitCode printCodes(RowSource& rows, ItemQuery* query);
   // One job per code (one for the given row when Query is null).
   ExitCode printJobs(Report& report, ItemQuery* query);
+  // Code's labels (the given row's when Query is null); says why when they cannot be printed.
+  ExitCode printJob(Report& report, ItemQuery* query, const QString& code);
+  // Which codes were printed, which one failed and which were left, when there are several.
+  void reportStop(const QStringList& codes, qsizetype failed);
   void report(const QString& text);
 
   const PrintRequest& m_request;

@@ -2,6 +2,7 @@
 
 #include "erp/database_error.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -65,6 +66,39 @@ bool readOperatorIni(QIODevice& device, QSettings::SettingsMap& map) {
     map.insert(section.isEmpty() ? key : section + u'/' + key, iniValue(line.mid(eq + 1).trimmed()));
   }
   return true;
+}
+
+// The settings at Path, read through readOperatorIni; nothing when there is no
+// file. A file larger than maxFileBytes is refused unread: no reasonable
+// settings come near it, and a device such as /dev/zero would never end.
+QSettings::SettingsMap readSettingsFile(const QString& path) {
+  QSettings::SettingsMap ini;
+  const QFileInfo info(path);
+  if (!info.exists()) return ini;
+  QFile file(path);
+  if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    throw DatabaseError(QStringLiteral("The settings file %1 cannot be read").arg(path));
+  QByteArray text = file.read(ConnectionSettings::maxFileBytes + 1);
+  if (text.size() > ConnectionSettings::maxFileBytes)
+    throw DatabaseError(
+        QStringLiteral("The settings file %1 is larger than 1 MB; settings take a few lines").arg(path));
+  QBuffer buffer(&text);
+  buffer.open(QIODevice::ReadOnly);
+  readOperatorIni(buffer, ini);
+  return ini;
+}
+
+// The Port setting: a number from 1 to 65535, or the default when it is absent.
+int portSetting(const QSettings::SettingsMap& ini, const QString& path, int fallback) {
+  const auto value = ini.constFind(QStringLiteral("Connection/Port"));
+  if (value == ini.constEnd()) return fallback;
+  bool isNumber = false;
+  const int port = value->toString().toInt(&isNumber);
+  if (!isNumber || port < 1 || port > 65535)
+    throw DatabaseError(QStringLiteral("The setting Connection/Port in the settings file %1 must be a number "
+                                       "from 1 to 65535, not \"%2\"")
+                            .arg(path, value->toString()));
+  return port;
 }
 
 // unixODBC ends a braced value at the first "}" that is not doubled; FreeTDS
@@ -142,20 +176,13 @@ ConnectionSettings ConnectionSettings::load(const QString& path) {
   ConnectionSettings s;
   // Read afresh on every call: QSettings keeps the files it has read and can
   // miss a change of the same size made within its timestamps' precision.
-  QSettings::SettingsMap ini;
-  const QFileInfo info(path);
-  if (info.exists()) {
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-      throw DatabaseError(QStringLiteral("The settings file %1 cannot be read").arg(path));
-    readOperatorIni(file, ini);
-  }
+  const QSettings::SettingsMap ini = readSettingsFile(path);
   const auto text = [&](const char* key, const QString& fallback) {
     return ini.value(QLatin1String(key), fallback).toString();
   };
   s.driver = text("Connection/Driver", s.driver);
   s.server = text("Connection/Server", s.server);
-  s.port = ini.value(QStringLiteral("Connection/Port"), s.port).toInt();
+  s.port = portSetting(ini, path, s.port);
   s.database = text("Connection/Database", s.database);
   s.user = text("Connection/User", s.user);
   s.password = text("Connection/Password", s.password);

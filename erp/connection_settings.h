@@ -25,11 +25,15 @@ struct ConnectionSettings {
   static constexpr int loginTimeoutSeconds = 15;
   static constexpr int queryTimeoutSeconds = 30;
   static constexpr int packetSize = 4096;
+  // A settings file larger than this is refused.
+  static constexpr qint64 maxFileBytes = 1024 * 1024;
 
   // GUIAS_CONFIG when set, else guias/guias.ini in the user's configuration folder.
   static QString defaultPath();
   // Reads Path; GUIAS_PASSWORD, when set, stands in for the file's Password.
-  // Throws EDatabaseError when the file holds a Password that group or others can read.
+  // Throws DatabaseError, naming the file, when it cannot be read, is larger than
+  // maxFileBytes, holds a Port that is not a number from 1 to 65535, or holds a
+  // Password that group or others can read.
   static ConnectionSettings load(const QString& path);
   // The defaults, reading the SQLite database file File instead of a server.
   static ConnectionSettings sqLiteFile(const QString& file);

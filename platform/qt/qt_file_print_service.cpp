@@ -3,10 +3,67 @@
 #include "platform/qt/qt_canvas.h"
 #include "units/units.h"
 
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QPageSize>
+#include <QSaveFile>
 #include <cmath>
 
 namespace guias {
+
+namespace {
+
+// A file written in place, for a device or a pipe that renaming cannot
+// replace: remembers a failed write, as QSaveFile does, for commitOutput.
+class InPlaceFile final : public QFile {
+ public:
+  using QFile::QFile;
+  bool failed() const { return m_failed; }
+
+ protected:
+  qint64 writeData(const char* data, qint64 size) override {
+    const qint64 written = QFile::writeData(data, size);
+    if (written != size) m_failed = true;
+    return written;
+  }
+
+ private:
+  bool m_failed = false;
+};
+
+PrintServiceError cannotWrite(const QString& path, const QString& reason) {
+  return PrintServiceError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+}
+
+// Opens Path for writing: a temporary file beside it for a regular or new
+// file, the file itself for anything else.
+std::unique_ptr<QFileDevice> openOutput(const QString& path) {
+  const QFileInfo target(path);
+  std::unique_ptr<QFileDevice> file;
+  if (target.exists() && !target.isFile() && !target.isDir())
+    file = std::make_unique<InPlaceFile>(path);
+  else
+    file = std::make_unique<QSaveFile>(path);
+  if (!file->open(QIODevice::WriteOnly)) throw cannotWrite(path, file->errorString());
+  return file;
+}
+
+// Puts what was written to File in its place; throws when any of it failed,
+// and then a temporary file is removed with File.
+void commitOutput(QFileDevice& file, const QString& path) {
+  bool whole = false;
+  if (auto* saveFile = qobject_cast<QSaveFile*>(&file)) {
+    // Commit notices failed writes but not a failed flush of the last buffered bytes.
+    whole = saveFile->flush() && saveFile->commit();
+  } else {
+    auto& inPlace = static_cast<InPlaceFile&>(file);
+    whole = inPlace.flush() && !inPlace.failed();
+    inPlace.close();
+  }
+  if (!whole) throw cannotWrite(path, file.errorString());
+}
+
+}  // namespace
 
 // The one printer of a file print service.
 class QtFileDevice final : public PrintDevice {
@@ -103,12 +160,18 @@ void QtFilePrintService::beginPage(const QString& docName, const QSizeF& paperMm
     m_image.setDotsPerMeterY(qRound(m_dpi / 0.0254));
     m_painter.begin(&m_image);
   } else if (!m_pdf) {
-    m_pdf = std::make_unique<QPdfWriter>(m_path);
+    m_pdfFile = openOutput(m_path);
+    m_pdf = std::make_unique<QPdfWriter>(m_pdfFile.get());
     m_pdf->setTitle(docName);
     m_pdf->setCreator(QStringLiteral("guias"));
     m_pdf->setResolution(m_dpi);
     m_pdf->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
-    if (!m_painter.begin(m_pdf.get())) throw PrintServiceError(QStringLiteral("Cannot write %1").arg(m_path));
+    if (!m_painter.begin(m_pdf.get())) {
+      const QString reason = m_pdfFile->errorString();
+      m_pdf.reset();
+      m_pdfFile.reset();
+      throw cannotWrite(m_path, reason);
+    }
   } else {
     m_pdf->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
     m_pdf->newPage();
@@ -126,14 +189,24 @@ void QtFilePrintService::endPage() {
   const QString file = QStringLiteral("%1-%2.png").arg(m_path).arg(m_pagesWritten);
   // A label is black on white: a grey PNG has the same pixels and saves in half the time.
   const QImage page = m_image.allGray() ? m_image.convertToFormat(QImage::Format_Grayscale8) : m_image;
-  if (!page.save(file, "PNG")) throw PrintServiceError(QStringLiteral("Cannot write %1").arg(file));
+  savePng(page, file);
+}
+
+void QtFilePrintService::savePng(const QImage& page, const QString& file) {
+  const std::unique_ptr<QFileDevice> out = openOutput(file);
+  QImageWriter writer(out.get(), "PNG");
+  if (!writer.write(page)) throw cannotWrite(file, writer.errorString());
+  commitOutput(*out, file);
 }
 
 void QtFilePrintService::finish() {
   m_canvas.reset();
   if (m_kind != Kind::Pdf || !m_pdf) return;
-  m_painter.end();
+  const bool ended = m_painter.end();
   m_pdf.reset();
+  const std::unique_ptr<QFileDevice> file = std::move(m_pdfFile);
+  if (!ended) throw cannotWrite(m_path, QStringLiteral("the PDF could not be completed"));
+  commitOutput(*file, m_path);
 }
 
 }  // namespace guias

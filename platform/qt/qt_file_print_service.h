@@ -2,6 +2,7 @@
 
 #include "platform/print_service.h"
 
+#include <QFileDevice>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -16,7 +17,9 @@ class QtCanvas;
 // of all pages, or one PNG per page. Pages are drawn exactly as on a printer
 // of the same resolution without unprintable margins. Jobs follow one another
 // in the same output: the PDF gets their pages in order and the PNGs go on
-// numbering, so several jobs make one preview.
+// numbering, so several jobs make one preview. Each file is written beside its
+// place and renamed into it once whole, so a file that cannot be written
+// (a full disk) leaves nothing behind; a device or pipe is written in place.
 class QtFilePrintService final : public PrintService {
  public:
   enum class Kind { Pdf, Png };
@@ -28,7 +31,8 @@ class QtFilePrintService final : public PrintService {
   QString defaultPrinterName() override;
   std::unique_ptr<PrintDevice> openPrinter(const QString& name) override;
 
-  // Closes the PDF; also done on destruction. Throws EPrintServiceError when it cannot be written.
+  // Closes the PDF; also done on destruction. Throws PrintServiceError, naming the
+  // file, when it cannot be written whole (and then leaves no file).
   void finish();
   int pagesWritten() const { return m_pagesWritten; }
   QString printerName() const;
@@ -38,10 +42,12 @@ class QtFilePrintService final : public PrintService {
   void beginPage(const QString& docName, const QSizeF& paperMm);
   Canvas* canvas() const;
   void endPage();
+  void savePng(const QImage& page, const QString& file);
 
   Kind m_kind;
   QString m_path;
   int m_dpi;
+  std::unique_ptr<QFileDevice> m_pdfFile;
   std::unique_ptr<QPdfWriter> m_pdf;
   QImage m_image;
   QPainter m_painter;

@@ -4,7 +4,8 @@
 
 namespace guias {
 
-ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const QString& cupsServer) {
+ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const QString& cupsServer,
+                      const std::function<void()>& inChild) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("GUIAS_CONFIG"), config);
@@ -12,6 +13,7 @@ ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const
   env.remove(QStringLiteral("GUIAS_PASSWORD"));
   if (!cupsServer.isEmpty()) env.insert(QStringLiteral("CUPS_SERVER"), cupsServer);
   process.setProcessEnvironment(env);
+  if (inChild) process.setChildProcessModifier(inChild);
   process.start(qEnvironmentVariable("GUIAS_BINARY_DIR") + QStringLiteral("/cli/guias-print"), arguments);
   if (!process.waitForFinished(120000)) process.kill();
   process.waitForFinished();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace guias {
 
@@ -14,6 +15,8 @@ struct ProcessRun {
 
 // Runs guias-print with Arguments, the settings at Config and, when given, the
 // CUPS server cupsServer; no display, no GUIAS_PASSWORD from the caller.
-ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const QString& cupsServer = {});
+// InChild, when given, runs in the child before guias-print starts (to set a limit).
+ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const QString& cupsServer = {},
+                      const std::function<void()>& inChild = {});
 
 }  // namespace guias

@@ -1,6 +1,7 @@
 // guias-print under faults: settings files it cannot use, values with the
-// connection string's separators, and a printer that refuses the job. A fault
-// gives its exit code and a message on stderr, and never the password.
+// connection string's separators, a printer that refuses the job, files that
+// cannot be written and labels that cannot be filled. A fault gives its exit
+// code and a message on stderr, and never the password.
 #include "tests/cli/guias_print_runner.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/qstring_printer.h"
@@ -8,6 +9,8 @@
 #include "tests/support/tds_server.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -56,6 +59,17 @@ TEST(GuiasPrintSettings, AFileItCannotUseEndsWithCodeTwoAndSaysWhy) {
        QStringLiteral("can be read by other users; allow only its owner to read it (chmod 0600 %1)")},
       {"a password no connection string can carry", [&](const QTemporaryDir& d) { return writeIni(d, withPassword); },
        QStringLiteral("The setting Connection/Password cannot be passed to the ODBC driver")},
+      {"a port out of range",
+       [](const QTemporaryDir& d) { return writeIni(d, "[Connection]\nServer=127.0.0.1\nPort=99999\n"); },
+       QStringLiteral("The setting Connection/Port in the settings file %1 must be a number from 1 to 65535")},
+      {"a port that is not a number",
+       [](const QTemporaryDir& d) { return writeIni(d, "[Connection]\nServer=127.0.0.1\nPort=abc\n"); },
+       QStringLiteral("The setting Connection/Port in the settings file %1 must be a number from 1 to 65535")},
+      {"a file over 1 MB",
+       [](const QTemporaryDir& d) {
+         return writeIni(d, "[Connection]\nServer=127.0.0.1\n" + QByteArray(1024 * 1024, ';'));
+       },
+       QStringLiteral("The settings file %1 is larger than 1 MB")},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
@@ -106,6 +120,120 @@ TEST(GuiasPrintFaults, APrinterThatRefusesTheJobEndsWithCodeThree) {
       "The printer \"cli-refusing\" did not take the job: Destination \"cli-refusing\" is not accepting jobs.")))
       << run.err.toStdString();
   EXPECT_TRUE(cups.received(QStringLiteral("cli-refusing")).empty());
+}
+
+QStringList filesIn(const QTemporaryDir& dir) { return QDir(dir.path()).entryList(QDir::Files | QDir::System); }
+
+TEST(GuiasPrintFaults, AFileThatCannotBeWrittenEndsWithCodeThreeAndLeavesNothing) {
+  SqliteFixture db({{"A1", "Uno", "111"}});
+  const QString config = db.writeSettings();
+  struct Case {
+    const char* name;
+    std::function<QStringList(const QTemporaryDir&)> arguments;
+    QString named;  // the file the message names, in the folder unless absolute
+  };
+  const Case cases[] = {
+      {"a PDF on a full device",
+       [](const QTemporaryDir&) {
+         return QStringList{"--pdf", "/dev/full"};
+       },
+       QStringLiteral("/dev/full")},
+      {"a PDF in a missing folder",
+       [](const QTemporaryDir& d) {
+         return QStringList{"--pdf", d.filePath(QStringLiteral("no/out.pdf"))};
+       },
+       QStringLiteral("no/out.pdf")},
+      {"a PNG on a full device",
+       [](const QTemporaryDir& d) {
+         QFile::link(QStringLiteral("/dev/full"), d.filePath(QStringLiteral("label-1.png")));
+         return QStringList{"--png", d.filePath(QStringLiteral("label"))};
+       },
+       QStringLiteral("label-1.png")},
+      {"a PNG in a missing folder",
+       [](const QTemporaryDir& d) {
+         return QStringList{"--png", d.filePath(QStringLiteral("no/label"))};
+       },
+       QStringLiteral("no/label-1.png")},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    QTemporaryDir dir;
+    const QStringList arguments = QStringList{"A1"} + testCase.arguments(dir);
+    const QStringList before = filesIn(dir);
+    const ProcessRun run = guiasPrint(arguments, config);
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot write ") + QDir(dir.path()).filePath(testCase.named)))
+        << run.err.toStdString();
+    EXPECT_EQ(filesIn(dir), before);
+  }
+}
+
+TEST(GuiasPrintFaults, AFileCutShortKeepsWhatWasThere) {
+  // A file size limit fails the writes part of the way, as a full disk does,
+  // without needing one.
+  SqliteFixture db({{"A1", "Uno", "111"}});
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+  QFile old(pdf);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("the preview of yesterday");
+  old.close();
+  const ProcessRun run = guiasPrint({QStringLiteral("A1"), QStringLiteral("--pdf"), pdf}, db.writeSettings(), {}, [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot write ") + pdf)) << run.err.toStdString();
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("the preview of yesterday"));
+  EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("labels.pdf")});
+}
+
+TEST(GuiasPrintFaults, ALabelThatCannotBeFilledIsNotPrinted) {
+  SqliteFixture db({{"A1", "Uno", "111"}});
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+  const struct {
+    const char* name;
+    QStringList arguments;
+    QString statement;
+    QString says;
+  } cases[] = {
+      {"a statement without CodeBars",
+       {"A1"},
+       QStringLiteral("SELECT ItemCode, ItemName FROM OITM"),
+       QStringLiteral("The label of 'A1' cannot be filled, so it was not printed: ")},
+      {"values without CodeBars",
+       {"--values", "ItemCode=A"},
+       {},
+       QStringLiteral("The label cannot be filled, so it was not printed: ")},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const ProcessRun run =
+        guiasPrint(testCase.arguments + QStringList{"--pdf", pdf}, db.writeSettings(testCase.statement));
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(testCase.says)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Field not found"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+  }
+}
+
+TEST(GuiasPrintFaults, AFailurePartwayNamesWhatWasPrintedAndWhatWasNot) {
+  // One row each: the second code's page is the second PNG, which cannot be written.
+  SqliteFixture db({{"A1", "Uno", "111"}, {"B2", "Dos", "222"}, {"C3", "Tres", "333"}});
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("label-2.png"))));
+  const ProcessRun run = guiasPrint({QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3"),
+                                     QStringLiteral("--png"), dir.filePath(QStringLiteral("label"))},
+                                    db.writeSettings(SqliteFixture::itemsInRowOrder()));
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral(
+      "Stopped at 'B2', whose labels were not printed; printed before it: 'A1'; not printed after it: 'C3'")))
+      << run.err.toStdString();
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("label-1.png"))));
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("label-3.png"))));
 }
 
 }  // namespace

@@ -126,6 +126,41 @@ TEST(ConnectionSettings, EnvironmentPasswordStandsInForTheFile) {
   EXPECT_EQ(s.password, QStringLiteral("from-env"));
 }
 
+// The message of the DatabaseError that loading Path throws; empty when it loads.
+QString loadError(const QString& path) {
+  try {
+    ConnectionSettings::load(path);
+    return {};
+  } catch (const DatabaseError& e) {
+    return e.message();
+  }
+}
+
+TEST(ConnectionSettings, PortIsANumberFrom1To65535) {
+  for (const auto& [text, port] :
+       std::vector<std::pair<QByteArray, int>>{{"1", 1}, {"65535", 65535}, {" 1434 ", 1434}}) {
+    IniFile ini("[Connection]\nPort=" + text + "\n", ownerOnly);
+    EXPECT_EQ(ConnectionSettings::load(ini.path()).port, port) << text.constData();
+  }
+  for (const QByteArray& text : {"0", "65536", "99999", "-1", "abc", "14 33", "1433.0", ""}) {
+    IniFile ini("[Connection]\nPort=" + text + "\n", ownerOnly);
+    EXPECT_EQ(loadError(ini.path()), QStringLiteral("The setting Connection/Port in the settings file %1 must be a "
+                                                    "number from 1 to 65535, not \"%2\"")
+                                         .arg(ini.path(), QString::fromLatin1(text.trimmed())));
+  }
+}
+
+TEST(ConnectionSettings, AFileOverOneMegabyteIsRefusedUnread) {
+  const QByteArray head = "[Connection]\nServer=sap01\n";
+  IniFile atLimit(head + QByteArray(ConnectionSettings::maxFileBytes - head.size(), ';'), ownerOnly);
+  EXPECT_EQ(ConnectionSettings::load(atLimit.path()).server, QStringLiteral("sap01"));
+  IniFile overLimit(head + QByteArray(ConnectionSettings::maxFileBytes - head.size() + 1, ';'), ownerOnly);
+  // A device that never ends is refused the same way.
+  for (const QString& path : {overLimit.path(), QStringLiteral("/dev/zero")})
+    EXPECT_EQ(loadError(path),
+              QStringLiteral("The settings file %1 is larger than 1 MB; settings take a few lines").arg(path));
+}
+
 TEST(ConnectionSettings, ConfigPathComesFromTheEnvironmentFirst) {
   qputenv("GUIAS_CONFIG", "/tmp/elsewhere.ini");
   EXPECT_EQ(ConnectionSettings::defaultPath(), QStringLiteral("/tmp/elsewhere.ini"));
