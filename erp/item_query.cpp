@@ -109,10 +109,9 @@ bool ItemQuery::locate(const QString& fieldName, const QString& text, LocateOpti
     const int column = findField(fieldName);
     if (column < 0) return false;
     if (!m_lookup || m_lookup->column() != column) m_lookup = std::make_unique<LookupIndex>(m_store, column);
-    const bool partial = options.testFlag(LocateOption::PartialKey) && !text.isEmpty();
-    const std::optional<int> row = options.testFlag(LocateOption::CaseInsensitive)
-                                       ? m_lookup->findFirstIgnoringCase(text, partial)
-                                       : m_lookup->findFirst(text, partial);
+    const QString key = LookupIndex::keyOf(text);
+    const bool partial = options.testFlag(LocateOption::PartialKey) && !key.isEmpty();
+    const std::optional<int> row = m_lookup->findFirst(key, partial);
     const std::optional<int> visible = row ? visibleIndexOf(*row) : std::nullopt;
     if (!visible) return false;
     setCurrent(*visible, true);
@@ -135,13 +134,14 @@ void ItemQuery::restrict(std::optional<QString> itemCode) {
   if (m_restriction) {
     const int column = findField(QStringLiteral("ItemCode"));
     for (int row = 0; column >= 0 && row < m_store.rowCount(); ++row)
-      if (!m_store.isNull(row, column) && m_store.text(row, column) == *m_restriction) m_visible.push_back(row);
+      if (!m_store.isNull(row, column) && LookupIndex::sameKey(m_store.text(row, column), *m_restriction))
+        m_visible.push_back(row);
   }
   showFromTop();
 }
 
 void ItemQuery::restrictToItemCode(const QString& itemCode) {
-  if (m_restriction == itemCode) return;
+  if (m_restriction && LookupIndex::sameKey(*m_restriction, itemCode)) return;
   restrict(itemCode);
 }
 

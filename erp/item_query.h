@@ -14,6 +14,8 @@ namespace guias {
 
 class Connection;
 
+// Every comparison ignores letter case (see LookupIndex), so CaseInsensitive
+// changes nothing; it is accepted for the callers that pass it.
 enum class LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
@@ -21,6 +23,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 // The item query (itemQuery) and the item dataset it becomes once open:
 // every row in memory, the visible rows (all, or those of one item code),
 // one current row, Locate over a lookup copy, and the row walk of the fill.
+// Locate, its order and the restriction compare texts as LookupIndex does.
 class ItemQuery : public QObject, public RowSource {
   Q_OBJECT
  public:

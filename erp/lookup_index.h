@@ -3,30 +3,41 @@
 #include "erp/row_store.h"
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace guias {
 
-// The lookup copy of the item dataset: every row, ordered by one column.
-// Order is by UTF-16 code unit; null sorts first; equal values keep the
-// query's order. In that order the rows that begin with a text are one run,
-// so a prefix search is a binary search.
+// The lookup copy of the item dataset: every row, ordered by one column as the
+// company database orders it: letter case ignored (case folding), accents
+// significant, trailing blanks ignored; null sorts first; equal values keep
+// the query's order. Each row's key is folded once, when the copy is built.
+// In that order the rows that begin with a text are one run, so a prefix
+// search is a binary search.
 class LookupIndex {
  public:
   LookupIndex(const RowStore& store, int column);
 
+  // The comparison key of a text: trailing blanks dropped, case folded.
+  static QString keyOf(QStringView text);
+  // Whether two texts are equal under those rules.
+  static bool sameKey(QStringView a, QStringView b);
+
   int column() const { return m_column; }
-  // The row (in query order) with the smallest value that begins with Text,
-  // or equals it when Partial is false. Null values match nothing.
-  std::optional<int> findFirst(const QString& text, bool partial) const;
-  // The same, comparing letters without regard to case; a linear scan in this order.
-  std::optional<int> findFirstIgnoringCase(const QString& text, bool partial) const;
+  // The row (in query order) with the smallest value whose key begins with
+  // Key (a keyOf result), or equals it when Partial is false. Null values match nothing.
+  std::optional<int> findFirst(QStringView key, bool partial) const;
 
  private:
+  void appendKeys();
+  QStringView keyAt(std::uint32_t row) const;
+
   const RowStore& m_store;
   int m_column;
+  QString m_keys;                      // every row's key, in query order
+  std::vector<std::uint32_t> m_ends;   // where each row's key ends in m_keys
   std::vector<std::uint32_t> m_order;  // row numbers, sorted
   std::size_t m_firstNonNull = 0;
 };

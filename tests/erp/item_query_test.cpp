@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"prefix_winner_is_smallest_value_not_first_row", "itemname", "Tor", LocateOption::PartialKey, "C3"},
         LocateCase{"equal_values_keep_the_query_order", "codebars", "8400000000058", LocateOption::PartialKey, "C2"},
         LocateCase{"last_digit_decides", "codebars", "840000000005", LocateOption::PartialKey, "C2"},
-        LocateCase{"prefix_is_case_sensitive", "itemname", "torn", LocateOption::PartialKey, "C7"},
+        LocateCase{"prefix_ignores_case_smallest_folded_value_wins", "itemname", "torn", LocateOption::PartialKey,
+                   "C3"},
         LocateCase{"star_is_literal", "codebars", "STAR*", LocateOption::PartialKey, "C3"},
         LocateCase{"percent_is_literal", "codebars", "PCT%", LocateOption::PartialKey, "C4"},
         LocateCase{"percent_matches_nothing_else", "codebars", "%", LocateOption::PartialKey, nullptr},
@@ -79,6 +80,61 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"empty_text_matches_an_empty_value_not_null", "itemname", "", LocateOption::PartialKey, "C8"},
         LocateCase{"longer_than_every_value", "itemcode", "C1-and-more", LocateOption::PartialKey, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Compared as the company database does: case ignored, accents significant,
+// trailing blanks ignored, equal keys in query order.
+const Rows mixedCase = {
+    {"c-10", "tornillo m8", "1"}, {"C-10", "Tornillo M6", "2"}, {"K1", "Cañón", "3"}, {"K2", "TORNILLO M6", "4"},
+    {"K3", "Tornillo  ", "5"},    {"K4", "Árbol", "6"},         {"K5", "zeta", "7"},
+};
+
+class ComparisonTest : public testing::TestWithParam<LocateCase> {};
+
+TEST_P(ComparisonTest, ComparesLikeTheCompanyDatabase) {
+  const LocateCase& testCase = GetParam();
+  OpenItems items(mixedCase);
+  items.query().moveTo(6);
+  const bool found = items.query().locate(QString::fromLatin1(testCase.column), testCase.text, testCase.options);
+  EXPECT_EQ(found, testCase.expectedCode != nullptr);
+  EXPECT_EQ(items.currentCode(), QString::fromLatin1(testCase.expectedCode ? testCase.expectedCode : "K5"));
+}
+
+constexpr LocateOptions prefix = LocateOption::PartialKey;
+
+INSTANTIATE_TEST_SUITE_P(
+    ItemDataset, ComparisonTest,
+    testing::Values(LocateCase{"lower_case_prefix", "itemname", "torn", prefix, "K3"},
+                    LocateCase{"upper_case_prefix", "itemname", "TORN", prefix, "K3"},
+                    LocateCase{"capitalised_prefix", "itemname", "Torn", prefix, "K3"},
+                    LocateCase{"trailing_blank_in_the_text_is_ignored", "itemname", "tornillo ", prefix, "K3"},
+                    LocateCase{"trailing_blanks_in_the_value_are_ignored", "itemname", "TORNILLO", {}, "K3"},
+                    LocateCase{"smallest_value_wins", "itemname", "t", prefix, "K3"},
+                    LocateCase{"equal_keys_keep_the_query_order", "itemname", "tornillo m6", {}, "C-10"},
+                    LocateCase{"equal_key_prefix_keeps_the_query_order", "itemname", "TORNILLO M", prefix, "C-10"},
+                    LocateCase{"accent_is_significant", "itemname", "canon", prefix, nullptr},
+                    LocateCase{"accent_without_case", "itemname", "CAÑÓN", {}, "K1"},
+                    LocateCase{"accented_capital_folds", "itemname", "ár", prefix, "K4"},
+                    LocateCase{"unaccented_is_another_letter", "itemname", "arbol", prefix, nullptr},
+                    LocateCase{"upper_case_code_finds_the_first_in_query_order", "itemcode", "C-10", {}, "c-10"},
+                    LocateCase{"lower_case_code_prefix", "itemcode", "c-1", prefix, "c-10"},
+                    LocateCase{"case_insensitive_option_changes_nothing", "itemname", "torn",
+                               LocateOption::PartialKey | LocateOption::CaseInsensitive, "K3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ItemDataset, RestrictionComparesCodesIgnoringCaseAndTrailingBlanks) {
+  OpenItems items(mixedCase);
+  ItemQuery& q = items.query();
+  q.restrictToItemCode(QStringLiteral("C-10 "));
+  ASSERT_EQ(q.recordCount(), 2);
+  q.moveTo(1);
+  EXPECT_EQ(items.currentCode(), QStringLiteral("C-10"));
+  q.restrictToItemCode(QStringLiteral("c-10"));
+  EXPECT_EQ(q.recNo(), 1) << "the same code in other letters is the same restriction";
+  q.first();
+  EXPECT_EQ(items.currentCode(), QStringLiteral("c-10"));
+  q.restrictToItemCode(QStringLiteral("K3"));
+  EXPECT_EQ(q.recordCount(), 1);
+}
 
 TEST(ItemDataset, LocateOnAClosedDatasetFailsWithTheComponentName) {
   SqliteFixture db({});
