@@ -24,6 +24,9 @@ int findIdx(char c) {
   return -1;
 }
 
+// The 43 data characters of Code 39; '*' is the start and stop character only.
+bool isCode39Data(char c) { return c != '*' && findIdx(c) >= 0; }
+
 // Puts the transform back however the drawing ends.
 class TransformGuard {
  public:
@@ -99,14 +102,18 @@ std::string Barcode::makeData() {
   return code39();
 }
 
+bool Barcode::canEncode(const std::string& text) { return std::all_of(text.begin(), text.end(), isCode39Data); }
+
 std::string Barcode::code39() {
   const Code39& star = tabelle_39[findIdx('*')];
   std::string result = star.data;
   result += '0';
   int sum = 0;
+  if (!canEncode(m_text))
+    throw ReportError(
+        QStringLiteral("%1: \"%2\" cannot be encoded in Code 39").arg(className, fromSystemCodePage(m_text)));
   for (const char c : m_text) {
     const int idx = findIdx(c);
-    if (idx < 0) continue;  // not encodable: skipped without a word
     result += tabelle_39[idx].data;
     result += '0';
     sum += tabelle_39[idx].chk;

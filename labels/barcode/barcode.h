@@ -30,6 +30,10 @@ class Barcode {
   // Draws the symbol (and, with showText, its text) filling ARect on Canvas.
   void drawBarcode(Canvas& canvas, const QRect& rect, bool showText);
 
+  // Whether Text (in the system code page) holds only Code 39 data
+  // characters; a symbol that skipped the others would read as another value.
+  static bool canEncode(const std::string& text);
+
   const std::string& text() const { return m_text; }
   void setText(const std::string& text) { m_text = text; }
   int modul() const { return m_modul; }

@@ -58,6 +58,7 @@ const std::string star = codes("010010100");
 
 TEST(Code39Encoding, EveryCharacterGivesItsIsoPatternBetweenStartAndStop) {
   for (const IsoRow& row : iso16388) {
+    if (row.character == '*') continue;  // start and stop only: `star` below, and refused as data
     SCOPED_TRACE(std::string("character '") + row.character + "'");
     EXPECT_EQ(encode(std::string(1, row.character)), star + "0" + codes(row.wide) + "0" + star);
   }
@@ -88,13 +89,32 @@ TEST(Code39Encoding, CheckCharacterIsTheSumModulo43) {
   EXPECT_EQ(encode("%1", true), encode("%10"));
 }
 
-TEST(Code39Encoding, CharactersOutsideTheTableAreSkippedAndStarIsEncodedInside) {
-  EXPECT_EQ(encode("ab#1\xE9"
-                   "2"),
-            encode("12"))
-      << "lowercase is not turned into capitals";
-  EXPECT_EQ(encode("abc"), star + "0" + star) << "nothing encodable: start and stop only";
-  EXPECT_EQ(encode("1*2"), star + "0" + codes("100100001") + "0" + star + "0" + codes("001100001") + "0" + star);
+// A symbol that left out what it cannot hold would scan as another value
+// ("abc-123" as "-123"): such a value builds no symbol at all.
+TEST(Code39Encoding, AValueWithACharacterOutsideTheDataSetBuildsNoSymbol) {
+  const char* refused[] = {"abc-123",
+                           "CA\xD1"
+                           "A-7",
+                           "AB*CD",
+                           "*",
+                           "12#34",
+                           "ab#1\xE9"
+                           "2"};
+  for (const char* text : refused) {
+    Barcode generator;
+    generator.setTyp(BarcodeType::Code39);
+    generator.setText(text);
+    try {
+      generator.makeData();
+      ADD_FAILURE() << "a symbol was built for " << text;
+    } catch (const ReportError& error) {
+      EXPECT_TRUE(error.message().contains(QStringLiteral("cannot be encoded in Code 39"))) << text;
+      EXPECT_TRUE(error.message().startsWith(QStringLiteral("TfrxBarcode: \""))) << text;
+    }
+    EXPECT_FALSE(Barcode::canEncode(text)) << text;
+  }
+  EXPECT_TRUE(Barcode::canEncode("AB-12.5/X+% $"));
+  EXPECT_TRUE(Barcode::canEncode("")) << "an empty value keeps its start and stop";
   EXPECT_EQ(encode(" A "),
             star + "0" + codes("011000100") + "0" + codes("100001001") + "0" + codes("011000100") + "0" + star)
       << "leading and trailing spaces stay";
@@ -115,7 +135,6 @@ TEST(Code39Width, FollowsElementCountsAndTheWideRatio) {
       {"thirteen characters", "7501234567890", false, 2.0, 194, 2},
       {"with check character", "12345678", true, 2.0, 142, 2},
       {"empty with check character", "", true, 2.0, 38, 2},
-      {"skipped characters add nothing", "12ab34#5678", false, 2.0, 129, 2},
       {"ratio 1.0 clamps to 2", "12345678", false, 1.0, 129, 2},
       {"ratio 2.5 rounds to even 2", "12345678", false, 2.5, 129, 2},
       {"ratio 2.6 rounds to 3", "12345678", false, 2.6, 16 * 8 + 31, 3},
@@ -289,12 +308,15 @@ TEST_F(Code39Drawing, RotationTurnsBarsAndTextTogether) {
 
 TEST_F(Code39Drawing, TextWiderThanTheSymbolIsCentredAndOverhangs) {
   RecordingCanvas canvas;
-  Barcode generator = label("abcdefghijklmnop");
-  generator.drawBarcode(canvas, QRect(100, 0, 25, 87), true);
+  Barcode generator = label("1111");  // a 77-unit symbol
+  Font large;
+  large.height = -60;
+  generator.setFont(large);
+  generator.drawBarcode(canvas, QRect(100, 0, 77, 87), true);
   ASSERT_EQ(canvas.texts().size(), 1u);
-  const int txtWidth = canvas.textWidth(QStringLiteral("abcdefghijklmnop"));
-  ASSERT_GT(txtWidth, 25);
-  EXPECT_EQ(canvas.texts()[0].at.x(), (25 - txtWidth) / 2) << "div truncates toward zero";
+  const int txtWidth = canvas.textWidth(QStringLiteral("1111"));
+  ASSERT_GT(txtWidth, 77);
+  EXPECT_EQ(canvas.texts()[0].at.x(), (77 - txtWidth) / 2) << "div truncates toward zero";
   EXPECT_LT(canvas.texts()[0].deviceAt.x(), 100);
 }
 

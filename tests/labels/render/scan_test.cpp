@@ -98,7 +98,7 @@ const ScanCase cases[] = {
     {"numeric", "7501234567890", "7501234567890"},
     {"alphanumeric", "AB-12.5/X+%", "AB-12.5/X+%"},
     {"with spaces", "PZA 100", "PZA 100"},
-    {"skipped characters", "ab12#34c", "1234"},
+    {"dash and dot", "AB-12.3", "AB-12.3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Label, ScanTest,
