@@ -9,7 +9,9 @@
 #include "app/radio_button.h"
 #include "labels/fill/engine.h"
 #include "labels/print/print.h"
+#include "labels/render/barcode_draw.h"
 #include "labels/template/label_template.h"
+#include "labels/template/report_error.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -206,6 +208,7 @@ void MainWindow::onPrintClicked() {
   if (itemCode.isNull()) throw VariantTypeCastError(QStringLiteral("Null"), QStringLiteral("OleStr"));
 
   std::exception_ptr failure;
+  QStringList barcodeProblems;
   {
     const InputBlocker blocker(*this);
     itemQuery->restrictToItemCode(itemCode.toString());
@@ -213,7 +216,7 @@ void MainWindow::onPrintClicked() {
       labelReport->printOptions.copies = strToInt(copiesText);
       labelReport->printOptions.showDialog = false;
       labelReport->prepareReport(true);
-      print(*labelReport);
+      if (print(*labelReport)) barcodeProblems = barcodeErrors(labelReport->previewPages());
     } catch (...) {
       failure = std::current_exception();
     }
@@ -221,6 +224,9 @@ void MainWindow::onPrintClicked() {
   }
   if (failure) std::rethrow_exception(failure);
   copiesEdit->setText(QStringLiteral("1"));
+  // The labels went out with the error text in place of a symbol that would
+  // have scanned as another value: say so once the job is done.
+  if (!barcodeProblems.isEmpty()) throw ReportError(barcodeProblems.join(u'\n'));
 }
 
 }  // namespace guias

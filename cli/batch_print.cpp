@@ -7,6 +7,7 @@
 #include "labels/fill/engine.h"
 #include "labels/print/print.h"
 #include "labels/print/printers.h"
+#include "labels/render/barcode_draw.h"
 #include "labels/template/label_template.h"
 #include "platform/error_text.h"
 #include "platform/qt/qt_file_print_service.h"
@@ -151,7 +152,7 @@ ExitCode BatchPrint::printJobs(Report& label, ItemQuery* query) {
       return result;
     }
   }
-  return ExitCode::Done;
+  return m_barcodeFailed ? ExitCode::NoData : ExitCode::Done;
 }
 
 ExitCode BatchPrint::printJob(Report& label, ItemQuery* query, const QString& code) {
@@ -167,11 +168,24 @@ ExitCode BatchPrint::printJob(Report& label, ItemQuery* query, const QString& co
                  .arg(subject, label.errors().items().join(QStringLiteral("; "))));
       return ExitCode::NoData;
     }
-    return print(label) ? ExitCode::Done : ExitCode::PrintFailed;
+    if (!print(label)) return ExitCode::PrintFailed;
+    reportBarcodeErrors(label, code);
+    return ExitCode::Done;
   } catch (...) {
     report(errorBoxText(std::current_exception()));
     return ExitCode::PrintFailed;
   }
+}
+
+// A label whose barcode builds no symbol still prints, with the error text in
+// the symbol's place; the run goes on and ends with NoData.
+void BatchPrint::reportBarcodeErrors(Report& label, const QString& code) {
+  const QStringList errors = barcodeErrors(label.previewPages());
+  if (errors.isEmpty()) return;
+  m_barcodeFailed = true;
+  const QString subject = code.isEmpty() ? QStringLiteral("the label") : QStringLiteral("the label of '%1'").arg(code);
+  report(QStringLiteral("The barcode of %1 cannot be drawn and was printed as its error text: %2")
+             .arg(subject, errors.join(QStringLiteral("; "))));
 }
 
 void BatchPrint::reportStop(const QStringList& codes, qsizetype failed) {

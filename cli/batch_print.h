@@ -34,11 +34,14 @@ class BatchPrint {
   ExitCode printJob(Report& report, ItemQuery* query, const QString& code);
   // Which codes were printed, which one failed and which were left, when there are several.
   void reportStop(const QStringList& codes, qsizetype failed);
+  // Names the code whose printed labels carry a barcode that could not be drawn.
+  void reportBarcodeErrors(Report& label, const QString& code);
   void report(const QString& text);
 
   const PrintRequest& m_request;
   QTextStream& m_out;
   QTextStream& m_err;
+  bool m_barcodeFailed = false;
 };
 
 }  // namespace guias

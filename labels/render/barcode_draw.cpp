@@ -4,6 +4,8 @@
 #include "labels/barcode/code_page.h"
 #include "labels/barcode/font_conversion.h"
 #include "labels/render/view_draw.h"
+#include "labels/template/page.h"
+#include "labels/template/preview_pages.h"
 #include "platform/canvas.h"
 #include "platform/canvas_font.h"
 #include "units/units.h"
@@ -113,6 +115,25 @@ QRectF barCodeRealBounds(BarcodeView& view) {
     }
   }
   return bounds;
+}
+
+namespace {
+
+void collectBarcodeErrors(Component& object, QStringList& errors) {
+  if (auto* view = dynamic_cast<BarcodeView*>(&object)) {
+    const QString error = sizeBarCodeView(*view);
+    if (!error.isEmpty() && !errors.contains(error)) errors.append(error);
+  }
+  for (Component* child : object.objects()) collectBarcodeErrors(*child, errors);
+}
+
+}  // namespace
+
+QStringList barcodeErrors(PreviewPages& pages) {
+  QStringList errors;
+  for (int i = 0; i < pages.getCount(); ++i)
+    if (const std::unique_ptr<ReportPage> page = pages.getPage(i)) collectBarcodeErrors(*page, errors);
+  return errors;
 }
 
 }  // namespace guias

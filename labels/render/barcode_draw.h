@@ -4,10 +4,13 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 namespace guias {
 
 class Canvas;
+class Component;
+class PreviewPages;
 
 // Sizes the barcode object to its symbol (Width, or Height when turned a
 // quarter, is the symbol width times Zoom; HAlign keeps its edge in place;
@@ -23,5 +26,9 @@ void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double sc
 // The object's bounds in report units after sizing, widened on both sides by
 // any overhang of its text.
 QRectF barCodeRealBounds(BarcodeView& view);
+
+// The error texts of the barcode objects on the prepared pages that build no
+// symbol, each text once, in page order; empty when every symbol builds.
+QStringList barcodeErrors(PreviewPages& pages);
 
 }  // namespace guias

@@ -357,6 +357,11 @@ const WindowFixture::Rows itemsAtTheLimits = {
     {"BADBAR", "Código que Code 39 no admite", repeated(QStringLiteral("ñ*a~"), 1000)},
 };
 
+// The box shown after printing a label whose barcode value builds no symbol.
+QString barcodeRefusal(const QString& value) {
+  return QStringLiteral("TfrxBarcode: \"%1\" cannot be encoded in Code 39.").arg(value);
+}
+
 TEST(TextLimits, SearchTextsOfTenThousandCharactersFindOrLeaveTheRowAlone) {
   Watchdog watchdog{std::chrono::seconds(120)};
   WindowFixture w(itemsAtTheLimits);
@@ -390,7 +395,11 @@ TEST(TextLimits, EveryItemPrintsItsOneLabelWithItsCodeAndWholeDescription) {
     w.boxes().clear();
     selectCode(w, code);
     click(w);
-    EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
+    // Only the value Code 39 cannot hold says, after its label, that it got no symbol.
+    const QStringList expectedBoxes = code == QStringLiteral("BADBAR")
+                                          ? QStringList{barcodeRefusal(itemsAtTheLimits[i][2].toString())}
+                                          : QStringList{};
+    EXPECT_EQ(w.boxes().texts(), expectedBoxes);
     ASSERT_EQ(printing.service.printedJobs().size(), 1u);
     ASSERT_EQ(printing.service.printedJobs()[0]->pages.size(), 1u);
     const QStringList texts = textsOf(printing.service.printedJobs()[0]->pages[0]);
@@ -417,7 +426,7 @@ TEST(TextLimits, EveryItemIsDrawnOnARealPage) {
     selectCode(w, itemsAtTheLimits[i][0].toString());
     click(w);
   }
-  EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
+  EXPECT_EQ(w.boxes().texts(), QStringList{barcodeRefusal(itemsAtTheLimits.back()[2].toString())});
   printing.service.finish();
   ASSERT_EQ(printing.service.pagesWritten(), static_cast<int>(itemsAtTheLimits.size()) - 2);
   for (int page = 1; page <= printing.service.pagesWritten(); ++page) {

@@ -23,7 +23,7 @@ namespace {
 const WindowFixture::Rows items = {
     {"A-1", "Arandela plana", "1111"}, {"O'NEIL", "Tuerca con apóstrofe", "2222"},
     {"DUP", "Primera fila", "3333"},   {"B-2", "Broca", "4444"},
-    {"DUP", "Segunda fila", "5555"},
+    {"DUP", "Segunda fila", "5555"},   {"LOW-1", "Minúsculas", "abc-123"},
 };
 
 using RecordingScope = PrintingScope<RecordingPrintService>;
@@ -59,6 +59,21 @@ TEST_F(PrintCommandTest, CopiesOfOneItemAreOneJobAndTheWindowReturnsToTheList) {
   EXPECT_FALSE(m_w.form().itemQuery->restricted());
   EXPECT_EQ(m_w.currentRow(), 0) << "the first row of the whole list, not the item printed";
   EXPECT_TRUE(m_w.boxes().shown().empty());
+}
+
+// "abc-123" would scan as "-123", another item's barcode: the label goes out
+// with the error text in place of the symbol, and the box says so afterwards.
+TEST_F(PrintCommandTest, ABarcodeCode39CannotHoldPrintsItsErrorTextAndIsShownAfterTheJob) {
+  const QString error = QStringLiteral("TfrxBarcode: \"abc-123\" cannot be encoded in Code 39");
+  selectCode(QStringLiteral("LOW-1"));
+  click();
+  ASSERT_EQ(jobs().size(), 1u);
+  ASSERT_EQ(jobs()[0].pages.size(), 1u);
+  EXPECT_TRUE(textsOf(jobs()[0].pages[0]).join(u' ').contains(QStringLiteral("cannot be encoded")));
+  EXPECT_TRUE(jobs()[0].pages[0].canvas->polygons().empty()) << "no bars at all";
+  EXPECT_EQ(m_w.boxes().texts(), QStringList{error + u'.'});
+  EXPECT_EQ(m_w.form().copiesEdit->text(), QStringLiteral("1"));
+  EXPECT_FALSE(m_w.form().itemQuery->restricted());
 }
 
 TEST_F(PrintCommandTest, RowsSharingACodeAreAllPrintedInQueryOrder) {

@@ -100,6 +100,28 @@ TEST_P(GuiasPrintPngTest, BarcodeIsTheSymbolWidthAtThatResolutionAndScans) {
 INSTANTIATE_TEST_SUITE_P(Resolutions, GuiasPrintPngTest, testing::Values(203, 300),
                          [](const auto& info) { return std::to_string(info.param) + "dpi"; });
 
+// A symbol that left out what Code 39 cannot hold would scan as another item:
+// the label prints with the error text in its place, nothing decodes, and the
+// run says which label and ends with 2.
+TEST_F(GuiasPrintTest, ABarcodeValueCode39CannotHoldPrintsNoSymbolAndEndsWithTwo) {
+  for (const char* value : {"abc-123", "CA\u00D1A-7", "AB*CD"}) {
+    SCOPED_TRACE(value);
+    const QString prefix = m_out.filePath(QStringLiteral("refused"));
+    const ProcessRun run =
+        guiasPrint({QStringLiteral("--values"),
+                    QStringLiteral("ItemCode=A-1;ItemName=Tornillo;CodeBars=") + QString::fromUtf8(value),
+                    QStringLiteral("--png"), prefix, QStringLiteral("--dpi"), QStringLiteral("300")},
+                   m_config);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("cannot be encoded in Code 39"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(value))) << run.err.toStdString();
+    const QString png = prefix + QStringLiteral("-1.png");
+    ASSERT_TRUE(QFile::exists(png)) << "the label itself still prints";
+    EXPECT_EQ(zbar(png), QString());
+    EXPECT_EQ(zxingRead(png), QString());
+  }
+}
+
 TEST_F(GuiasPrintTest, AnUnknownCodePrintsNothing) {
   const QString pdf = m_out.filePath(QStringLiteral("labels.pdf"));
   const ProcessRun run =
