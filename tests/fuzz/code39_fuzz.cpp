@@ -1,6 +1,8 @@
-// Any barcode value, ratio and check-character choice encodes without a
-// crash into an element string the drawing can read, of the width it reports.
+// Any barcode value, ratio and check-character choice either is refused as a
+// whole (a character outside Code 39's data set) or encodes without a crash
+// into an element string the drawing can read, of the width it reports.
 #include "labels/barcode/barcode.h"
+#include "labels/template/report_error.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   barcode.setTyp(BarcodeType::Code39);
   barcode.setRatio(data[0] / 32.0);
   barcode.setChecksum(data[1] & 1);
-  barcode.setText(std::string(reinterpret_cast<const char*>(data + 2), size - 2));
-  const std::string elements = barcode.makeData();
+  const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+  barcode.setText(text);
+  std::string elements;
+  try {
+    elements = barcode.makeData();
+  } catch (const ReportError&) {
+    if (Barcode::canEncode(text)) std::abort();  // refused a value it can hold
+    return 0;
+  }
+  if (!Barcode::canEncode(text)) std::abort();  // built a symbol that reads as another value
   int width = 0;
   for (const char code : elements) {
     int elementWidth = 0;
