@@ -1,25 +1,42 @@
 #!/usr/bin/env bash
-# Installs everything guias needs to build, run and test on Debian 12.
+# Installs what guias needs on Debian 12.
+# usage: install-deps.sh [--demo]
+#   --demo  what building and running guias needs (scripts/demo.sh)
+#   (none)  that, and the tools of the tests, benchmarks and fuzzers (scripts/test.sh)
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
-packages=(
+# Building and running guias.
+build_and_run=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev ccache
-  # Qt 6 with the SQL drivers we use
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite libgl-dev
-  # ODBC: driver manager, FreeTDS (SQL Server) and SQLite drivers
-  unixodbc unixodbc-dev tdsodbc freetds-bin freetds-doc libsqliteodbc sqlite3
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev python3
+  build-essential cmake ninja-build pkg-config
+  # Qt 6 with the SQL drivers we use: SQL Server through FreeTDS's ODBC driver, SQLite
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite libgl-dev tdsodbc
   # fonts: "Arial" resolves to the metric-compatible Liberation Sans
   fonts-liberation fontconfig
+  fonts-wine  # the window: Wine's Tahoma
+  qt6-base-private-dev libcups2-dev  # printer layer: QPrintDevice, CUPS client library
+  python3  # the demo database's generator
+)
+
+# Testing, benchmarking and fuzzing it.
+tests=(
+  git clang libclang-rt-14-dev ccache
+  # ODBC: driver manager, FreeTDS's tools, the SQLite ODBC driver
+  unixodbc unixodbc-dev freetds-bin freetds-doc libsqliteodbc sqlite3
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
   # a display for the window test, printing and label checks
   xvfb xauth cups cups-client cups-bsd cups-filters poppler-utils zbar-tools zxing-cpp-tools
   hyperfine zint imagemagick
-  fonts-wine x11-utils  # the window: Wine's Tahoma; xwininfo for its test on a display
-  qt6-base-private-dev libcups2-dev  # printer layer: QPrintDevice, CUPS client library
+  x11-utils  # xwininfo for the window's test on a display
 )
+
+case "${1:-}" in
+  --demo) packages=("${build_and_run[@]}") ;;
+  "") packages=("${build_and_run[@]}" "${tests[@]}") ;;
+  *) echo "usage: $0 [--demo]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

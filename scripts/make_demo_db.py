@@ -1,8 +1,18 @@
 #!/usr/bin/env python3
-"""Writes the demo company database: a SQLite file with an OITM table shaped
+"""Writes a demo company database: a SQLite file with an OITM table shaped
 like an item master. Deterministic: the same arguments give the same file.
 
-usage: make_demo_db.py FILE [--rows N]
+usage: make_demo_db.py FILE [--rows N] [--company test|shop]
+
+--company test (the default) is the tests' and benchmarks' company: codes
+A000001, A000002, ... and, at the end, a few rows with awkward values (quotes,
+Code 39 characters in codes, null fields, a duplicated code, barcodes that
+Code 39 cannot hold).
+--company shop is the company scripts/demo.sh opens: item codes of six digits
+(100001, 100002, ...), as shops that print from the code search number their
+items; descriptions in Spanish, some written in capitals as an older system
+left them; barcodes of 13 digits, some alphanumeric Code 39 values and one
+item without a barcode. Every value prints as a label.
 """
 import argparse
 import os
@@ -18,6 +28,8 @@ ADJECTIVES = ["galvanizado", "inoxidable", "de latón", "reforzado", "flexible",
               "de cobre", "antideslizante", "blanco", "negro", "rojo", "azul", "pequeño", "grande"]
 SIZES = ["M4", "M6", "M8", "1/2\"", "3/4\"", "10 mm", "25 mm", "2,5 m", "5 m", "10 m", "1 L",
          "4 L", "100 W", "60 W", "nº 2", "nº 5", "talla L", "talla XL"]
+# The shop sells a few articles whose names carry an "ñ".
+SHOP_NOUNS = NOUNS + ["Cañería", "Piñón", "Muñequilla"]
 UNITS = ["UND", "CAJA", "PAQ", "M", "L", "KG"]
 
 
@@ -33,8 +45,8 @@ def code39_value(rng):
     return "".join(rng.choice(letters) for _ in range(3)) + "-" + str(rng.randrange(10000, 99999))
 
 
-def description(rng):
-    parts = [rng.choice(NOUNS), rng.choice(ADJECTIVES)]
+def description(rng, nouns=NOUNS):
+    parts = [rng.choice(nouns), rng.choice(ADJECTIVES)]
     if rng.random() < 0.7:
         parts.append(rng.choice(SIZES))
     return " ".join(parts)
@@ -45,6 +57,24 @@ def regular_items(rng, count):
         code = "A%06d" % n
         barcode = ean13(rng) if rng.random() < 0.8 else code39_value(rng)
         yield (code, description(rng), barcode, rng.choice(UNITS), round(rng.uniform(0, 500), 2))
+
+
+def shop_barcode(rng, name):
+    # A supplier's own code: three letters of the article (no accents) and a number.
+    if rng.random() < 0.15:
+        letters = name.split()[0][:3].upper().translate(str.maketrans("ÁÉÍÓÚÑ", "AEIOUN"))
+        return "%s-%05d" % (letters, rng.randrange(10000, 100000))
+    return ean13(rng)
+
+
+def shop_items(rng, count):
+    without_barcode = count // 2  # one item has none
+    for n in range(count):
+        name = description(rng, SHOP_NOUNS)
+        if rng.random() < 0.25:
+            name = name.upper()
+        barcode = "" if n == without_barcode else shop_barcode(rng, name)
+        yield ("%06d" % (100001 + n), name, barcode, rng.choice(UNITS), round(rng.uniform(0, 500), 2))
 
 
 AWKWARD = [
@@ -71,14 +101,22 @@ AWKWARD = [
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("file")
-    parser.add_argument("--rows", type=int, default=5000)
+    parser.add_argument("--rows", type=int)
+    parser.add_argument("--company", choices=["test", "shop"], default="test")
     args = parser.parse_args()
+    if args.rows is None:
+        args.rows = 3000 if args.company == "shop" else 5000
     if os.path.exists(args.file):
         os.remove(args.file)
     rng = random.Random(20261215)
     db = sqlite3.connect(args.file)
     db.execute("CREATE TABLE OITM (ItemCode NVARCHAR(50) NOT NULL, ItemName NVARCHAR(100), "
                "CodeBars NVARCHAR(254), InvntryUom NVARCHAR(100), OnHand NUMERIC(19,6))")
+    if args.company == "shop":
+        db.executemany("INSERT INTO OITM VALUES (?,?,?,?,?)", shop_items(rng, args.rows))
+        db.commit()
+        db.close()
+        return
     rows = list(regular_items(rng, max(0, args.rows - len(AWKWARD)))) if args.rows < 100000 else None
     if rows is not None:
         db.executemany("INSERT INTO OITM VALUES (?,?,?,?,?)", rows + AWKWARD)
