@@ -1,11 +1,13 @@
 #include "app/application.h"
 
+#include "app/qt_translations.h"
 #include "platform/error_text.h"
 #include "platform/message_box_service.h"
 
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QTranslator>
 
 namespace guias {
 
@@ -28,7 +30,11 @@ void provideTahoma() {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   applicationTitle();
   provideTahoma();
+  m_qtTranslations = loadQtTranslations(QLocale::system());
+  if (m_qtTranslations) installTranslator(m_qtTranslations.get());
 }
+
+Application::~Application() = default;
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {

@@ -4,6 +4,9 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
+
+class QTranslator;
 
 namespace guias {
 
@@ -13,6 +16,7 @@ class Application : public QApplication {
   Q_OBJECT
  public:
   Application(int& argc, char** argv);
+  ~Application() override;
 
   // Catches whatever an event handler lets escape, shows it, and goes on with the next event.
   bool notify(QObject* receiver, QEvent* event) override;
@@ -20,6 +24,9 @@ class Application : public QApplication {
   // The box for an error that escapes start-up itself: "Application Error", with the
   // error's kind, this executable's name and Address (the code address that reports it).
   void showApplicationError(std::exception_ptr error, const void* address) const;
+
+ private:
+  std::unique_ptr<QTranslator> m_qtTranslations;
 };
 
 // The title every error box carries: the executable's file name without its

@@ -5,6 +5,9 @@
 #include "platform/qt/qt_print_service.h"
 #include "platform/qt/qt_progress_window.h"
 
+#include <cstdio>
+#include <cstring>
+
 using namespace guias;
 
 namespace {
@@ -12,9 +15,30 @@ namespace {
 // The code address of the place that reports an error escaping start-up.
 [[gnu::noinline]] const void* reportingAddress() { return __builtin_return_address(0); }
 
+// The window takes no arguments, but answers --version and --help on the
+// terminal without opening, as every program started from one does.
+bool answeredOnTerminal(int argc, char** argv) {
+  if (argc < 2) return false;
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("guias %s\n", GUIAS_VERSION);
+    return true;
+  }
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::printf(
+        "Usage: guias\n"
+        "Opens the item list of the company database; type the start of an item's code,\n"
+        "description or barcode to find it, and print its labels.\n"
+        "Settings: the file named by GUIAS_CONFIG, else ~/.config/guias/guias.ini.\n"
+        "Without a window: guias-print.\n");
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answeredOnTerminal(argc, argv)) return 0;
   Application application(argc, argv);
   QtMessageBox box;
   setMessageBox(&box);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with apt-get, runs the installed
+# programs from a folder outside the source and build trees, and removes the
+# package again. Needs root or sudo (it installs a package).
+# Usage: scripts/package-test.sh [BUILD_FOLDER]   (default: build/release)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/release}
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+"$root/scripts/build.sh" release guias guias-print
+rm -f "$build"/guias_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/guias_*.deb)
+echo "package-test: $(basename "$deb")"
+
+work=$(mktemp -d)
+cleanup() {
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq guias >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+cd "$work"
+
+fail() { echo "package-test: FAILED: $*" >&2; exit 1; }
+check() { echo "package-test: $*"; }
+
+[ "$(command -v guias-print)" = /usr/bin/guias-print ] || fail "guias-print is not installed in /usr/bin"
+version=$(/usr/bin/guias-print --version) || fail "guias-print --version"
+check "guias-print --version: $version"
+version=$(/usr/bin/guias --version) || fail "guias --version"
+check "guias --version: $version"
+
+value='GUIAS-PKG 42'
+/usr/bin/guias-print --values "ItemCode=PKG-1;ItemName=Etiqueta del paquete;CodeBars=$value" \
+  --png "$work/label" --dpi 203 || fail "guias-print --png"
+decoded=$(ZXingReader -noscale -format Code39 -bytes "$work/label-1.png" || true)
+[ "$decoded" = "$value" ] || fail "the installed guias-print's 203 dpi label decodes as '$decoded', not '$value'"
+check "203 dpi label decodes as '$decoded'"
+
+python3 "$root/scripts/make_demo_db.py" "$work/company.sqlite" >/dev/null
+cat > "$work/guias.ini" <<INI
+[Connection]
+Driver=SQLite
+File=$work/company.sqlite
+INI
+line=$(env -u QT_QPA_PLATFORM GUIAS_CONFIG="$work/guias.ini" xvfb-run -a \
+  "$root/tests/app/window_on_display.sh" /usr/bin/guias "$work/window.png" | grep '^window:' || true)
+case "$line" in
+  *"Guias desde SAP"*) check "the installed guias opened its window" ;;
+  *) fail "the installed guias showed no window ($line)" ;;
+esac
+
+desktop-file-validate /usr/share/applications/org.guias.Guias.desktop || fail "desktop entry"
+appstream-util validate-relax --nonet /usr/share/metainfo/org.guias.Guias.metainfo.xml >/dev/null ||
+  fail "metainfo"
+[ -f /usr/share/icons/hicolor/scalable/apps/org.guias.Guias.svg ] || fail "icon"
+man -w guias-print >/dev/null && man -w guias >/dev/null || fail "man pages"
+check "desktop entry, metainfo, icon and man pages are in place"
