@@ -15,6 +15,7 @@ build_and_run=(
   # fonts: "Arial" resolves to the metric-compatible Liberation Sans
   fonts-liberation fontconfig
   fonts-wine  # the window: Wine's Tahoma
+  qt6-translations-l10n  # Qt's own buttons in the desktop's language
   qt6-base-private-dev libcups2-dev  # printer layer: QPrintDevice, CUPS client library
   python3  # the demo database's generator
 )
@@ -30,6 +31,7 @@ tests=(
   xvfb xauth cups cups-client cups-bsd cups-filters poppler-utils zbar-tools zxing-cpp-tools
   hyperfine zint imagemagick
   x11-utils  # xwininfo for the window's test on a display
+  appstream-util desktop-file-utils  # the installed package's checks
 )
 
 case "${1:-}" in
