@@ -5,15 +5,38 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 using namespace guias;
 
+namespace {
+
+// Qt's own warnings (no runtime folder, a painter that could not begin) are
+// for whoever debugs the program; the user's terminal gets only ours, unless
+// GUIAS_DEBUG is set.
+void dropQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) return;
+  std::fprintf(stderr, "guias-print: %s\n", qPrintable(message));
+  std::abort();
+}
+
+// The usage line names the program as typed, without the folder it was found in.
+void nameProgramWithoutFolder(char** argv) {
+  if (char* slash = std::strrchr(argv[0], '/')) argv[0] = slash + 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("GUIAS_DEBUG")) qInstallMessageHandler(dropQtMessages);
   // Drawing labels needs fonts, not a screen.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  nameProgramWithoutFolder(argv);
   QGuiApplication app(argc, argv);
+  QCoreApplication::setApplicationVersion(QStringLiteral(GUIAS_VERSION));
   QTextStream out(stdout);
   QTextStream err(stderr);
 
@@ -28,6 +51,10 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(QStringLiteral("help"))) {
     out << parser.helpText();
+    return static_cast<int>(ExitCode::Done);
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    out << "guias-print " << QCoreApplication::applicationVersion() << Qt::endl;
     return static_cast<int>(ExitCode::Done);
   }
   return static_cast<int>(BatchPrint(request, out, err).run());

@@ -42,13 +42,14 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
   parser.setApplicationDescription(
       QStringLiteral("Prints item labels without the window, or writes them to PDF or PNG."));
   parser.addHelpOption();
+  parser.addVersionOption();
   parser.addOptions({copiesOption, printerOption, pdfOption, pngOption, dpiOption, valuesOption, listOption});
   parser.addPositionalArgument(QStringLiteral("ITEMCODE"), QStringLiteral("Item codes whose labels to print."),
                                QStringLiteral("ITEMCODE..."));
   if (!parser.parse(arguments)) refuse(parser.errorText());
 
   PrintRequest request;
-  if (parser.isSet(QStringLiteral("help"))) return request;
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) return request;
   request.itemCodes = parser.positionalArguments();
   request.listPrinters = parser.isSet(listOption);
   request.copies = wholeNumber(parser, copiesOption, 1, 1000000);

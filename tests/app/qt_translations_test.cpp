@@ -1,5 +1,5 @@
 #include "app/qt_translations.h"
-#include "tests/support/gui_application.h"
+#include "tests/app/app_fixture.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -21,7 +21,7 @@ QString okButtonText() {
 // Qt's standard buttons follow the desktop's language; without a translation
 // for it they keep Qt's English.
 TEST(QtTranslations, StandardButtonsSpeakTheLocalesLanguage) {
-  ensureGuiApplication();
+  ensureApplication();
   const QString english = okButtonText();
   ASSERT_EQ(english.toStdString(), "OK|Cancel");
 
@@ -31,7 +31,7 @@ TEST(QtTranslations, StandardButtonsSpeakTheLocalesLanguage) {
   EXPECT_EQ(okButtonText().toStdString(), "Aceptar|Cancelar");
   QCoreApplication::removeTranslator(spanish.get());
 
-  EXPECT_EQ(loadQtTranslations(QLocale(QLocale::Klingon)), nullptr);
+  EXPECT_EQ(loadQtTranslations(QLocale(QLocale::Swahili, QLocale::Kenya)), nullptr);
   EXPECT_EQ(okButtonText(), english);
 }
 
