@@ -3,6 +3,7 @@
 #include "labels/barcode/barcode_tables.h"
 #include "labels/barcode/code_page.h"
 #include "labels/barcode/font_conversion.h"
+#include "labels/barcode/pixel_edges.h"
 #include "labels/template/report_error.h"
 #include "platform/canvas.h"
 #include "units/units.h"
@@ -11,6 +12,7 @@
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace guias {
 
@@ -174,8 +176,8 @@ void Barcode::drawBarcode(Canvas& canvas, const QRect& rect, bool showText) {
   const double across = turned ? rect.width() : rect.height();
   if (barWidth <= 0 || along <= 0 || across <= 0) return;
 
-  // Device pixels per picture unit, kept exact: the stretch below places every
-  // element edge from its accumulated position.
+  // Device pixels per picture unit, kept exact for the picture's height and
+  // text; the bars' edges are then put on the device's pixel grid.
   const double zoom = along / barWidth;
   const int thickness = static_cast<int>(roundHalfEven(across / zoom));
   m_height = thickness;
@@ -189,30 +191,49 @@ void Barcode::drawBarcode(Canvas& canvas, const QRect& rect, bool showText) {
   if (pictureWidth <= 0 || pictureHeight <= 0) return;
 
   TransformGuard guard(canvas);
+  // The bars: along their row in device pixels, every element edge on the
+  // pixel grid; across it in picture units, stretched like the rest.
+  const int pixels = turned ? rect.height() : rect.width();
+  if (turned)
+    canvas.setTransform(static_cast<double>(rect.width()) / pictureWidth, 1.0, rect.left(), rect.top());
+  else
+    canvas.setTransform(1.0, static_cast<double>(rect.height()) / pictureHeight, rect.left(), rect.top());
+  doLines(canvas, data, pixels, thickness);
+  // The text keeps the specified picture: its height and place scale with the module.
   canvas.setTransform(static_cast<double>(rect.width()) / pictureWidth,
                       static_cast<double>(rect.height()) / pictureHeight, rect.left(), rect.top());
-  doLines(canvas, data, barWidth, thickness);
   if (showText) outText(canvas, barWidth, thickness, txtHeight);
 }
 
+// Length is the symbol's length along the row in device pixels.
 void Barcode::doLines(Canvas& canvas, const std::string& data, int length, int thickness) {
   if (m_height < 0) return;  // an object too low for its text band leaves no room for bars
-  const SymbolFrame frame(quarterAngle(), length, thickness);
-  int x = 0;
+  std::vector<int> widths;
+  widths.reserve(data.size());
   for (const char code : data) {
     int width;
     BarLineType kind;
     oneBarProps(code, width, kind);
+    widths.push_back(width);
+  }
+  const std::vector<int> edges = pixelEdges(widths, m_modules[0], length);
+  const SymbolFrame frame(quarterAngle(), std::max(length, edges.empty() ? 0 : edges.back()), thickness);
+  int x = 0;
+  for (size_t i = 0; i < data.size(); ++i) {
+    int width;
+    BarLineType kind;
+    oneBarProps(data[i], width, kind);
+    const int pixelWidth = edges[i] - x;
     const Color color = kind == BarLineType::White ? m_color : m_colorBar;
     int top = 0;
     if (kind == BarLineType::BlackHalf) top = m_height - m_height * 2 / 5;
-    if (color != clNone && width > 0) {
+    if (color != clNone && pixelWidth > 0) {
       // The one-unit outline makes the element cover columns X .. X + Width - 1.
-      const QPolygon quad({frame.cell(x, top), frame.cell(x, m_height), frame.cell(x + width - 1, m_height),
-                           frame.cell(x + width - 1, top)});
+      const QPolygon quad({frame.cell(x, top), frame.cell(x, m_height), frame.cell(x + pixelWidth - 1, m_height),
+                           frame.cell(x + pixelWidth - 1, top)});
       canvas.polygon(quad, toQColor(color));
     }
-    x += width;
+    x = edges[i];
   }
 }
 

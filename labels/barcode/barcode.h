@@ -28,6 +28,8 @@ class Barcode {
   // Width and kind of one element code; throws on a code outside the table.
   void oneBarProps(char code, int& width, BarLineType& lineType) const;
   // Draws the symbol (and, with showText, its text) filling ARect on Canvas.
+  // The picture is stretched into ARect, but along the bars' row every
+  // element edge falls on a whole device pixel (see pixelEdges).
   void drawBarcode(Canvas& canvas, const QRect& rect, bool showText);
 
   // Whether Text (in the system code page) holds only Code 39 data

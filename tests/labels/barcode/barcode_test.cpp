@@ -1,11 +1,15 @@
 #include "labels/barcode/barcode.h"
 #include "labels/barcode/barcode_tables.h"
 #include "labels/barcode/code_page.h"
+#include "labels/barcode/pixel_edges.h"
 #include "labels/template/report_error.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/recording_canvas.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -242,21 +246,96 @@ TEST_F(Code39Drawing, LabelSymbolAtScaleOneHas72UnitBarsAndTextCellAt74) {
   EXPECT_EQ(text.at.x(), (129 - txtWidth) / 2) << "centred on the symbol";
 }
 
-TEST_F(Code39Drawing, StretchPlacesEdgesFromAccumulatedPositionsWithoutRoundingElements) {
+// At 203 dpi a module is 2.115 pixels: placed from accumulated positions the
+// narrow elements came out 2 or 3 pixels and the wide ones 4 or 5, a mix that
+// edge-ratio decoders reject.
+TEST_F(Code39Drawing, BarsAt203DpiHaveOneNarrowWidthAndWideOnesOfTwiceItOrMore) {
   RecordingCanvas canvas(203, 203);
   Barcode generator = label("7501234567890");
   const double scale = 203.0 / 96;
   const int width = qRound(194 * scale);  // 410 device pixels for 194 picture units
   generator.drawBarcode(canvas, QRect(40, 80, width, qRound(87 * scale)), true);
-  const double zoom = static_cast<double>(width) / 194;
-  int x = 0;
-  for (const auto& p : canvas.polygons()) {
-    const int units = p.points.boundingRect().width();
-    EXPECT_DOUBLE_EQ(p.deviceCells.left(), 40 + x * zoom);
-    EXPECT_DOUBLE_EQ(p.deviceCells.right(), 40 + (x + units) * zoom);
-    x += units;
+  const std::string data = generator.makeData();
+  ASSERT_EQ(canvas.polygons().size(), data.size());
+  double x = 40;
+  for (size_t i = 0; i < data.size(); ++i) {
+    const QRectF cells = canvas.polygons()[i].deviceCells;
+    const bool wide = data[i] == '6' || data[i] == '1';
+    EXPECT_EQ(cells.left(), x) << "element " << i << " starts where the one before ends";
+    EXPECT_EQ(cells.left(), std::floor(cells.left())) << "element " << i << " starts on a whole pixel";
+    if (wide) {
+      EXPECT_GE(cells.width(), 4) << "element " << i;
+      EXPECT_LE(cells.width(), 5) << "element " << i;
+    } else {
+      EXPECT_EQ(cells.width(), 2) << "element " << i;
+    }
+    x = cells.right();
   }
-  EXPECT_EQ(x, 194);
+  EXPECT_EQ(x, 40 + width) << "the symbol keeps its device width";
+}
+
+// The element level of the snapping: where each element ends, in pixels.
+struct EdgesRow {
+  const char* name;
+  std::vector<int> widths;  // picture units; 1 is narrow
+  int pixels;
+  int narrowPixels;          // every narrow element
+  std::pair<int, int> wide;  // the range of the wide elements, in pixels
+  int end;                   // where the last element ends
+};
+void PrintTo(const EdgesRow& row, std::ostream* out) { *out << row.name; }
+
+// Start character, gap, "A", gap, stop character: 9 + 1 + 9 + 1 + 9 elements.
+std::vector<int> unitWidths(const std::string& data) {
+  std::vector<int> widths;
+  for (const char code : data) widths.push_back(code == '6' || code == '1' ? 2 : 1);
+  return widths;
+}
+const std::vector<int> symbolA = unitWidths(encode("A"));  // 38 units
+const std::vector<int> symbolWide3 = [] {
+  std::vector<int> widths = symbolA;
+  for (int& width : widths) width = width == 2 ? 3 : 1;  // WideBarRatio 3: 47 units
+  return widths;
+}();
+
+class PixelEdges : public ::testing::TestWithParam<EdgesRow> {};
+
+TEST_P(PixelEdges, NarrowElementsAreEqualAndWideOnesKeepTheRatioAndTheLength) {
+  const EdgesRow& row = GetParam();
+  const std::vector<int> edges = pixelEdges(row.widths, 1, row.pixels);
+  ASSERT_EQ(edges.size(), row.widths.size());
+  int start = 0;
+  int wideLeast = INT_MAX, wideMost = 0;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const int width = edges[i] - start;
+    if (row.widths[i] == 1) {
+      EXPECT_EQ(width, row.narrowPixels) << "element " << i;
+    } else {
+      wideLeast = std::min(wideLeast, width);
+      wideMost = std::max(wideMost, width);
+      EXPECT_GE(width, row.widths[i] * row.narrowPixels) << "element " << i << ": below the template's ratio";
+    }
+    start = edges[i];
+  }
+  EXPECT_EQ(std::make_pair(wideLeast, wideMost), row.wide);
+  EXPECT_EQ(edges.back(), row.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Code39, PixelEdges,
+    ::testing::Values(
+        EdgesRow{"one_pixel_per_unit_changes_nothing", symbolA, 38, 1, {2, 2}, 38},
+        EdgesRow{"module_of_2_115_rounds_down_and_wide_ones_take_the_rest", symbolA, 80, 2, {4, 5}, 80},
+        EdgesRow{"module_of_3_125", symbolA, 119, 3, {6, 7}, 119},
+        EdgesRow{"module_of_2_6_rounded_up_would_starve_the_wide_ones", symbolA, 99, 2, {6, 7}, 99},
+        EdgesRow{"wide_ratio_3", symbolWide3, 99, 2, {6, 7}, 99},
+        EdgesRow{"module_below_a_pixel_grows_the_symbol_rather_than_lose_elements", symbolA, 19, 1, {2, 2}, 38}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PixelEdgesEdgeCases, NothingToPlaceGivesNoEdges) {
+  EXPECT_TRUE(pixelEdges({}, 1, 100).empty());
+  EXPECT_TRUE(pixelEdges({1, 2, 1}, 1, 0).empty());
+  EXPECT_TRUE(pixelEdges({1, 2, 1}, 0, 100).empty());
 }
 
 TEST_F(Code39Drawing, RotationTurnsBarsAndTextTogether) {
