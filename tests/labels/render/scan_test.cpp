@@ -1,6 +1,11 @@
+#include "labels/barcode/barcode.h"
+#include "labels/render/barcode_draw.h"
 #include "labels/render/page_draw.h"
+#include "labels/template/barcode_view.h"
+#include "labels/template/page.h"
 #include "platform/qt/qt_canvas.h"
 #include "tests/labels/render/label_pages.h"
+#include "tests/support/barcode_readers.h"
 #include "tests/support/gui_application.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +13,9 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <set>
 
 namespace guias {
 
@@ -22,26 +30,6 @@ QImage drawLabel(LabelPages& label, int dpi) {
   QtCanvas canvas(image);
   drawPage(label.pages(), 0, canvas, dpi / 96.0, dpi / 96.0, 0, 0);
   return image;
-}
-
-// Runs a reader; its standard output, trimmed.
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000)) return QStringLiteral("<%1 did not finish>").arg(program);
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QString zbar(const QString& file) {
-  return run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"),
-                                         QStringLiteral("-Sdisable"), QStringLiteral("-Scode39.enable"), file});
-}
-
-// -noscale: the reader's own downscaled passes trip an assertion of its
-// result merging (zxing-cpp 2.0) on large images and abort it.
-QString zxingRead(const QString& file) {
-  return run(QStringLiteral("ZXingReader"), {QStringLiteral("-noscale"), QStringLiteral("-format"),
-                                             QStringLiteral("Code39"), QStringLiteral("-bytes"), file});
 }
 
 // The widths of the dark and light runs across the bars, for the record when
@@ -83,14 +71,7 @@ TEST_P(ScanTest, DrawnLabelDecodesWithTwoIndependentReaders) {
   ASSERT_TRUE(image.save(file));
   const QString expected = QString::fromLatin1(testCase.decoded);
   EXPECT_EQ(zxingRead(file), expected) << "ZXingReader at " << dpi << " dpi; runs: " << runs(image, dpi);
-  const QString zbarred = zbar(file);
-  if (dpi == 203 && zbarred.isEmpty()) {
-    // Known finding: at 203 dpi a module is 2.115 pixels; with wide elements of
-    // exactly two modules, placed from their accumulated positions, narrow
-    // elements come out 2 or 3 pixels and wide ones 4 or 5, and zbar's Code 39
-    // decoder does not accept the mix. Kept visible as a skip, not a pass.
-    GTEST_SKIP() << "finding: zbarimg cannot decode at 203 dpi; runs: " << runs(image, dpi);
-  }
+  const QString zbarred = zbarRead(file);
   EXPECT_EQ(zbarred, expected) << "zbarimg at " << dpi << " dpi; runs: " << runs(image, dpi);
 }
 
@@ -108,6 +89,135 @@ INSTANTIATE_TEST_SUITE_P(Label, ScanTest,
                            for (char& c : name)
                              if (c == ' ') c = '_';
                            return name + "_" + std::to_string(std::get<1>(info.param)) + "dpi";
+                         });
+
+// The dark and light runs along one line of pixels, from its first dark pixel
+// to its last: Get(i) says whether pixel i of the line is dark.
+template <typename Dark>
+std::vector<std::pair<int, bool>> runsAlong(int length, Dark dark, int* start = nullptr) {
+  std::vector<std::pair<int, bool>> result;
+  int i = 0;
+  while (i < length && !dark(i)) ++i;
+  if (start) *start = i;
+  int last = length - 1;
+  while (last >= i && !dark(last)) --last;
+  while (i <= last) {
+    const bool isDark = dark(i);
+    int run = 0;
+    while (i <= last && dark(i) == isDark) ++i, ++run;
+    result.emplace_back(run, isDark);
+  }
+  return result;
+}
+
+// The symbol drawn by the generator alone, at every quarter turn, on images of
+// label printer resolutions: counted along the bars' row, every narrow element
+// is one whole number of pixels, every wide one at least twice it, the symbol
+// spans the object's length, and both readers read it in its turn.
+class ElementRunsTest : public ::testing::TestWithParam<std::tuple<int, int>> {
+ protected:
+  void SetUp() override { requireMetricCompatibleArial(); }
+};
+
+TEST_P(ElementRunsTest, NarrowElementsAreEqualAndWideOnesAtLeastTwiceThem) {
+  const auto [dpi, quarter] = GetParam();
+  const std::string value = "AB-12.5/X+% 9";
+  Barcode generator;
+  generator.setTyp(BarcodeType::Code39);
+  generator.setText(value);
+  generator.setAngle(quarter);
+  Font font;
+  font.height = -11;
+  generator.setFont(font);
+  const double scale = dpi / 96.0;
+  const int length = qRound(generator.getWidth() * scale);
+  const int thickness = qRound(87 * scale);
+  const bool turned = quarter == 90 || quarter == 270;
+  const int margin = qRound(10 * scale);
+  const QRect rect = turned ? QRect(margin, margin, thickness, length) : QRect(margin, margin, length, thickness);
+  QImage image(rect.right() + 1 + margin, rect.bottom() + 1 + margin, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QtCanvas canvas(image);
+    generator.drawBarcode(canvas, rect, true);
+  }
+
+  // Across the bars at a third of the way from their top edge (away from the text band).
+  const int across = quarter == 0 || quarter == 270 ? thickness / 3 : thickness - thickness / 3;
+  int start = 0;
+  std::vector<std::pair<int, bool>> runs =
+      turned ? runsAlong(
+                   image.height(), [&](int y) { return qGray(image.pixel(rect.left() + across, y)) < 128; }, &start)
+             : runsAlong(
+                   image.width(), [&](int x) { return qGray(image.pixel(x, rect.top() + across)) < 128; }, &start);
+  // Read in the symbol's own direction: 90 reads bottom to top, 180 right to left.
+  if (quarter == 90 || quarter == 180) std::reverse(runs.begin(), runs.end());
+
+  const std::string data = generator.makeData();
+  ASSERT_EQ(runs.size(), data.size()) << "one run per element";
+  std::set<int> narrow;
+  std::set<int> wide;
+  int span = 0;
+  for (size_t i = 0; i < data.size(); ++i) {
+    EXPECT_EQ(runs[i].second, data[i] >= '5') << "element " << i;
+    (data[i] == '6' || data[i] == '1' ? wide : narrow).insert(runs[i].first);
+    span += runs[i].first;
+  }
+  ASSERT_EQ(narrow.size(), 1u) << "narrow widths " << ::testing::PrintToString(narrow);
+  EXPECT_GE(*wide.begin(), 2 * *narrow.begin()) << "wide widths " << ::testing::PrintToString(wide);
+  EXPECT_EQ(start, turned ? rect.top() : rect.left());
+  EXPECT_EQ(span, length);
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("symbol.png"));
+  ASSERT_TRUE(image.save(file));
+  EXPECT_EQ(zbarRead(file), QString::fromStdString(value));
+  EXPECT_EQ(zxingRead(file), QString::fromStdString(value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, ElementRunsTest,
+                         ::testing::Combine(::testing::Values(203, 300, 600), ::testing::Values(0, 90, 180, 270)),
+                         [](const auto& info) {
+                           return std::to_string(std::get<0>(info.param)) + "dpi_" +
+                                  std::to_string(std::get<1>(info.param)) + "deg";
+                         });
+
+// Snapping the edges moves neither end of the symbol: its first bar starts on
+// the object's left edge and its last bar ends on the object's right edge, as
+// the stretch of the specified picture placed them (within a pixel).
+class SymbolExtentTest : public ::testing::TestWithParam<std::tuple<const char*, int>> {
+ protected:
+  void SetUp() override { requireMetricCompatibleArial(); }
+};
+
+TEST_P(SymbolExtentTest, SymbolKeepsItsLeftEdgeAndWidth) {
+  const auto [value, dpi] = GetParam();
+  LabelPages label({{QStringLiteral("A-1001"), QStringLiteral("TORNILLO"), QString::fromLatin1(value)}});
+  const QImage image = drawLabel(label, dpi);
+  // The object's device edges, from its sized bounds as page drawing rounds them.
+  const std::unique_ptr<ReportPage> page = label.pages().getPage(0);
+  BarcodeView& view = LabelPages::barCode(*page);
+  ASSERT_TRUE(sizeBarCodeView(view).isEmpty());
+  const double scale = dpi / 96.0;
+  const int left = qRound(view.absLeft() * scale);
+  const int right = qRound((view.absLeft() + view.width()) * scale);
+
+  int start = 0;
+  const int y = qRound((37.7953 + 36) * scale);
+  const auto runs = runsAlong(
+      image.width(), [&](int x) { return qGray(image.pixel(x, y)) < 128; }, &start);
+  int span = 0;
+  for (const auto& run : runs) span += run.first;
+  EXPECT_NEAR(start, left, 1);
+  EXPECT_NEAR(span, right - left, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Label, SymbolExtentTest,
+                         ::testing::Combine(::testing::Values("7501234567890", "A-1001/X+Z"),
+                                            ::testing::Values(203, 300, 600)),
+                         [](const auto& info) {
+                           return std::to_string(std::strlen(std::get<0>(info.param))) + "chars_" +
+                                  std::to_string(std::get<1>(info.param)) + "dpi";
                          });
 
 TEST(ScanPrinterPath, PdfDrawnAsAPrinterDecodes) {
@@ -128,7 +238,7 @@ TEST(ScanPrinterPath, PdfDrawnAsAPrinterDecodes) {
       QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
                                                      QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png}),
       0);
-  EXPECT_EQ(zbar(png + QStringLiteral(".png")), QStringLiteral("7501234567890"));
+  EXPECT_EQ(zbarRead(png + QStringLiteral(".png")), QStringLiteral("7501234567890"));
   EXPECT_EQ(zxingRead(png + QStringLiteral(".png")), QStringLiteral("7501234567890"));
 }
 
