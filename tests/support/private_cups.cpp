@@ -297,12 +297,13 @@ void PrivateCups::runTool(const char* name, const QStringList& arguments) const 
             .toStdString());
 }
 
-void PrivateCups::addQueue(const QString& name, const QString& driver) {
+void PrivateCups::addQueue(const QString& name, const QString& driver, const QStringList& options) {
   auto listener =
       std::make_unique<JobListener>(m_root.filePath(QStringLiteral("jobs/%1-%2.job").arg(name, QStringLiteral("%1"))));
   QStringList arguments{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                         QStringLiteral("socket://127.0.0.1:%1").arg(listener->port())};
   if (!driver.isEmpty()) arguments << QStringLiteral("-m") << driver;
+  for (const QString& option : options) arguments << QStringLiteral("-o") << option;
   runClient(arguments);
   m_listeners[name] = std::move(listener);
 }

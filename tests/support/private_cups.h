@@ -36,8 +36,9 @@ class PrivateCups {
 
   QString server() const;
   // Adds an enabled queue; an empty Driver makes a raw queue, otherwise a
-  // driver URI such as "drv:///sample.drv/zebra.ppd".
-  void addQueue(const QString& name, const QString& driver = {});
+  // driver URI such as "drv:///sample.drv/zebra.ppd". Options are the queue's
+  // defaults, as lpadmin -o takes them ("Resolution=300dpi").
+  void addQueue(const QString& name, const QString& driver = {}, const QStringList& options = {});
   void setDefault(const QString& name);
   // The jobs Name's device has received so far, in order of arrival.
   std::vector<QByteArray> received(const QString& name) const;

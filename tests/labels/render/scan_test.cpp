@@ -4,9 +4,13 @@
 #include "labels/template/barcode_view.h"
 #include "labels/template/page.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_print_service.h"
 #include "tests/labels/render/label_pages.h"
 #include "tests/support/barcode_readers.h"
+#include "tests/support/code39_values.h"
 #include "tests/support/gui_application.h"
+#include "tests/support/private_cups.h"
+#include "tests/support/zpl_graphics.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -219,6 +223,138 @@ INSTANTIATE_TEST_SUITE_P(Label, SymbolExtentTest,
                            return std::to_string(std::strlen(std::get<0>(info.param))) + "chars_" +
                                   std::to_string(std::get<1>(info.param)) + "dpi";
                          });
+
+// What label printers receive. The label driver's queues on the private
+// scheduler, at two resolutions, hand each job to a listener of ours as ZPL.
+PrivateCups& labelPrinters() {
+  static PrivateCups& cups = []() -> PrivateCups& {
+    PrivateCups& shared = sharedPrivateCups();
+    for (const int dpi : {203, 300})
+      shared.addQueue(QStringLiteral("Zebra%1").arg(dpi), QStringLiteral("drv:///sample.drv/zebra.ppd"),
+                      {QStringLiteral("Resolution=%1dpi").arg(dpi)});
+    return shared;
+  }();
+  return cups;
+}
+
+// The values printed through the queues: the first ones hold every sign and
+// the space, the rest are made up.
+std::vector<QString> queueValues() { return code39Values(24); }
+
+// One 100 x 50 mm label per value, printed as one job on Queue, as the print
+// loop prints: into File when one is given, else to the queue.
+void printLabels(const QString& queue, const std::vector<QString>& values, const QString& file = {}) {
+  QtPrintService service;
+  const std::unique_ptr<PrintDevice> device = service.openPrinter(queue);
+  ASSERT_TRUE(device) << queue.toStdString();
+  DeviceMode mode = *device->driverSettings();
+  mode.fields |= DeviceField::PaperSize | DeviceField::PaperWidth | DeviceField::PaperLength;
+  mode.paperSize = PaperCode::User;
+  mode.paperWidth = 1000;
+  mode.paperLength = 500;
+  ASSERT_TRUE(device->applySettings(mode));
+  const DeviceCaps caps = device->deviceCaps();
+  std::vector<LabelItem> items;
+  for (const QString& value : values) items.push_back({QStringLiteral("A-1001"), QStringLiteral("TORNILLO"), value});
+  LabelPages label(items);
+  const double scale = caps.pixelsPerInchX / 96.0;
+  device->startDoc(QStringLiteral("Lumaro Document"), file);
+  for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+    device->startPage();
+    ASSERT_TRUE(device->pageCanvas());
+    drawPage(label.pages(), i, *device->pageCanvas(), scale, scale, -caps.physicalOffsetX, -caps.physicalOffsetY);
+    device->endPage();
+  }
+  device->endDoc();
+}
+
+// Saves Images as PNG files in Dir; their paths.
+QStringList savePages(const std::vector<QImage>& images, const QTemporaryDir& dir) {
+  QStringList files;
+  for (size_t i = 0; i < images.size(); ++i) {
+    files << dir.filePath(QStringLiteral("page-%1.png").arg(i + 1));
+    images[i].save(files.back());
+  }
+  return files;
+}
+
+// The values a reader missed on Pages, with what it read instead.
+std::string misses(const std::vector<QString>& values, const QStringList& read) {
+  std::string missed;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (read.value(static_cast<qsizetype>(i)) != values[i])
+      missed +=
+          "  '" + values[i].toStdString() + "' read as '" + read.value(static_cast<qsizetype>(i)).toStdString() + "'\n";
+  return missed;
+}
+
+void expectAllRead(const std::vector<QString>& values, const QStringList& pages, const std::string& where) {
+  ASSERT_EQ(pages.size(), static_cast<qsizetype>(values.size())) << where;
+  const std::string zbarMissed = misses(values, zbarReadAll(pages));
+  const std::string zxingMissed = misses(values, zxingReadAll(pages));
+  EXPECT_EQ(zbarMissed, "") << "zbarimg on " << where;
+  EXPECT_EQ(zxingMissed, "") << "ZXingReader on " << where;
+}
+
+class LabelPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PrivateCups::available()) GTEST_FAIL() << "cupsd is not installed";
+    requireMetricCompatibleArial();
+    labelPrinters();
+  }
+  QTemporaryDir m_dir;
+};
+
+class LabelQueueTest : public LabelPrinterTest, public ::testing::WithParamInterface<int> {};
+
+// The job's ZPL graphics, decoded back into images, are what the printer burns.
+TEST_P(LabelQueueTest, EveryLabelTheQueueSendsReadsBack) {
+  const QString queue = QStringLiteral("Zebra%1").arg(GetParam());
+  const size_t before = labelPrinters().received(queue).size();
+  const std::vector<QString> values = queueValues();
+  printLabels(queue, values);
+  const std::vector<QByteArray> jobs = labelPrinters().waitForJobs(queue, before + 1);
+  ASSERT_EQ(jobs.size(), before + 1) << labelPrinters().log().toStdString();
+  const std::vector<QImage> graphics = zplGraphics(jobs.back());
+  ASSERT_EQ(graphics.size(), values.size());
+  EXPECT_EQ(graphics[0].width(), 8 * ((qRound(100 / 25.4 * GetParam()) + 7) / 8)) << "whole label width, in bytes";
+  expectAllRead(values, savePages(graphics, m_dir), queue.toStdString() + "'s ZPL");
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelDriver, LabelQueueTest, ::testing::Values(203, 300),
+                         [](const auto& info) { return std::to_string(info.param) + "dpi"; });
+
+class SpoolRasterTest : public LabelPrinterTest, public ::testing::WithParamInterface<const char*> {};
+
+// The spool file a 203 dpi label printer's job carries, rasterised at 203 dpi
+// by the two rasterisers a print system uses.
+TEST_P(SpoolRasterTest, SpoolFileRasterisedAt203DpiReadsBack) {
+  const std::string rasteriser = GetParam();
+  const std::vector<QString> values = queueValues();
+  const QString pdf = m_dir.filePath(QStringLiteral("spool.pdf"));
+  printLabels(QStringLiteral("Zebra203"), values, pdf);
+  const QString prefix = m_dir.filePath(QStringLiteral("raster"));
+  if (rasteriser == "pdftoppm") {
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("203"),
+                                                       QStringLiteral("-gray"), QStringLiteral("-png"), pdf, prefix}),
+        0);
+  } else {
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("gs"),
+                          {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pngmono"),
+                           QStringLiteral("-r203"), QStringLiteral("-o"), prefix + QStringLiteral("-%02d.png"), pdf}),
+        0);
+  }
+  QStringList pages;
+  for (size_t i = 1; i <= values.size(); ++i)
+    pages << QStringLiteral("%1-%2.png").arg(prefix).arg(i, 2, 10, QLatin1Char('0'));
+  expectAllRead(values, pages, rasteriser + " -r 203");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rasterisers, SpoolRasterTest, ::testing::Values("pdftoppm", "gs"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(ScanPrinterPath, PdfDrawnAsAPrinterDecodes) {
   requireMetricCompatibleArial();
