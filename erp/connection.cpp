@@ -45,8 +45,7 @@ Connection::~Connection() {
 void Connection::open() {
   QSqlDatabase db = database();
   if (db.isOpen()) return;
-  if (m_settings.usesSQLite() && m_settings.file.isEmpty())
-    throw DatabaseError(QStringLiteral("No database file is set (Connection/File)"));
+  if (const QString missing = m_settings.missingTargetProblem(); !missing.isEmpty()) throw DatabaseError(missing);
   if (!m_settings.usesSQLite())
     if (const QString problem = m_settings.odbcProblem(); !problem.isEmpty()) throw DatabaseError(problem);
   if (!db.open()) throw DatabaseError(sanitized(clientMessage(db.lastError())));

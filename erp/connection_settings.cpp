@@ -1,6 +1,7 @@
 #include "erp/connection_settings.h"
 
 #include "erp/database_error.h"
+#include "erp/read_only_statement.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,6 +9,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace guias {
 
@@ -48,33 +53,80 @@ void refuseReadablePassword(const QString& path) {
                             .arg(path));
 }
 
-// Reads an INI file the way operators write it: backslashes are literal
-// (host\instance, DOMAIN\user), commas do not make lists, ";" starts a
-// comment, and a value in double quotes is taken whole ("" inside is one ").
-bool readOperatorIni(QIODevice& device, QSettings::SettingsMap& map) {
-  QString section;
+// Every section and key the file may hold, as the program names them.
+const char* const knownSettingNames[] = {
+    "Connection/Driver", "Connection/Server",   "Connection/Port",        "Connection/Database",
+    "Connection/User",   "Connection/Password", "Connection/Workstation", "Connection/Encrypt",
+    "Connection/File",   "Query/Statement",     "Query/Timeout",          "Printer/Name",
+};
+
+// The settings as read: "Section/Key" in the program's spelling, and what the
+// file holds that the program does not know.
+struct IniContents {
+  QSettings::SettingsMap values;
+  QStringList unknown;
+};
+
+// The known section of that name, letter case aside; empty when there is none.
+QString knownSection(const QString& name) {
+  for (const char* setting : knownSettingNames) {
+    const QString section = QString::fromLatin1(setting).section(u'/', 0, 0);
+    if (section.compare(name, Qt::CaseInsensitive) == 0) return section;
+  }
+  return {};
+}
+
+// The known setting Section/Key, letter case aside; empty when there is none.
+QString knownSetting(const QString& section, const QString& key) {
+  const QString wanted = section + u'/' + key;
+  for (const char* setting : knownSettingNames)
+    if (wanted.compare(QLatin1String(setting), Qt::CaseInsensitive) == 0) return QLatin1String(setting);
+  return {};
+}
+
+// Reads an INI file the way operators write it, and as Windows reads INI
+// files: sections and keys without regard to letter case, backslashes literal
+// (host\instance, DOMAIN\user), commas not making lists, ";" starting a
+// comment, and a value in double quotes taken whole ("" inside is one ").
+// A line that is neither is named by its number only: it may hold a secret.
+IniContents readOperatorIni(QIODevice& device) {
+  IniContents ini;
+  QString section;      // as the program spells it; empty when unknown
+  QString fileSection;  // as the file spells it
+  int lineNumber = 0;
   while (!device.atEnd()) {
+    ++lineNumber;
     const QString line = QString::fromUtf8(device.readLine()).trimmed();
     if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
     if (line.startsWith(u'[') && line.endsWith(u']')) {
-      section = line.mid(1, line.size() - 2).trimmed();
+      fileSection = line.mid(1, line.size() - 2).trimmed();
+      section = knownSection(fileSection);
+      if (section.isEmpty()) ini.unknown << u'[' + fileSection + u']';
       continue;
     }
     const int eq = line.indexOf(u'=');
-    if (eq <= 0) continue;
+    if (eq <= 0) {
+      ini.unknown << QStringLiteral("line %1, which is neither [Section] nor Key=value").arg(lineNumber);
+      continue;
+    }
     const QString key = line.left(eq).trimmed();
-    map.insert(section.isEmpty() ? key : section + u'/' + key, iniValue(line.mid(eq + 1).trimmed()));
+    if (!fileSection.isEmpty() && section.isEmpty()) continue;  // its section is named already
+    const QString setting = knownSetting(section, key);
+    if (setting.isEmpty()) {
+      ini.unknown << (fileSection.isEmpty() ? key : section + u'/' + key);
+      continue;
+    }
+    ini.values.insert(setting, iniValue(line.mid(eq + 1).trimmed()));
   }
-  return true;
+  return ini;
 }
 
 // The settings at Path, read through readOperatorIni; nothing when there is no
 // file. A file larger than maxFileBytes is refused unread: no reasonable
 // settings come near it, and a device such as /dev/zero would never end.
 QSettings::SettingsMap readSettingsFile(const QString& path) {
-  QSettings::SettingsMap ini;
   const QFileInfo info(path);
-  if (!info.exists()) return ini;
+  if (!info.exists()) return {};
   QFile file(path);
   if (info.isDir() || !file.open(QIODevice::ReadOnly))
     throw DatabaseError(QStringLiteral("The settings file %1 cannot be read").arg(path));
@@ -84,21 +136,53 @@ QSettings::SettingsMap readSettingsFile(const QString& path) {
         QStringLiteral("The settings file %1 is larger than 1 MB; settings take a few lines").arg(path));
   QBuffer buffer(&text);
   buffer.open(QIODevice::ReadOnly);
-  readOperatorIni(buffer, ini);
-  return ini;
+  const IniContents ini = readOperatorIni(buffer);
+  if (!ini.unknown.isEmpty())
+    throw DatabaseError(QStringLiteral("The settings file %1 holds what this program does not know: %2; "
+                                       "the settings are %3")
+                            .arg(path, ini.unknown.join(QStringLiteral(", ")),
+                                 ConnectionSettings::knownSettings().join(QStringLiteral(", "))));
+  return ini.values;
 }
 
-// The Port setting: a number from 1 to 65535, or the default when it is absent.
-int portSetting(const QSettings::SettingsMap& ini, const QString& path, int fallback) {
-  const auto value = ini.constFind(QStringLiteral("Connection/Port"));
+[[noreturn]] void refuseSetting(const QString& setting, const QString& path, const QString& rule) {
+  throw DatabaseError(QStringLiteral("The setting %1 in the settings file %2 %3").arg(setting, path, rule));
+}
+
+// A whole-number setting from Low to High, or Fallback when it is absent.
+int numberSetting(const QSettings::SettingsMap& ini, const QString& setting, const QString& path, int fallback, int low,
+                  int high, const QString& unit = {}) {
+  const auto value = ini.constFind(setting);
   if (value == ini.constEnd()) return fallback;
   bool isNumber = false;
-  const int port = value->toString().toInt(&isNumber);
-  if (!isNumber || port < 1 || port > 65535)
-    throw DatabaseError(QStringLiteral("The setting Connection/Port in the settings file %1 must be a number "
-                                       "from 1 to 65535, not \"%2\"")
-                            .arg(path, value->toString()));
-  return port;
+  const int number = value->toString().toInt(&isNumber);
+  if (!isNumber || number < low || number > high)
+    refuseSetting(setting, path,
+                  QStringLiteral("must be a number %1from %2 to %3, not \"%4\"")
+                      .arg(unit.isEmpty() ? QString() : QStringLiteral("of %1 ").arg(unit))
+                      .arg(low)
+                      .arg(high)
+                      .arg(value->toString()));
+  return number;
+}
+
+// Encrypt: off, request or require, letter case aside.
+QString encryptSetting(const QSettings::SettingsMap& ini, const QString& path, const QString& fallback) {
+  const auto value = ini.constFind(QStringLiteral("Connection/Encrypt"));
+  if (value == ini.constEnd()) return fallback;
+  const QString mode = value->toString().toLower();
+  if (mode != QLatin1String("off") && mode != QLatin1String("request") && mode != QLatin1String("require"))
+    refuseSetting(QStringLiteral("Connection/Encrypt"), path,
+                  QStringLiteral("must be off, request or require, not \"%1\"").arg(value->toString()));
+  return mode;
+}
+
+// A process that holds a password writes no core dump and cannot be attached
+// to by another process of the same user.
+void keepOutOfCoreDumps() {
+#ifdef __linux__
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
 }
 
 // unixODBC ends a braced value at the first "}" that is not doubled; FreeTDS
@@ -172,8 +256,15 @@ QString ConnectionSettings::defaultPath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/guias/guias.ini");
 }
 
+QStringList ConnectionSettings::knownSettings() {
+  QStringList names;
+  for (const char* setting : knownSettingNames) names << QLatin1String(setting);
+  return names;
+}
+
 ConnectionSettings ConnectionSettings::load(const QString& path) {
   ConnectionSettings s;
+  s.path = path;
   // Read afresh on every call: QSettings keeps the files it has read and can
   // miss a change of the same size made within its timestamps' precision.
   const QSettings::SettingsMap ini = readSettingsFile(path);
@@ -182,16 +273,22 @@ ConnectionSettings ConnectionSettings::load(const QString& path) {
   };
   s.driver = text("Connection/Driver", s.driver);
   s.server = text("Connection/Server", s.server);
-  s.port = portSetting(ini, path, s.port);
+  s.port = numberSetting(ini, QStringLiteral("Connection/Port"), path, s.port, 1, 65535);
   s.database = text("Connection/Database", s.database);
   s.user = text("Connection/User", s.user);
   s.password = text("Connection/Password", s.password);
   s.workstation = text("Connection/Workstation", s.workstation);
-  s.encrypt = text("Connection/Encrypt", s.encrypt);
+  s.encrypt = encryptSetting(ini, path, s.encrypt);
   s.file = text("Connection/File", s.file);
   s.statement = text("Query/Statement", s.statement);
+  if (const QString problem = readOnlyStatementProblem(s.statement); !problem.isEmpty())
+    refuseSetting(QStringLiteral("Query/Statement"), path, problem);
+  s.queryTimeoutSeconds = numberSetting(ini, QStringLiteral("Query/Timeout"), path, s.queryTimeoutSeconds, 2,
+                                        maxQueryTimeoutSeconds, QStringLiteral("seconds"));
+  s.printerName = text("Printer/Name", s.printerName);
   if (!s.password.isEmpty()) refuseReadablePassword(path);
   if (qEnvironmentVariableIsSet("GUIAS_PASSWORD")) s.password = qEnvironmentVariable("GUIAS_PASSWORD");
+  if (!s.password.isEmpty()) keepOutOfCoreDumps();
   return s;
 }
 
@@ -220,7 +317,9 @@ QString ConnectionSettings::odbcConnectionString() const {
   append(pairs, QStringLiteral("TDS_Version"), QStringLiteral("7.4"));
   append(pairs, QStringLiteral("Encryption"), encrypt);
   append(pairs, QStringLiteral("PacketSize"), QString::number(packetSize));
-  append(pairs, QStringLiteral("Timeout"), QString::number(queryTimeoutSeconds));
+  // FreeTDS waits this long for the server's reply, then asks the server to
+  // cancel and waits as long again for it to confirm: half the limit each.
+  append(pairs, QStringLiteral("Timeout"), QString::number(queryTimeoutSeconds / 2));
   // The closing ";" keeps the last value whole: Qt's ODBC driver counts the
   // terminating NUL into the length it hands over.
   return pairs.join(u';') + u';';
@@ -253,6 +352,26 @@ QString ConnectionSettings::odbcProblem() const {
           .arg(QLatin1String(v.setting));
   }
   return {};
+}
+
+QString ConnectionSettings::missingTargetProblem() const {
+  const QString where = path.isEmpty() ? defaultPath() : path;
+  const QString file = QFileInfo::exists(where)
+                           ? QStringLiteral("the settings file %1").arg(where)
+                           : QStringLiteral("the settings file %1, which does not exist").arg(where);
+  if (usesSQLite() && this->file.isEmpty())
+    return QStringLiteral("No database file is set: write it in Connection/File in %1").arg(file);
+  if (!usesSQLite() && server.isEmpty() && this->file.isEmpty())
+    return QStringLiteral("No server is set: write the SQL Server's name in Connection/Server in %1").arg(file);
+  return {};
+}
+
+QString ConnectionSettings::unknownPrinterText() const {
+  return QStringLiteral(
+             "The setting Printer/Name in the settings file %1 names \"%2\", which is not a printer "
+             "here; guias-print --list-printers lists the printers, and an empty Name prints to the "
+             "default printer")
+      .arg(path.isEmpty() ? defaultPath() : path, printerName);
 }
 
 QString ConnectionSettings::odbcConnectOptions() const {

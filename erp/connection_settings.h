@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace guias {
@@ -21,19 +22,30 @@ struct ConnectionSettings {
   QString encrypt = QStringLiteral("request");  // off | request | require
   QString file;                                 // the database file, for file-based drivers
   QString statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
+  // The longest wait for the item query's reply, cancelling it included.
+  int queryTimeoutSeconds = defaultQueryTimeoutSeconds;
+  QString printerName;  // empty: the default printer
+  QString path;         // the settings file these came from, or where it was looked for
 
   static constexpr int loginTimeoutSeconds = 15;
-  static constexpr int queryTimeoutSeconds = 30;
+  static constexpr int defaultQueryTimeoutSeconds = 30;
+  static constexpr int maxQueryTimeoutSeconds = 3600;
   static constexpr int packetSize = 4096;
   // A settings file larger than this is refused.
   static constexpr qint64 maxFileBytes = 1024 * 1024;
 
   // GUIAS_CONFIG when set, else guias/guias.ini in the user's configuration folder.
   static QString defaultPath();
+  // Every setting a file may hold, as "Section/Key".
+  static QStringList knownSettings();
   // Reads Path; GUIAS_PASSWORD, when set, stands in for the file's Password.
-  // Throws DatabaseError, naming the file, when it cannot be read, is larger than
-  // maxFileBytes, holds a Port that is not a number from 1 to 65535, or holds a
-  // Password that group or others can read.
+  // Sections and keys are read without regard to letter case. Throws
+  // DatabaseError, naming the file, when it cannot be read, is larger than
+  // maxFileBytes, holds a section, key or line this program does not know, a
+  // setting with a value it cannot take (Port, Encrypt, Query/Timeout), a
+  // statement that is not one query that only reads, or a Password that group
+  // or others can read. Once a password is loaded the process makes no core
+  // dump, which would hold it.
   static ConnectionSettings load(const QString& path);
   // The defaults, reading the SQLite database file File instead of a server.
   static ConnectionSettings sqLiteFile(const QString& file);
@@ -44,8 +56,13 @@ struct ConnectionSettings {
   // Why these settings cannot reach the ODBC driver unchanged, naming the setting but never
   // its value; empty when they can. Connect only when it is empty.
   QString odbcProblem() const;
+  // Why these settings name nothing to connect to (no server, no database file),
+  // naming the setting and the settings file; empty when they do.
+  QString missingTargetProblem() const;
   // The connect options Qt's ODBC driver applies before connecting.
   QString odbcConnectOptions() const;
+  // What to say when Printer/Name names no printer of the print service.
+  QString unknownPrinterText() const;
 };
 
 // Reads "key=value;key={va;lue}" pairs written with that rule, in order;

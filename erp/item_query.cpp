@@ -2,11 +2,13 @@
 
 #include "erp/connection.h"
 #include "erp/database_error.h"
+#include "erp/read_only_statement.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace guias {
 
@@ -19,6 +21,11 @@ std::vector<FieldDef> fieldsOf(const QSqlRecord& record) {
     fields.push_back({f.name(), static_cast<QMetaType::Type>(f.metaType().id()), f.length()});
   }
   return fields;
+}
+
+QString clientMessage(const QSqlError& e) {
+  const QString text = e.databaseText().trimmed().isEmpty() ? e.driverText() : e.databaseText();
+  return text.trimmed();
 }
 
 }  // namespace
@@ -36,14 +43,34 @@ void ItemQuery::open() {
   showFromTop();
 }
 
+// The statement runs in a transaction that is always rolled back, so that
+// nothing it might do is ever committed: the statement check keeps out what
+// writes, and this catches whatever a server's dialect lets past it.
 void ItemQuery::load() {
+  if (const QString problem = readOnlyStatementProblem(m_statement); !problem.isEmpty())
+    fail(QStringLiteral("The statement ") + problem);
+  QSqlDatabase db = m_connection.database();
+  if (!db.transaction())
+    throw DatabaseError(m_connection.sanitized(
+        QStringLiteral("The item query cannot be run in a transaction that is rolled back afterwards: ") +
+        clientMessage(db.lastError())));
+  RowStore store;
+  try {
+    store = readRows();
+  } catch (...) {
+    db.rollback();
+    throw;
+  }
+  if (!db.rollback())
+    throw DatabaseError(m_connection.sanitized(QStringLiteral("The item query's transaction cannot be rolled back: ") +
+                                               clientMessage(db.lastError())));
+  m_store = std::move(store);
+}
+
+RowStore ItemQuery::readRows() {
   QSqlQuery query(m_connection.database());
   query.setForwardOnly(true);
-  const auto clientError = [&] {
-    const QSqlError e = query.lastError();
-    const QString text = e.databaseText().trimmed().isEmpty() ? e.driverText() : e.databaseText();
-    return DatabaseError(m_connection.sanitized(text.trimmed()));
-  };
+  const auto clientError = [&] { return DatabaseError(m_connection.sanitized(clientMessage(query.lastError()))); };
   if (!query.exec(m_statement)) throw clientError();
   RowStore store;
   store.setFields(fieldsOf(query.record()));
@@ -52,7 +79,7 @@ void ItemQuery::load() {
     store.endRow();
   }
   if (query.lastError().isValid()) throw clientError();
-  m_store = std::move(store);
+  return store;
 }
 
 std::size_t ItemQuery::visibleCount() const {
@@ -64,9 +91,9 @@ int ItemQuery::rowOf(int visibleRow) const { return m_restriction ? m_visible[vi
 
 std::optional<int> ItemQuery::visibleIndexOf(int row) const {
   if (!m_restriction) return row;
-  for (std::size_t i = 0; i < m_visible.size(); ++i)
-    if (m_visible[i] == row) return static_cast<int>(i);
-  return std::nullopt;
+  const auto found = std::lower_bound(m_visible.begin(), m_visible.end(), row);  // in query order
+  if (found == m_visible.end() || *found != row) return std::nullopt;
+  return static_cast<int>(found - m_visible.begin());
 }
 
 QVariant ItemQuery::visibleValue(int visibleRow, int column) const { return m_store.value(rowOf(visibleRow), column); }
@@ -108,7 +135,9 @@ bool ItemQuery::locate(const QString& fieldName, const QString& text, LocateOpti
   try {
     const int column = findField(fieldName);
     if (column < 0) return false;
-    if (!m_lookup || m_lookup->column() != column) m_lookup = std::make_unique<LookupIndex>(m_store, column);
+    if (!m_lookup || m_lookup->column() != column)
+      m_lookup = m_codeIndex && m_codeIndex->column() == column ? m_codeIndex
+                                                                : std::make_shared<const LookupIndex>(m_store, column);
     const QString key = LookupIndex::keyOf(text);
     const bool partial = options.testFlag(LocateOption::PartialKey) && !key.isEmpty();
     const std::optional<int> row = m_lookup->findFirst(key, partial);
@@ -133,11 +162,14 @@ void ItemQuery::restrict(std::optional<QString> itemCode) {
   m_lookup.reset();
   if (m_restriction) {
     const int column = findField(QStringLiteral("ItemCode"));
-    for (int row = 0; column >= 0 && row < m_store.rowCount(); ++row)
-      if (!m_store.isNull(row, column) && LookupIndex::sameKey(m_store.text(row, column), *m_restriction))
-        m_visible.push_back(row);
+    if (column >= 0) m_visible = codeIndex(column).findAll(LookupIndex::keyOf(*m_restriction));
   }
   showFromTop();
+}
+
+const LookupIndex& ItemQuery::codeIndex(int column) {
+  if (!m_codeIndex) m_codeIndex = std::make_shared<const LookupIndex>(m_store, column);
+  return *m_codeIndex;
 }
 
 void ItemQuery::restrictToItemCode(const QString& itemCode) {

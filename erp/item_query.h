@@ -66,6 +66,8 @@ class ItemQuery : public QObject, public RowSource {
 
  private:
   void load();
+  RowStore readRows();
+  const LookupIndex& codeIndex(int column);
   [[noreturn]] void fail(const QString& message) const;
   std::size_t visibleCount() const;
   int rowOf(int visibleRow) const;
@@ -83,7 +85,10 @@ class ItemQuery : public QObject, public RowSource {
   std::vector<int> m_visible;  // row numbers while restricted
   int m_current = -1;
   bool m_eof = true;
-  std::unique_ptr<LookupIndex> m_lookup;
+  std::shared_ptr<const LookupIndex> m_lookup;
+  // The rows by ItemCode for the restriction: built at its first use and kept,
+  // since the rows never change once open; Locate by ItemCode shares it.
+  std::shared_ptr<const LookupIndex> m_codeIndex;
 };
 
 }  // namespace guias

@@ -98,4 +98,14 @@ std::optional<int> LookupIndex::findFirst(QStringView key, bool partial) const {
   return static_cast<int>(*found);
 }
 
+std::vector<int> LookupIndex::findAll(QStringView key) const {
+  const auto begin = m_order.begin() + m_firstNonNull;
+  const auto first = std::lower_bound(begin, m_order.end(), key,
+                                      [&](std::uint32_t row, QStringView k) { return keyAt(row).compare(k) < 0; });
+  const auto last = std::upper_bound(first, m_order.end(), key,
+                                     [&](QStringView k, std::uint32_t row) { return k.compare(keyAt(row)) < 0; });
+  // Equal keys keep the query's order.
+  return std::vector<int>(first, last);
+}
+
 }  // namespace guias

@@ -29,6 +29,8 @@ class LookupIndex {
   // The row (in query order) with the smallest value whose key begins with
   // Key (a keyOf result), or equals it when Partial is false. Null values match nothing.
   std::optional<int> findFirst(QStringView key, bool partial) const;
+  // Every row whose key equals Key (a keyOf result), in query order.
+  std::vector<int> findAll(QStringView key) const;
 
  private:
   void appendKeys();

@@ -1,10 +1,16 @@
 #include "erp/connection_settings.h"
+#include "erp/connection.h"
 #include "erp/database_error.h"
+#include "erp/item_query.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace guias {
 
@@ -85,6 +91,9 @@ TEST(ConnectionSettings, MissingFileMeansEveryDefault) {
   EXPECT_EQ(s.port, 1433);
   EXPECT_TRUE(s.server.isEmpty());
   EXPECT_EQ(s.statement, QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode"));
+  EXPECT_EQ(s.queryTimeoutSeconds, 30);
+  EXPECT_TRUE(s.odbcConnectionString().contains(QStringLiteral(";Timeout=15;"))) << "half to wait, half to cancel";
+  EXPECT_TRUE(s.printerName.isEmpty());
 }
 
 TEST(ConnectionSettings, ReadsQuotedValuesWithSeparatorsWhole) {
@@ -100,15 +109,33 @@ TEST(ConnectionSettings, ReadsQuotedValuesWithSeparatorsWhole) {
 }
 
 TEST(ConnectionSettings, APasswordReadableByOthersIsRefusedWithoutShowingIt) {
-  IniFile ini("[Connection]\nPassword=hunter2\n", worldReadable);
-  try {
-    ConnectionSettings::load(ini.path());
-    FAIL() << "a world-readable password file must be refused";
-  } catch (const DatabaseError& e) {
-    EXPECT_TRUE(e.message().contains(ini.path()));
-    EXPECT_TRUE(e.message().contains(QStringLiteral("0600")));
-    EXPECT_FALSE(e.message().contains(QStringLiteral("hunter2")));
+  for (const QByteArray& text :
+       {QByteArray("[Connection]\nPassword=hunter2\n"), QByteArray("[connection]\npassword=hunter2\n")}) {
+    IniFile ini(text, worldReadable);
+    try {
+      ConnectionSettings::load(ini.path());
+      ADD_FAILURE() << "a world-readable password file must be refused: " << text.constData();
+    } catch (const DatabaseError& e) {
+      EXPECT_TRUE(e.message().contains(ini.path()));
+      EXPECT_TRUE(e.message().contains(QStringLiteral("0600")));
+      EXPECT_FALSE(e.message().contains(QStringLiteral("hunter2")));
+    }
   }
+}
+
+TEST(ConnectionSettings, SectionsAndKeysAreReadWithoutRegardToLetterCase) {
+  IniFile ini(
+      "[connection]\nserver=sap01\nPORT=1434\nencrypt=REQUIRE\n[QUERY]\nstatement=SELECT ItemCode FROM OITM\n"
+      "timeout=12\n[printer]\nNAME=Zebra ZD421\n",
+      ownerOnly);
+  const ConnectionSettings s = ConnectionSettings::load(ini.path());
+  EXPECT_EQ(s.server, QStringLiteral("sap01"));
+  EXPECT_EQ(s.port, 1434);
+  EXPECT_EQ(s.encrypt, QStringLiteral("require"));
+  EXPECT_EQ(s.statement, QStringLiteral("SELECT ItemCode FROM OITM"));
+  EXPECT_EQ(s.queryTimeoutSeconds, 12);
+  EXPECT_EQ(s.printerName, QStringLiteral("Zebra ZD421"));
+  EXPECT_EQ(s.path, ini.path());
 }
 
 TEST(ConnectionSettings, PermissionsMatterOnlyWhenTheFileHoldsAPassword) {
@@ -136,13 +163,129 @@ QString loadError(const QString& path) {
   }
 }
 
+TEST(ConnectionSettings, WhatTheProgramDoesNotKnowIsNamedAndNothingIsLoaded) {
+  const struct {
+    QByteArray text;
+    QString named;
+  } cases[] = {
+      {"[Connection]\nServer=sap01\nSevrer=sap02\n", "Connection/Sevrer"},
+      {"[Conexion]\nServer=sap01\n", "[Conexion]"},
+      {"Server=sap01\n", "holds what this program does not know: Server;"},
+      {"[Connection]\nServer=sap01\n[Query]\nTimeOut=5\nStatment=SELECT 1\n", "Query/Statment"},
+      {"[Connection]\nServer sap01 hunter2\n", "line 2, which is neither [Section] nor Key=value"},
+  };
+  for (const auto& testCase : cases) {
+    IniFile ini(testCase.text, ownerOnly);
+    const QString message = loadError(ini.path());
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("The settings file %1 holds what this program does not know: ").arg(ini.path())))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(testCase.named)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("the settings are Connection/Driver, Connection/Server")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("hunter2"))) << "a line is named by its number, not its text";
+  }
+}
+
+TEST(ConnectionSettings, AValueASettingCannotTakeNamesTheSetting) {
+  const struct {
+    QByteArray text;
+    QString says;  // %1: the file
+  } cases[] = {
+      {"[Connection]\nEncrypt=garbage\n",
+       "The setting Connection/Encrypt in the settings file %1 must be off, request or require, not \"garbage\""},
+      {"[Query]\nTimeout=1\n",
+       "The setting Query/Timeout in the settings file %1 must be a number of seconds from 2 to 3600, not \"1\""},
+      {"[Query]\nTimeout=3601\n", "The setting Query/Timeout in the settings file %1 must be a number of seconds"},
+      {"[Query]\nTimeout=30s\n", "The setting Query/Timeout in the settings file %1 must be a number of seconds"},
+      {"[Query]\nStatement=DELETE FROM OITM\n",
+       "The setting Query/Statement in the settings file %1 must be one query that reads, beginning with SELECT or "
+       "WITH, not \"DELETE\""},
+  };
+  for (const auto& testCase : cases) {
+    IniFile ini(testCase.text, ownerOnly);
+    const QString message = loadError(ini.path());
+    EXPECT_TRUE(message.startsWith(testCase.says.arg(ini.path()))) << message.toStdString();
+  }
+}
+
+// Start-up connects, then the item query connects once more: both attempts
+// say what is missing and where the settings file is expected.
+TEST(ConnectionSettings, NothingToConnectToSaysWhichSettingAndWhereTheFileIs) {
+  QTemporaryDir dir;
+  const QString absent = dir.filePath(QStringLiteral("absent.ini"));
+  IniFile noServer("[Connection]\nUser=sa\n", ownerOnly);
+  IniFile noFile("[Connection]\nDriver=SQLite\n", ownerOnly);
+  const struct {
+    QString path;
+    QString says;
+  } cases[] = {
+      {absent, QStringLiteral("No server is set: write the SQL Server's name in Connection/Server in the settings "
+                              "file %1, which does not exist")
+                   .arg(absent)},
+      {noServer.path(), QStringLiteral("No server is set: write the SQL Server's name in Connection/Server in the "
+                                       "settings file %1")
+                            .arg(noServer.path())},
+      {noFile.path(), QStringLiteral("No database file is set: write it in Connection/File in the settings file %1")
+                          .arg(noFile.path())},
+  };
+  for (const auto& testCase : cases) {
+    Connection connection(ConnectionSettings::load(testCase.path));
+    ItemQuery query(connection, connection.settings().statement);
+    QStringList errors;
+    for (const std::function<void()>& step :
+         {std::function<void()>([&] { connection.open(); }), std::function<void()>([&] { query.open(); })}) {
+      try {
+        step();
+      } catch (const DatabaseError& e) {
+        errors << e.message();
+      }
+    }
+    EXPECT_EQ(errors, QStringList(2, testCase.says));
+  }
+}
+
+// The process that loads a password stops being dumpable: no core file, and no
+// other process of the user may attach to it. Each load runs in a child.
+TEST(ConnectionSettings, LoadingAPasswordTurnsCoreDumpsOff) {
+  const int before = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+  const struct {
+    const char* name;
+    QByteArray text;
+    const char* environmentPassword;
+    int dumpable;
+  } cases[] = {
+      {"no password", "[Connection]\nServer=sap01\n", nullptr, before},
+      {"a password in the file", "[Connection]\nPassword=hunter2\n", nullptr, 0},
+      {"a password in GUIAS_PASSWORD", "[Connection]\nServer=sap01\n", "hunter2", 0},
+  };
+  for (const auto& testCase : cases) {
+    IniFile ini(testCase.text, ownerOnly);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (testCase.environmentPassword) ::setenv("GUIAS_PASSWORD", testCase.environmentPassword, 1);
+      try {
+        ConnectionSettings::load(ini.path());
+      } catch (...) {
+        ::_exit(100);
+      }
+      ::_exit(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), testCase.dumpable) << testCase.name;
+  }
+}
+
 TEST(ConnectionSettings, PortIsANumberFrom1To65535) {
   for (const auto& [text, port] :
        std::vector<std::pair<QByteArray, int>>{{"1", 1}, {"65535", 65535}, {" 1434 ", 1434}}) {
     IniFile ini("[Connection]\nPort=" + text + "\n", ownerOnly);
     EXPECT_EQ(ConnectionSettings::load(ini.path()).port, port) << text.constData();
   }
-  for (const QByteArray& text : {"0", "65536", "99999", "-1", "abc", "14 33", "1433.0", ""}) {
+  for (const QByteArray text : {"0", "65536", "99999", "-1", "abc", "14 33", "1433.0", ""}) {
     IniFile ini("[Connection]\nPort=" + text + "\n", ownerOnly);
     EXPECT_EQ(loadError(ini.path()), QStringLiteral("The setting Connection/Port in the settings file %1 must be a "
                                                     "number from 1 to 65535, not \"%2\"")

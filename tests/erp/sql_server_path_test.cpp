@@ -39,6 +39,7 @@ struct IniValues {
   QString workstation = QStringLiteral("ALMACEN-PC3");
   QString encrypt = QStringLiteral("request");
   QString statement = itemStatement;
+  int queryTimeout = 0;  // seconds; 0: not written, the default stands
 };
 
 // Quoted, so that ";" and the rest stay part of the value.
@@ -53,7 +54,8 @@ QString writeSettings(const QTemporaryDir& dir, quint16 port, const IniValues& v
   ini.write("[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(port) +
             "\nEncrypt=" + quoted(v.encrypt) + "\nDatabase=" + quoted(v.database) + "\nUser=" + quoted(v.user) +
             "\nPassword=" + quoted(v.password) + "\nWorkstation=" + quoted(v.workstation) +
-            "\n[Query]\nStatement=" + quoted(v.statement) + "\n");
+            "\n[Query]\nStatement=" + quoted(v.statement) + "\n" +
+            (v.queryTimeout ? "Timeout=" + QByteArray::number(v.queryTimeout) + "\n" : QByteArray()));
   ini.close();
   ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   return path;
@@ -214,13 +216,13 @@ TEST_F(SqlServerPath, BadStatementShowsTheServersErrorAndLeavesTheDatasetClosed)
   TdsServer server(TdsServer::Options{});
   ASSERT_TRUE(server.started());
   IniValues values;
-  values.statement = QStringLiteral("SELEC ItemCode FROM OITM");
+  values.statement = QStringLiteral("SELECT ItemCode FROM");
 
   StartUp startUp(writeSettings(m_dir, server.port(), values));
   const QStringList errors = startUp.run();
 
   ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
-  EXPECT_TRUE(errors[0].contains(QStringLiteral("Incorrect syntax near 'SELEC'."))) << errors[0].toStdString();
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("Incorrect syntax near 'SELECT'."))) << errors[0].toStdString();
   EXPECT_TRUE(startUp.connection.connected());
   EXPECT_FALSE(startUp.query.active());
   EXPECT_TRUE(server.batches().contains(values.statement));
@@ -381,9 +383,84 @@ TEST_F(SqlServerPath, SilentServerMakesOpenGiveUpAfterTheLoginLimit) {
   }
   const qint64 seconds = clock.elapsed() / 1000;
   EXPECT_GE(seconds, ConnectionSettings::loginTimeoutSeconds - 1) << "gave up before the login limit";
-  EXPECT_LT(seconds, ConnectionSettings::queryTimeoutSeconds) << "waited past the login limit";
+  EXPECT_LT(seconds, 2 * ConnectionSettings::loginTimeoutSeconds) << "waited past the login limit";
   EXPECT_FALSE(startUp.connection.connected());
   EXPECT_FALSE(startUp.query.active());
+}
+
+// The item query runs in a transaction that is rolled back: were anything
+// in it to write (DDL included), SQL Server would undo it.
+TEST_F(SqlServerPath, TheItemQueryRunsInATransactionThatIsRolledBackNeverCommitted) {
+  TdsServer::Options options;
+  options.rows = {{"A-1", QStringLiteral("Uno"), "1"}};
+  TdsServer server(options);
+  ASSERT_TRUE(server.started());
+
+  StartUp startUp(writeSettings(m_dir, server.port(), {}));
+  EXPECT_EQ(startUp.run(), QStringList());
+  EXPECT_EQ(startUp.query.recordCount(), 1);
+
+  qint64 descriptor = 0;
+  for (const QJsonObject& batch : server.events(QStringLiteral("batch")))
+    if (batch.value("sql").toString() == itemStatement) descriptor = batch.value("descriptor").toInteger();
+  ASSERT_NE(descriptor, 0) << "the statement ran outside a transaction";
+  bool rolledBack = false;
+  for (const QJsonObject& request : server.events(QStringLiteral("transaction"))) {
+    EXPECT_NE(request.value("request").toString(), QStringLiteral("commit"));
+    rolledBack |= request.value("request").toString() == QStringLiteral("rollback") &&
+                  request.value("descriptor").toInteger() == descriptor;
+  }
+  EXPECT_TRUE(rolledBack) << "the statement's transaction was not rolled back";
+}
+
+TEST_F(SqlServerPath, AStatementThatCouldWriteNeverReachesTheServer) {
+  TdsServer server(TdsServer::Options{});
+  ASSERT_TRUE(server.started());
+  const QString statements[] = {
+      QStringLiteral("DELETE FROM OITM"),
+      QStringLiteral("DROP TABLE OITM"),
+      QStringLiteral("SELECT ItemCode FROM OITM; DELETE FROM OITM"),
+      QStringLiteral("SELECT ItemCode FROM OITM\nDELETE FROM OITM"),
+      QStringLiteral("SELECT ItemCode FROM OITM /* /* */ ' */ DELETE FROM OITM --'"),
+  };
+  StartUp startUp(writeSettings(m_dir, server.port(), {}));
+  startUp.connection.open();
+  for (const QString& statement : statements) {
+    ItemQuery query(startUp.connection, statement);
+    try {
+      query.open();
+      ADD_FAILURE() << "ran " << statement.toStdString();
+    } catch (const DatabaseError& e) {
+      EXPECT_TRUE(e.message().startsWith(QStringLiteral("QueryGuias: The statement "))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(query.active());
+  }
+  for (const QString& batch : server.batches())
+    EXPECT_FALSE(batch.contains(QStringLiteral("OITM"))) << batch.toStdString();
+}
+
+// The query limit, shortened by its setting: a server that logs in, then
+// answers neither the query nor the request to cancel it, is given up on
+// when the limit is reached, not later.
+TEST_F(SqlServerPath, AQueryNeverAnsweredIsGivenUpAtTheQueryLimit) {
+  TdsServer::Options options;
+  options.mode = TdsServer::Mode::HoldQuery;
+  TdsServer server(options);
+  ASSERT_TRUE(server.started());
+  IniValues values;
+  values.queryTimeout = 4;
+
+  StartUp startUp(writeSettings(m_dir, server.port(), values));
+  startUp.connection.open();
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_THROW(startUp.query.open(), DatabaseError);
+  const qint64 ms = clock.elapsed();
+  EXPECT_GE(ms, (values.queryTimeout - 1) * 1000) << "gave up before the query limit";
+  EXPECT_LT(ms, (values.queryTimeout + 1) * 1000) << "waited past the query limit";
+  EXPECT_FALSE(startUp.query.active());
+  EXPECT_TRUE(server.batches().contains(itemStatement));
+  EXPECT_EQ(server.events(QStringLiteral("attention")).size(), 1u) << "the query was not cancelled";
 }
 
 }  // namespace

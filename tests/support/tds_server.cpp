@@ -27,6 +27,8 @@ QString modeName(TdsServer::Mode mode) {
   switch (mode) {
     case TdsServer::Mode::Silent:
       return QStringLiteral("silent");
+    case TdsServer::Mode::HoldQuery:
+      return QStringLiteral("hold-query");
     case TdsServer::Mode::CloseMidRows:
       return QStringLiteral("close-mid-rows");
     case TdsServer::Mode::Normal:

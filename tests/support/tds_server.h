@@ -14,7 +14,9 @@ namespace guias {
 // and runs the item query against rows the test chooses.
 class TdsServer {
  public:
-  enum class Mode { Normal, Silent, CloseMidRows };
+  // Silent: accepts connections and never answers. HoldQuery: logs in, then
+  // never answers the item query nor the client's attention to cancel it.
+  enum class Mode { Normal, Silent, HoldQuery, CloseMidRows };
   struct Options {
     QString user = QStringLiteral("guias");
     QString password = QStringLiteral("Clave-Secreta-17");
@@ -35,7 +37,9 @@ class TdsServer {
   // What the server received, in order, one object per event of a kind:
   // "prelogin" (encryption: 0 off, 1 on, 2 not supported), "login" (user,
   // database, app, hostname, server, language, packet_size, tds_version,
-  // password_ok, accepted; never the password), "batch" (sql).
+  // password_ok, accepted; never the password), "batch" (sql, descriptor:
+  // the transaction it ran in, 0 for none), "transaction" (request: begin,
+  // commit or rollback; descriptor; begin_new), "attention".
   std::vector<QJsonObject> events(const QString& kind) const;
   std::vector<QJsonObject> logins() const { return events(QStringLiteral("login")); }
   QStringList batches() const;

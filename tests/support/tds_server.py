@@ -6,10 +6,12 @@ It answers the pre-login without encryption, accepts one login (any other
 gets SQL Server's login-failed error 18456), answers the one statement it
 knows with nvarchar columns read from a JSON file, and any other statement
 with an error token. Fault modes make it go silent after accepting a
-connection, or drop the connection in the middle of the rows.
+connection, hold the query's reply (and the answer to the client's cancel)
+for ever, or drop the connection in the middle of the rows. Transaction
+requests (begin, commit, rollback) are answered and recorded.
 
 On start it prints the port it listens on. With --record it appends one JSON
-object per event (login, batch) to a file, so a test can see what the client
+object per event (login, batch, transaction, attention) to a file, so a test can see what the client
 sent; the password itself is never recorded, only whether it matched.
 
 Rows file: {"columns": ["ItemCode", {"name": "ItemName", "length": 100}],
@@ -33,6 +35,7 @@ import threading
 
 # Packet types
 PT_BATCH, PT_RPC, PT_REPLY, PT_ATTENTION, PT_LOGIN7, PT_PRELOGIN = 0x01, 0x03, 0x04, 0x06, 0x10, 0x12
+PT_TRANSACTION = 0x0E
 STATUS_EOM = 0x01
 
 # Tokens
@@ -190,6 +193,7 @@ class TServerState:
         self.args = args
         self.table = TTable.load(args.rows) if args.rows else TTable([("ItemCode", 50)], [])
         self.lock = threading.Lock()
+        self.transactions = 0
 
     def record(self, event):
         if not self.args.record:
@@ -206,6 +210,7 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         self.state = self.server.state
         self.packet_size = 4096
         self.packet_id = 1
+        self.transaction_id = 0
         self.request.settimeout(self.state.args.lifetime)
 
     # -- packets ---------------------------------------------------------
@@ -264,8 +269,12 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
             elif kind in (PT_BATCH, PT_RPC):
                 if not self.batch(kind, payload):
                     return
+            elif kind == PT_TRANSACTION:
+                self.transaction(payload)
             elif kind == PT_ATTENTION:
-                self.send_message(done(DONE_ATTN))
+                self.state.record({"event": "attention"})
+                if self.state.args.mode != "hold-query":
+                    self.send_message(done(DONE_ATTN))
             else:
                 self.send_message(error_token(4002, 1, 16, "The incoming tabular data stream (TDS) "
                                               "protocol stream is incorrect.") + done(DONE_ERROR))
@@ -294,6 +303,47 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         self.send_message(reply + done())
         return True
 
+    def transaction(self, payload):
+        """A transaction manager request (begin, commit or rollback), answered
+        as SQL Server does, with the change of transaction descriptor."""
+        headers = struct.unpack_from("<I", payload, 0)[0] if len(payload) >= 4 else 0
+        request = struct.unpack_from("<H", payload, headers)[0] if len(payload) >= headers + 2 else None
+        name = {5: "begin", 7: "commit", 8: "rollback"}.get(request)
+        flags = 0
+        if name in ("commit", "rollback"):
+            at = headers + 3 + 2 * payload[headers + 2]  # past the transaction's name
+            flags = payload[at] if at < len(payload) else 0
+        self.state.record({"event": "transaction", "request": name or request,
+                           "descriptor": self.descriptor_of(payload), "begin_new": bool(flags & 0x01)})
+        if name is None:
+            self.send_message(error_token(4002, 1, 16, "The incoming tabular data stream (TDS) "
+                                          "protocol stream is incorrect.") + done(DONE_ERROR))
+            return
+        reply = b""
+        if name in ("commit", "rollback"):
+            old = struct.pack("<Q", self.transaction_id) if self.transaction_id else b""
+            reply += envchange(9 if name == "commit" else 10, b"\x00", bytes([len(old)]) + old)
+            self.transaction_id = 0
+        if name == "begin" or flags & 0x01:
+            self.state.transactions += 1
+            self.transaction_id = self.state.transactions
+            reply += envchange(8, b"\x08" + struct.pack("<Q", self.transaction_id), b"\x00")
+        self.send_message(reply + done())
+
+    @staticmethod
+    def descriptor_of(payload):
+        """The transaction descriptor in a request's ALL_HEADERS; 0 outside a transaction."""
+        if len(payload) < 4:
+            return 0
+        total = struct.unpack_from("<I", payload, 0)[0]
+        at = 4
+        while at + 6 <= total:
+            length, kind = struct.unpack_from("<IH", payload, at)
+            if kind == 2 and length >= 14:
+                return struct.unpack_from("<Q", payload, at + 6)[0]
+            at += max(length, 6)
+        return 0
+
     def batch(self, kind, payload):
         if kind == PT_RPC:
             self.state.record({"event": "rpc"})
@@ -301,8 +351,10 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
             return True
         headers = struct.unpack_from("<I", payload, 0)[0] if len(payload) >= 4 else 0
         sql = payload[headers:].decode("utf-16-le", errors="replace")
-        self.state.record({"event": "batch", "sql": sql})
+        self.state.record({"event": "batch", "sql": sql, "descriptor": self.descriptor_of(payload)})
         if normalized(sql) == normalized(self.state.args.query):
+            if self.state.args.mode == "hold-query":
+                return True  # the reply never comes
             return self.answer_query()
         self.send_message(self.housekeeping(sql))
         return True
@@ -363,7 +415,7 @@ def main():
     parser.add_argument("--query", default="SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode",
                         help="the one statement answered with the rows")
     parser.add_argument("--record", help="append one JSON line per login and batch to this file")
-    parser.add_argument("--mode", choices=["normal", "silent", "close-mid-rows"], default="normal")
+    parser.add_argument("--mode", choices=["normal", "silent", "hold-query", "close-mid-rows"], default="normal")
     parser.add_argument("--close-after-rows", type=int, default=1,
                         help="in close-mid-rows mode, rows sent whole before the connection drops")
     parser.add_argument("--lifetime", type=float, default=300, help="seconds before the server exits on its own")
