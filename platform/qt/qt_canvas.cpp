@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace guias {
 
@@ -18,29 +17,17 @@ bool isRaster(const QPaintDevice* device) {
   return device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap);
 }
 
-// Qt draws glyphs above 64 pixels as outlines, some sixty times slower; a
-// label at 600 dpi writes 67 to 83 pixel text. Raise the glyph cache's limit
-// unless the user set it (read by Qt once, at the first text drawn).
-void allowLargeCachedGlyphs() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (qEnvironmentVariableIsEmpty("QT_MAX_CACHED_GLYPH_SIZE")) qputenv("QT_MAX_CACHED_GLYPH_SIZE", "256");
-  });
-}
-
 }  // namespace
 
 QtCanvas::QtCanvas(QPaintDevice& device, bool printer)
-    : m_ownedPainter((allowLargeCachedGlyphs(), std::make_unique<QPainter>(&device))),
+    : m_ownedPainter(std::make_unique<QPainter>(&device)),
       m_painter(m_ownedPainter.get()),
       m_device(&device),
       m_printer(printer),
       m_raster(isRaster(&device)) {}
 
 QtCanvas::QtCanvas(QPainter& painter, bool printer)
-    : m_painter(&painter), m_device(painter.device()), m_printer(printer), m_raster(isRaster(m_device)) {
-  allowLargeCachedGlyphs();
-}
+    : m_painter(&painter), m_device(painter.device()), m_printer(printer), m_raster(isRaster(m_device)) {}
 
 QtCanvas::QtCanvas(std::unique_ptr<QImage> image)
     : m_ownedImage(std::move(image)),

@@ -2,6 +2,8 @@
 #include "labels/render/barcode_draw.h"
 #include "labels/render/page_draw.h"
 #include "labels/template/barcode_view.h"
+#include "labels/template/label_template.h"
+#include "labels/template/memo_view.h"
 #include "labels/template/page.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print_service.h"
@@ -223,6 +225,54 @@ INSTANTIATE_TEST_SUITE_P(Label, SymbolExtentTest,
                            return std::to_string(std::strlen(std::get<0>(info.param))) + "chars_" +
                                   std::to_string(std::get<1>(info.param)) + "dpi";
                          });
+
+// Every text of the label reaches a raster page at any resolution: dark
+// pixels inside the box of the description, the barcode's text, the caption
+// and the item code. (Qt 6.4 drew nothing for glyphs of 65 to 256 pixels once
+// its glyph cache limit was raised, so pages from about 465 dpi up had bars only.)
+class RasterTextTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { requireMetricCompatibleArial(); }
+};
+
+TEST_P(RasterTextTest, EveryTextOfTheLabelHasDarkPixelsInItsBox) {
+  const int dpi = GetParam();
+  LabelPages label({{QStringLiteral("A-1001"), QStringLiteral("TORNILLO HEXAGONAL"), QStringLiteral("7501234567890")}});
+  const QImage image = drawLabel(label, dpi);
+  const std::unique_ptr<ReportPage> page = label.pages().getPage(0);
+  BarcodeView& barCode = LabelPages::barCode(*page);
+  ASSERT_TRUE(sizeBarCodeView(barCode).isEmpty());
+  const double scale = dpi / 96.0;
+  const auto box = [&](const Component& object, double top, double height) {
+    return QRect(QPoint(qRound(object.absLeft() * scale), qRound((object.absTop() + top) * scale)),
+                 QPoint(qRound((object.absLeft() + object.width()) * scale) - 1,
+                        qRound((object.absTop() + top + height) * scale) - 1));
+  };
+  const auto darkIn = [&](const QRect& r) {
+    int dark = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+      for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+        dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+  };
+  const std::pair<const char*, QRect> texts[] = {
+      {"description", box(LabelPages::memo(*page, LabelNames::description), 0,
+                          LabelPages::memo(*page, LabelNames::description).height())},
+      // Below the bars, which end 72 units down: the text's cell begins at 74.
+      {"barcode text", box(barCode, 74, barCode.height() - 74)},
+      {"caption",
+       box(LabelPages::memo(*page, LabelNames::caption), 0, LabelPages::memo(*page, LabelNames::caption).height())},
+      {"item code",
+       box(LabelPages::memo(*page, LabelNames::itemCode), 0, LabelPages::memo(*page, LabelNames::itemCode).height())},
+  };
+  for (const auto& [name, r] : texts) {
+    // A tenth of a square millimetre of ink at least: a few strokes of one character.
+    EXPECT_GT(darkIn(r), qRound(0.1 * dpi * dpi / (25.4 * 25.4))) << name << " at " << dpi << " dpi";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Label, RasterTextTest, ::testing::Values(300, 600, 1200),
+                         [](const auto& info) { return std::to_string(info.param) + "dpi"; });
 
 // What label printers receive. The label driver's queues on the private
 // scheduler, at two resolutions, hand each job to a listener of ours as ZPL.
