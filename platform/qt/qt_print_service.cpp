@@ -1,17 +1,13 @@
 #include "platform/qt/qt_print_service.h"
 
+#include "platform/qt/cups_connection.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/spool_file.h"
 #include "units/units.h"
 
-#include <QtPrintSupport/private/qprint_p.h>
-#include <QtPrintSupport/private/qprintdevice_p.h>
-#include <QtPrintSupport/qpa/qplatformprintersupport.h>
-#include <QtPrintSupport/qpa/qplatformprintplugin.h>
 #include <cups/cups.h>
-#include <QDir>
-#include <QPrinterInfo>
-#include <QTemporaryFile>
-#include <cmath>
+#include <QPdfWriter>
+#include <QScopeGuard>
 
 namespace guias {
 
@@ -19,17 +15,6 @@ namespace {
 
 // What a PDF device answers when its driver names no resolution of its own.
 constexpr int driverlessResolution = 600;
-
-DeviceDuplex deviceDuplex(QPrint::DuplexMode mode) {
-  switch (mode) {
-    case QPrint::DuplexLongSide:
-      return DeviceDuplex::Vertical;
-    case QPrint::DuplexShortSide:
-      return DeviceDuplex::Horizontal;
-    default:
-      return DeviceDuplex::Simplex;
-  }
-}
 
 const char* sidesOption(DeviceDuplex duplex) {
   switch (duplex) {
@@ -43,67 +28,84 @@ const char* sidesOption(DeviceDuplex duplex) {
   return "one-sided";
 }
 
-BinCode binCode(const QPrint::InputSlot& slot) { return BinCode{QPrintUtils::inputSlotIdToWindowsId(slot.id)}; }
-
 int paperCode(const QPageSize& size) {
   const int code = size.windowsId();
   return code > 0 ? code : static_cast<int>(PaperCode::User);
 }
 
-// The queue name CUPS takes a job for: an instance ("queue/instance") prints on its queue.
-QByteArray queueName(const QString& id) { return id.section(QLatin1Char('/'), 0, 0).toLocal8Bit(); }
+// A destination's name as the user sees it: "queue", or "queue/instance".
+QString destinationName(const cups_dest_t& dest) {
+  QString name = QString::fromLocal8Bit(dest.name);
+  if (dest.instance) name += u'/' + QString::fromLocal8Bit(dest.instance);
+  return name;
+}
 
-// Why CUPS did not take a job for Queue. libcups answers a scheduler that is
-// down and a queue that is gone alike, with the text of a stale errno; the
-// user is told which of the two it is.
-QString refusalReason(const QByteArray& queue) {
-  const QString given = QString::fromUtf8(cupsLastErrorString());
-  if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) return given;
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-  if (!http) return QStringLiteral("the print system does not answer");
-  cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), nullptr);
-  httpClose(http);
-  if (!dest) return QStringLiteral("the print system has no printer of this name");
-  cupsFreeDests(1, dest);
-  return given;
+// The destinations the scheduler at Cups lists, in its order; none when no
+// scheduler runs there.
+template <typename Visit>
+void forEachDestination(const QString& server, Visit&& visit) {
+  CupsConnection cups(server);
+  if (!cups.connected()) return;
+  cups.call([&](http_t* http) {
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(http, &dests);
+    for (int i = 0; i < count; ++i) visit(dests[i]);
+    cupsFreeDests(count, dests);
+    return 0;
+  });
 }
 
 }  // namespace
 
-QStringList QtPrintService::printerNames() { return QPrinterInfo::availablePrinterNames(); }
+QtPrintService::QtPrintService(QString server) : m_server(std::move(server)) {}
 
-QString QtPrintService::defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
-
-std::unique_ptr<PrintDevice> QtPrintService::openPrinter(const QString& name) {
-  QPlatformPrinterSupport* support = QPlatformPrinterSupportPlugin::get();
-  if (!support || name.isEmpty()) return nullptr;
-  const QPrintDevice device = support->createPrintDevice(name);
-  if (!device.isValid()) return nullptr;
-  return std::make_unique<QtPrintDevice>(device);
+QStringList QtPrintService::printerNames() {
+  QStringList names;
+  forEachDestination(m_server, [&](const cups_dest_t& dest) { names << destinationName(dest); });
+  return names;
 }
 
-QtPrintDevice::QtPrintDevice(const QPrintDevice& device)
-    : m_device(std::make_unique<QPrintDevice>(device)),
-      m_resolution(device.supportedResolutions().isEmpty() ? driverlessResolution : device.defaultResolution()),
-      m_printer(QPrinter::HighResolution) {
-  // Painting goes to our own spool file; the CUPS engine could not drop a job.
-  m_printer.setOutputFormat(QPrinter::PdfFormat);
-  m_printer.setResolution(m_resolution);
-  m_printer.setFullPage(false);
-  m_printer.setCreator(QStringLiteral("guias"));
+QString QtPrintService::defaultPrinterName() {
+  QString name;
+  forEachDestination(m_server, [&](const cups_dest_t& dest) {
+    if (dest.is_default && name.isEmpty()) name = destinationName(dest);
+  });
+  return name;
+}
+
+std::unique_ptr<PrintDevice> QtPrintService::openPrinter(const QString& name) {
+  if (name.isEmpty()) return nullptr;
+  CupsConnection cups(m_server);
+  if (!cups.connected()) return nullptr;
+  const QByteArray queue = name.section(u'/', 0, 0).toLocal8Bit();
+  const QByteArray instance = name.section(u'/', 1).toLocal8Bit();
+  std::optional<PpdDriver> driver = cups.call([&](http_t* http) -> std::optional<PpdDriver> {
+    cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest) return std::nullopt;
+    const auto release = qScopeGuard([&] { cupsFreeDests(1, dest); });
+    return PpdDriver::fetch(http, *dest);
+  });
+  if (!driver) return nullptr;
+  return std::make_unique<QtPrintDevice>(name, m_server, std::move(*driver));
+}
+
+QtPrintDevice::QtPrintDevice(QString name, QString server, PpdDriver driver)
+    : m_name(std::move(name)),
+      m_server(std::move(server)),
+      m_driver(std::move(driver)),
+      m_resolution(m_driver.resolutions.empty() ? driverlessResolution : m_driver.defaultResolution) {
   if (const std::optional<DeviceMode> defaults = driverSettings()) applySettings(*defaults);
 }
 
 QtPrintDevice::~QtPrintDevice() { abortDoc(); }
 
 std::optional<DeviceMode> QtPrintDevice::driverSettings() {
-  if (!m_device->isValid()) return std::nullopt;
   DeviceMode mode;
   mode.fields = DeviceField::Orientation | DeviceField::PaperSize | DeviceField::Copies | DeviceField::DefaultSource |
                 DeviceField::Duplex;
   mode.orientation = DeviceOrientation::Portrait;
   // A queue without a driver names no paper; it gets A4.
-  QPageSize size = m_device->defaultPageSize();
+  QPageSize size = m_driver.defaultPaper;
   if (!size.isValid()) size = QPageSize(QPageSize::A4);
   mode.paperSize = PaperCode{paperCode(size)};
   if (mode.paperSize == PaperCode::User) {
@@ -113,59 +115,62 @@ std::optional<DeviceMode> QtPrintDevice::driverSettings() {
     mode.paperLength = tenthsOfMm(mm.height());
   }
   mode.copies = 1;
-  mode.defaultSource = binCode(m_device->defaultInputSlot());
-  mode.duplex = deviceDuplex(m_device->defaultDuplexMode());
+  mode.defaultSource = m_driver.defaultInputSlot.code;
+  mode.duplex = m_driver.defaultDuplex;
   return mode;
 }
 
 std::vector<PrinterChoice> QtPrintDevice::papers() {
   std::vector<PrinterChoice> result;
-  for (const QPageSize& size : m_device->supportedPageSizes()) result.push_back({paperCode(size), size.name()});
+  for (const PpdDriver::Paper& paper : m_driver.papers) result.push_back({paperCode(paper.size), paper.size.name()});
   return result;
 }
 
 std::vector<PrinterChoice> QtPrintDevice::bins() {
+  // A driver that names no sources has the one it picks by itself.
+  if (m_driver.inputSlots.empty())
+    return {{static_cast<int>(m_driver.defaultInputSlot.code), m_driver.defaultInputSlot.name}};
   std::vector<PrinterChoice> result;
-  for (const QPrint::InputSlot& slot : m_device->supportedInputSlots())
-    result.push_back({static_cast<int>(binCode(slot)), slot.name});
+  for (const PpdDriver::InputSlot& slot : m_driver.inputSlots)
+    result.push_back({static_cast<int>(slot.code), slot.name});
   return result;
 }
 
 QPageSize QtPrintDevice::pageSizeOf(const DeviceMode& mode) const {
-  QPageSize size;
   if (mode.paperSize == PaperCode::User) {
     if (mode.paperWidth <= 0 || mode.paperLength <= 0) return {};
-    size = QPageSize(QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0), QPageSize::Millimeter, QString(),
+    return QPageSize(QSizeF(mode.paperWidth / 10.0, mode.paperLength / 10.0), QPageSize::Millimeter, QString(),
                      QPageSize::ExactMatch);
-  } else {
-    const QPageSize::PageSizeId id = QPageSize::id(static_cast<int>(mode.paperSize));
-    if (id == QPageSize::Custom) return {};
-    size = QPageSize(id);
   }
-  // The driver's own name for the same sheet, when it has one, is what CUPS understands best.
-  const QPageSize named = m_device->supportedPageSize(size);
-  return named.isValid() ? named : size;
+  const QPageSize::PageSizeId id = QPageSize::id(static_cast<int>(mode.paperSize));
+  if (id == QPageSize::Custom) return {};
+  return QPageSize(id);
 }
 
 bool QtPrintDevice::applySettings(const DeviceMode& mode) {
-  const QPageSize size = pageSizeOf(mode);
+  QPageSize size = pageSizeOf(mode);
   if (!size.isValid()) return false;
+  // The driver's own name for the same sheet, when it has one, is what CUPS
+  // understands best; its unprintable strips become the layout's margins, so
+  // the device's origin is the corner of the printable area.
+  const PpdDriver::Paper* named = m_driver.paperFor(size);
+  if (named) size = named->size;
+  const QMarginsF margins = named ? named->margins : m_driver.customMargins;
   const QPageLayout::Orientation orientation =
       mode.orientation == DeviceOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-  // The unprintable strips of the driver become the layout's margins, so the
-  // device's origin is the corner of the printable area.
-  const QMarginsF margins = m_device->printableMargins(size, orientation, m_resolution);
-  if (!m_printer.setPageLayout(QPageLayout(size, orientation, margins, QPageLayout::Point))) return false;
+  const QPageLayout layout(size, orientation, margins, QPageLayout::Point);
+  if (!layout.isValid()) return false;
+  m_layout = layout;
+  m_media = named ? named->media : size.key().toUtf8();
   m_mode = mode;
   return true;
 }
 
 DeviceCaps QtPrintDevice::deviceCaps() {
-  // From the layout in millimetres: QPrinter's own pixel rectangles go through
-  // whole points first (100 mm would come out a pixel short at 203 dpi).
-  const QPageLayout layout = m_printer.pageLayout();
-  const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
-  const QRectF printable = layout.paintRect(QPageLayout::Millimeter);
+  // From the layout in millimetres: pixel rectangles through whole points
+  // would come out a pixel short (100 mm at 203 dpi).
+  const QRectF paper = m_layout.fullRect(QPageLayout::Millimeter);
+  const QRectF printable = m_layout.paintRect(QPageLayout::Millimeter);
   const auto pixels = [this](double mm) { return mmToPixels(mm, m_resolution); };
   DeviceCaps caps;
   caps.pixelsPerInchX = m_resolution;
@@ -183,25 +188,34 @@ void QtPrintDevice::startDoc(const QString& docName, const QString& fileName) {
   if (m_inDoc) return;
   m_inDoc = true;
   m_fileName = fileName;
-  m_printer.setDocName(docName);
+  m_docName = docName;
+}
+
+void QtPrintDevice::beginPainting() {
+  if (m_fileName.isEmpty()) {
+    m_spool = std::make_unique<SpoolFile>();
+    m_pdf = std::make_unique<QPdfWriter>(m_spool.get());
+  } else {
+    m_pdf = std::make_unique<QPdfWriter>(m_fileName);
+  }
+  m_pdf->setTitle(m_docName);
+  m_pdf->setCreator(QStringLiteral("guias"));
+  m_pdf->setResolution(m_resolution);
+  m_pdf->setPageLayout(m_layout);
+  m_jobMode = m_mode;
+  m_jobMedia = m_media;
+  m_paintingFailed = false;
+  if (!m_painter.begin(m_pdf.get())) throw PrintServiceError(QStringLiteral("Cannot write the print job"));
 }
 
 void QtPrintDevice::startPage() {
   if (!m_inDoc) return;
   m_canvas.reset();
   if (m_painter.isActive()) {
-    m_printer.newPage();
+    m_pdf->setPageLayout(m_layout);
+    m_pdf->newPage();
   } else {
-    QString output = m_fileName;
-    if (output.isEmpty()) {
-      m_spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/guias-job-XXXXXX.pdf"));
-      if (!m_spool->open()) throw PrintServiceError(m_spool->errorString());
-      output = m_spool->fileName();
-    }
-    m_printer.setOutputFileName(output);
-    m_jobMode = m_mode;
-    m_jobPageSize = m_printer.pageLayout().pageSize();
-    if (!m_painter.begin(&m_printer)) throw PrintServiceError(QStringLiteral("Cannot write the print job"));
+    beginPainting();
   }
   m_canvas = std::make_unique<QtCanvas>(m_painter, true);
 }
@@ -210,7 +224,8 @@ void QtPrintDevice::endPage() { m_canvas.reset(); }
 
 void QtPrintDevice::endPainting() {
   m_canvas.reset();
-  if (m_painter.isActive()) m_painter.end();
+  if (m_painter.isActive() && !m_painter.end()) m_paintingFailed = true;
+  m_pdf.reset();
   m_inDoc = false;
 }
 
@@ -218,9 +233,14 @@ void QtPrintDevice::endDoc() {
   if (!m_inDoc) return;
   const bool painted = m_painter.isActive();
   endPainting();
-  const std::unique_ptr<QTemporaryFile> spool = std::move(m_spool);
+  const std::unique_ptr<SpoolFile> spool = std::move(m_spool);
   // A job without pages sends nothing; a job to a file is finished once written.
-  if (painted && spool) submit(spool->fileName());
+  if (!painted || !spool) return;
+  // A job that is not whole on disk would print cut short, or not at all.
+  std::optional<QString> incomplete = spool->finish();
+  if (m_paintingFailed && !incomplete) incomplete = QStringLiteral("the print job could not be completed");
+  if (incomplete) throw PrintServiceError(*incomplete);
+  submit(spool->fileName());
 }
 
 void QtPrintDevice::abortDoc() {
@@ -234,28 +254,45 @@ Canvas* QtPrintDevice::pageCanvas() { return m_canvas.get(); }
 void QtPrintDevice::submit(const QString& spoolFile) {
   int count = 0;
   cups_option_t* options = nullptr;
+  const auto release = qScopeGuard([&] { cupsFreeOptions(count, options); });
   // CUPS would swap a custom size for the nearest of the driver's named ones;
   // naming the driver's page size as well keeps the label's own.
-  const QByteArray media = m_jobPageSize.key().toUtf8();
-  count = cupsAddOption("media", media.constData(), count, &options);
-  if (!m_device->supportedPageSizes().isEmpty()) count = cupsAddOption("PageSize", media.constData(), count, &options);
+  count = cupsAddOption("media", m_jobMedia.constData(), count, &options);
+  if (!m_driver.papers.empty()) count = cupsAddOption("PageSize", m_jobMedia.constData(), count, &options);
   if (m_jobMode.copies > 1)
     count = cupsAddOption("copies", QByteArray::number(m_jobMode.copies).constData(), count, &options);
   count = cupsAddOption("sides", sidesOption(m_jobMode.duplex), count, &options);
   if (m_jobMode.orientation == DeviceOrientation::Landscape) count = cupsAddOption("landscape", "", count, &options);
   // Only a source other than the driver's default needs naming.
-  if (m_jobMode.defaultSource != binCode(m_device->defaultInputSlot())) {
-    for (const QPrint::InputSlot& slot : m_device->supportedInputSlots())
-      if (binCode(slot) == m_jobMode.defaultSource) {
+  if (m_jobMode.defaultSource != m_driver.defaultInputSlot.code) {
+    for (const PpdDriver::InputSlot& slot : m_driver.inputSlots)
+      if (slot.code == m_jobMode.defaultSource) {
         count = cupsAddOption("InputSlot", slot.key.constData(), count, &options);
         break;
       }
   }
-  const QByteArray queue = queueName(m_device->id());
-  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), spoolFile.toLocal8Bit().constData(),
-                                 m_printer.docName().toUtf8().constData(), count, options);
-  cupsFreeOptions(count, options);
-  if (job == 0) throw PrintServiceError(refusalReason(queue));
+  // An instance ("queue/instance") prints on its queue.
+  const QByteArray queue = m_name.section(u'/', 0, 0).toLocal8Bit();
+  const QByteArray file = spoolFile.toLocal8Bit();
+  const QByteArray title = m_docName.toUtf8();
+  CupsConnection cups(m_server);
+  if (!cups.connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
+  const int job = cups.call([&](http_t* http) {
+    return cupsPrintFile2(http, queue.constData(), file.constData(), title.constData(), count, options);
+  });
+  if (job != 0) return;
+  // libcups answers a queue that is gone with the text of a stale errno; the
+  // user is told that it is gone.
+  const QString given = QString::fromUtf8(cupsLastErrorString());
+  if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) throw PrintServiceError(given);
+  CupsConnection again(m_server);
+  if (!again.connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
+  const bool known = again.call([&](http_t* http) {
+    cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), nullptr);
+    cupsFreeDests(dest ? 1 : 0, dest);
+    return dest != nullptr;
+  });
+  throw PrintServiceError(known ? given : QStringLiteral("the print system has no printer of this name"));
 }
 
 }  // namespace guias

@@ -1,38 +1,45 @@
 #pragma once
 
 #include "platform/print_service.h"
+#include "platform/qt/ppd_driver.h"
 
-#include <QPageSize>
+#include <QPageLayout>
 #include <QPainter>
-#include <QPrinter>
 #include <memory>
 
-class QPrintDevice;
-class QTemporaryFile;
+class QPdfWriter;
 
 namespace guias {
 
 class QtCanvas;
+class SpoolFile;
 
-// The print service over Qt PrintSupport and CUPS: the queues CUPS lists, its
-// default destination, and each queue's driver (its PPD) for resolution,
-// papers, sources, duplex and printable margins. CUPS is found the way every
-// CUPS client finds it (CUPS_SERVER, client.conf).
+// The print service over CUPS: the queues the scheduler lists, its default
+// destination, and each queue's driver (its PPD) for resolution, papers,
+// sources, duplex and printable margins. No call waits on a scheduler that
+// stopped answering for more than a few seconds (CupsConnection).
 class QtPrintService final : public PrintService {
  public:
+  // Server: "host:port" or a socket path; empty for the scheduler every CUPS
+  // client finds (CUPS_SERVER, client.conf).
+  explicit QtPrintService(QString server = {});
+
   QStringList printerNames() override;
   QString defaultPrinterName() override;
   std::unique_ptr<PrintDevice> openPrinter(const QString& name) override;
+
+ private:
+  QString m_server;
 };
 
-// One CUPS queue. Pages are painted by a QPrinter into a PDF spool file at the
-// driver's own resolution; endDoc hands that file to CUPS as one job, with the
-// paper, copies, source and duplex mode in force at its first page. abortDoc
-// throws the file away unsent (a QPrinter printing straight to CUPS cannot
-// take back a job once painting started).
+// One CUPS queue. Pages are painted by a QPdfWriter into a spool file at the
+// driver's own resolution; endDoc checks that the file was written whole and
+// hands it to CUPS as one job, with the paper, copies, source and duplex mode
+// in force at its first page. abortDoc throws the file away unsent.
 class QtPrintDevice final : public PrintDevice {
  public:
-  explicit QtPrintDevice(const QPrintDevice& device);
+  // Name: "queue" or "queue/instance".
+  QtPrintDevice(QString name, QString server, PpdDriver driver);
   ~QtPrintDevice() override;
 
   std::optional<DeviceMode> driverSettings() override;
@@ -53,25 +60,31 @@ class QtPrintDevice final : public PrintDevice {
   // The resolution pages are drawn at: the driver's default, or 600 pixels per
   // inch for a queue whose driver names none (a raw queue passes our PDF on).
   int resolution() const { return m_resolution; }
-  QPrinter& printer() { return m_printer; }
   // Active from the first startPage to the end of the job.
   QPainter& painter() { return m_painter; }
 
  private:
   QPageSize pageSizeOf(const DeviceMode& mode) const;
+  void beginPainting();
   void endPainting();
   void submit(const QString& spoolFile);
 
-  std::unique_ptr<QPrintDevice> m_device;
+  QString m_name;
+  QString m_server;
+  PpdDriver m_driver;
   int m_resolution;
-  QPrinter m_printer;
+  QPageLayout m_layout;
+  QByteArray m_media;  // the paper of m_layout as CUPS is to be told
+  std::unique_ptr<SpoolFile> m_spool;
+  std::unique_ptr<QPdfWriter> m_pdf;
   QPainter m_painter;
+  bool m_paintingFailed = false;  // the PDF could not be completed
   std::unique_ptr<QtCanvas> m_canvas;
   DeviceMode m_mode;
   DeviceMode m_jobMode;  // the settings of the job's first page
-  QPageSize m_jobPageSize;
+  QByteArray m_jobMedia;
+  QString m_docName;
   QString m_fileName;
-  std::unique_ptr<QTemporaryFile> m_spool;
   bool m_inDoc = false;
 };
 

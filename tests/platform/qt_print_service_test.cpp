@@ -1,11 +1,18 @@
 #include "platform/qt/qt_print_service.h"
 
 #include "platform/canvas.h"
+#include "tests/support/counting_pump.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/scoped_install.h"
+#include "tests/support/silent_listener.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <functional>
 
 namespace guias {
 
@@ -20,6 +27,8 @@ class QtPrintServiceTest : public ::testing::Test {
     PrivateCups& cups = sharedPrivateCups();
     cups.addQueue(QStringLiteral("LabelRaw"));
     cups.addQueue(QStringLiteral("LabelZebra"), QStringLiteral("drv:///sample.drv/zebra.ppd"));
+    for (const char* driver : {"laserjet", "generic", "dymo", "epson9", "intelbar"})
+      cups.addQueue(QStringLiteral("Driver-%1").arg(driver), QStringLiteral("drv:///sample.drv/%1.ppd").arg(driver));
     cups.setDefault(QStringLiteral("LabelZebra"));
   }
 
@@ -164,6 +173,163 @@ TEST_F(QtPrintServiceTest, SettingsChangedBetweenPagesApplyFromTheNextPage) {
   const std::vector<QByteArray> jobs = sharedPrivateCups().waitForJobs(QStringLiteral("LabelRaw"), before + 1);
   ASSERT_EQ(jobs.size(), before + 1);
   EXPECT_EQ(pdfPageSizes(jobs.back()), QStringList({"595 x 842", "283 x 142"}));
+}
+
+// What each driver's PPD says reaches the printer layer: its default
+// resolution, paper and source, its sources with their numbers, and the
+// printable area of a named size (A4) and of a size of the label's own.
+TEST_F(QtPrintServiceTest, DriversAnswerWithTheirPpdsResolutionPapersSourcesAndMargins) {
+  struct Area {
+    QSize paper;
+    QPoint offset;
+    QSize printable;
+  };
+  const struct {
+    const char* driver;
+    int dpi;
+    PaperCode paper;
+    QSize paperTenths;  // of a default paper without a standard code; 0 x 0 for the others
+    std::vector<PrinterChoice> bins;
+    BinCode defaultBin;
+    Area a4, label;
+  } cases[] = {
+      {"laserjet",
+       300,
+       PaperCode{1},
+       {0, 0},
+       {{0, "Printer Default"},
+        {0, "Tray 1"},
+        {0, "Tray 2"},
+        {0, "Tray 3"},
+        {0, "Tray 4"},
+        {4, "Manual Feed"},
+        {5, "Envelope Feed"}},
+       BinCode{0},
+       {{2480, 3508}, {75, 150}, {2330, 3208}},
+       {{1181, 591}, {0, 0}, {1181, 591}}},
+      {"generic",
+       600,
+       PaperCode{1},
+       {0, 0},
+       {{0, "Printer Default"}, {1, "Cassette"}, {4, "Manual Feed"}},
+       BinCode{0},
+       {{4961, 7016}, {100, 100}, {4761, 6816}},
+       {{2362, 1181}, {0, 0}, {2362, 1181}}},
+      // A size of its own as the default, two rolls of the driver's own naming.
+      {"dymo",
+       300,
+       PaperCode::User,
+       {286, 889},
+       {{0, "Main Roll"}, {0, "Second Roll (DUO/Twin Only)"}},
+       BinCode{0},
+       {{2480, 3508}, {0, 0}, {2480, 3508}},
+       {{1181, 591}, {0, 0}, {1181, 591}}},
+      // "120x72dpi": 120 across; the hardware margins of 18 pt hold for a size of the label's own.
+      {"epson9",
+       120,
+       PaperCode{1},
+       {0, 0},
+       {{7, "Automatic"}},
+       BinCode::Auto,
+       {{992, 1403}, {30, 30}, {932, 1343}},
+       {{472, 236}, {30, 30}, {412, 176}}},
+      {"intelbar",
+       300,
+       PaperCode::User,
+       {1016, 1524},
+       {{7, "Automatic"}},
+       BinCode::Auto,
+       {{2480, 3508}, {0, 24}, {2480, 3460}},
+       {{1181, 591}, {0, 24}, {1181, 543}}},
+  };
+  const auto caps = [](int dpi, const Area& area) {
+    return DeviceCaps{dpi,
+                      dpi,
+                      area.paper.width(),
+                      area.paper.height(),
+                      area.offset.x(),
+                      area.offset.y(),
+                      area.printable.width(),
+                      area.printable.height()};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    const auto device = m_service.openPrinter(QStringLiteral("Driver-%1").arg(c.driver));
+    ASSERT_NE(device, nullptr);
+    const std::optional<DeviceMode> driver = device->driverSettings();
+    ASSERT_TRUE(driver.has_value());
+    EXPECT_EQ(driver->paperSize, c.paper);
+    EXPECT_EQ(QSize(driver->paperWidth, driver->paperLength), c.paperTenths);
+    EXPECT_EQ(driver->defaultSource, c.defaultBin);
+    EXPECT_EQ(driver->duplex, DeviceDuplex::Simplex);
+    EXPECT_EQ(device->bins(), c.bins);
+
+    DeviceMode a4 = *driver;
+    a4.paperSize = PaperCode::A4;
+    a4.paperWidth = a4.paperLength = 0;
+    ASSERT_TRUE(device->applySettings(a4));
+    EXPECT_EQ(device->deviceCaps(), caps(c.dpi, c.a4));
+    ASSERT_TRUE(device->applySettings(labelSettings()));
+    EXPECT_EQ(device->deviceCaps(), caps(c.dpi, c.label));
+  }
+}
+
+TEST_F(QtPrintServiceTest, ASpoolThatCannotBeCreatedIsAnErrorNamingTheFolder) {
+  const auto device = m_service.openPrinter(QStringLiteral("LabelRaw"));
+  ASSERT_NE(device, nullptr);
+  const QByteArray savedTmpdir = qgetenv("TMPDIR");
+  QTemporaryDir dir;
+  const QString missing = dir.filePath(QStringLiteral("gone"));
+  qputenv("TMPDIR", missing.toLocal8Bit());
+  device->startDoc(QStringLiteral("Nowhere"), QString());
+  try {
+    device->startPage();
+    ADD_FAILURE() << "the page started without a spool";
+  } catch (const PrintServiceError& error) {
+    EXPECT_TRUE(error.message().startsWith(QStringLiteral("Cannot create the print job in ") + missing))
+        << error.message().toStdString();
+  }
+  qputenv("TMPDIR", savedTmpdir);
+  device->abortDoc();
+}
+
+// A print service that takes the connection and then never answers: every
+// call gives up after a few seconds and names the service, and the window's
+// events are delivered while it waits.
+TEST(QtPrintServiceSilence, EveryCallGivesUpAndNamesTheServiceThatDoesNotAnswer) {
+  ensureGuiApplication();
+  const SilentListener silent;
+  QtPrintService service(silent.address());
+  CountingPump pump;
+  const ScopedInstall pumpInstalled(pump);
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"list the printers", [&] { service.printerNames(); }},
+      {"name the default printer", [&] { service.defaultPrinterName(); }},
+      {"open a printer", [&] { service.openPrinter(QStringLiteral("LabelRaw")); }},
+      {"submit a job",
+       [&] {
+         QtPrintDevice device(QStringLiteral("LabelRaw"), silent.address(), PpdDriver{});
+         device.startDoc(QStringLiteral("Lumaro Document"), QString());
+         device.startPage();
+         device.pageCanvas()->textOut(40, 40, QStringLiteral("SILENT"), {});
+         device.endPage();
+         device.endDoc();
+       }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    pump.calls = 0;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+      call();
+      ADD_FAILURE() << "the call came back without an error";
+    } catch (const PrintServiceError& error) {
+      EXPECT_EQ(error.message(), QStringLiteral("the print service at %1 does not answer").arg(silent.address()));
+    }
+    EXPECT_LT(clock.elapsed(), 20000) << "the wait has no bound worth the name";
+    EXPECT_GT(pump.calls, 10) << "no events were delivered while waiting";
+  }
 }
 
 }  // namespace
