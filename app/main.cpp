@@ -4,6 +4,7 @@
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_print_service.h"
 #include "platform/qt/qt_progress_window.h"
+#include "platform/qt/termination_cleanup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,7 @@ bool answeredOnTerminal(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (answeredOnTerminal(argc, argv)) return 0;
+  installTerminationCleanup();
   Application application(argc, argv);
   QtMessageBox box;
   setMessageBox(&box);

@@ -1,6 +1,9 @@
 // guias-print: the labels of the window, without the window.
 #include "cli/batch_print.h"
 #include "cli/print_request.h"
+#include "platform/error_text.h"
+#include "platform/print_service.h"
+#include "platform/qt/termination_cleanup.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -29,6 +32,7 @@ void nameProgramWithoutFolder(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  installTerminationCleanup();
   if (qEnvironmentVariableIsEmpty("GUIAS_DEBUG")) qInstallMessageHandler(dropQtMessages);
   // Drawing labels needs fonts, not a screen.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -57,5 +61,11 @@ int main(int argc, char** argv) {
     out << "guias-print " << QCoreApplication::applicationVersion() << Qt::endl;
     return static_cast<int>(ExitCode::Done);
   }
-  return static_cast<int>(BatchPrint(request, out, err).run());
+  try {
+    return static_cast<int>(BatchPrint(request, out, err).run());
+  } catch (const PrintServiceError&) {
+    // The print service failing outside a job (listing its printers).
+    err << errorBoxText(std::current_exception()) << Qt::endl;
+    return static_cast<int>(ExitCode::PrintFailed);
+  }
 }

@@ -1,0 +1,182 @@
+// guias-print against a print path that fails under it: a temporary folder
+// that fills up while the job is spooled, a print service that takes the
+// connection and never answers, and a stop signal in the middle of a job.
+// The job is never sent cut short, no wait is without end, and no spool file
+// stays behind.
+#include "tests/support/private_cups.h"
+#include "tests/support/silent_listener.h"
+#include "tests/support/sqlite_fixture.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+namespace guias {
+
+namespace {
+
+// guias-print with the settings at Config, the scheduler at cupsServer and
+// the temporary folder tmpDir; no display, no default printer from the caller.
+class GuiasPrintProcess {
+ public:
+  GuiasPrintProcess(const QStringList& arguments, const QString& config, const QString& cupsServer,
+                    const QString& tmpDir, const std::function<void()>& inChild = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GUIAS_CONFIG"), config);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("CUPS_SERVER"), cupsServer);
+    env.insert(QStringLiteral("TMPDIR"), tmpDir);
+    for (const char* name : {"GUIAS_PASSWORD", "LPDEST", "PRINTER"}) env.remove(QLatin1String(name));
+    m_process.setProcessEnvironment(env);
+    if (inChild) m_process.setChildProcessModifier(inChild);
+    m_process.start(qEnvironmentVariable("GUIAS_BINARY_DIR") + QStringLiteral("/cli/guias-print"), arguments);
+  }
+  ~GuiasPrintProcess() {
+    if (m_process.state() != QProcess::NotRunning) m_process.kill();
+    m_process.waitForFinished();
+  }
+
+  QProcess& process() { return m_process; }
+  // Waits for the end; its exit code, or -1 when a signal ended it.
+  int finish() {
+    if (!m_process.waitForFinished(120000)) m_process.kill();
+    m_process.waitForFinished();
+    m_err = QString::fromUtf8(m_process.readAllStandardError());
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+  }
+  const QString& err() const { return m_err; }
+
+ private:
+  QProcess m_process;
+  QString m_err;
+};
+
+QStringList spoolFilesIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("guias-job-*")}, QDir::Files | QDir::Hidden);
+}
+
+// A raw queue of its own on the private scheduler, made the default, and a
+// company with one item.
+class SpoolTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
+    m_cups = &sharedPrivateCups();
+    static int serial = 0;
+    m_queue = QStringLiteral("spool-%1").arg(++serial);
+    m_cups->addQueue(m_queue);
+    m_cups->setDefault(m_queue);
+  }
+
+  // Prints five labels of A1 with the spool in Folder and expects the job
+  // refused as not written whole: code 3, nothing at the printer, nothing left.
+  void expectCutShortJobNotSent(const QString& folder, const std::function<void()>& inChild = {}) {
+    GuiasPrintProcess run({QStringLiteral("A1"), QStringLiteral("--copies"), QStringLiteral("5")}, m_config,
+                          m_cups->server(), folder, inChild);
+    EXPECT_EQ(run.finish(), 3) << run.err().toStdString();
+    EXPECT_TRUE(run.err().contains(
+        QStringLiteral("The printer \"%1\" did not take the job: the print job could not be written to %2/guias-job-")
+            .arg(m_queue, folder)))
+        << run.err().toStdString();
+    EXPECT_TRUE(m_cups->waitForJobs(m_queue, 1, 3000).empty()) << "a job cut short reached the printer";
+    EXPECT_EQ(spoolFilesIn(folder), QStringList());
+  }
+
+  PrivateCups* m_cups = nullptr;
+  QString m_queue;
+  SqliteFixture m_db{{{"A1", "Uno", "111"}}};
+  QString m_config = m_db.writeSettings();
+};
+
+// A small tmpfs, filled but for Free bytes; unmounted at the end.
+class NearlyFullTmpfs {
+ public:
+  explicit NearlyFullTmpfs(qint64 free) {
+    if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=1m,mode=0777") != 0) return;
+    m_mounted = true;
+    struct statvfs info = {};
+    ::statvfs(QFile::encodeName(m_dir.path()).constData(), &info);
+    QFile filler(m_dir.filePath(QStringLiteral("filler")));
+    if (filler.open(QIODevice::WriteOnly))
+      filler.write(QByteArray(static_cast<qsizetype>(info.f_bavail * info.f_bsize - free), 'x'));
+  }
+  ~NearlyFullTmpfs() {
+    if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+  }
+  bool mounted() const { return m_mounted; }
+  QString path() const { return m_dir.path(); }
+
+ private:
+  QTemporaryDir m_dir;
+  bool m_mounted = false;
+};
+
+TEST_F(SpoolTest, ATemporaryFolderOnAFullFileSystemSendsNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root; the file size limit case runs without";
+  const NearlyFullTmpfs tmpfs(8192);
+  if (!tmpfs.mounted()) GTEST_SKIP() << "this root may not mount a tmpfs (no CAP_SYS_ADMIN)";
+  expectCutShortJobNotSent(tmpfs.path());
+}
+
+TEST_F(SpoolTest, ASpoolCutShortByTheFileSizeLimitSendsNothing) {
+  // The limit fails the spool's writes part of the way, as a full disk does.
+  QTemporaryDir folder;
+  expectCutShortJobNotSent(folder.path(), [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+}
+
+TEST_F(SpoolTest, AStopSignalInTheMiddleOfAJobLeavesNoSpool) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    QTemporaryDir folder;
+    GuiasPrintProcess run({QStringLiteral("A1"), QStringLiteral("--copies"), QStringLiteral("5000")}, m_config,
+                          m_cups->server(), folder.path());
+    QElapsedTimer clock;
+    clock.start();
+    while (spoolFilesIn(folder.path()).isEmpty() && run.process().state() != QProcess::NotRunning &&
+           clock.elapsed() < 60000)
+      QThread::msleep(5);
+    ASSERT_FALSE(spoolFilesIn(folder.path()).isEmpty()) << "the job never spooled: " << run.finish();
+    ::kill(static_cast<pid_t>(run.process().processId()), signal);
+    EXPECT_EQ(run.finish(), -1) << "the signal did not end it: " << run.err().toStdString();
+    EXPECT_EQ(run.process().exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(spoolFilesIn(folder.path()), QStringList());
+  }
+}
+
+// A print service that takes the connection and never answers: guias-print
+// gives up within seconds, says which service, and ends with code 3.
+TEST(GuiasPrintSilentService, GivesUpWithinSecondsAndNamesTheService) {
+  const SilentListener silent;
+  SqliteFixture db({{"A1", "Uno", "111"}});
+  QTemporaryDir folder;
+  const QStringList commands[] = {{"A1"}, {"A1", "--printer", "Zebra"}, {"--list-printers"}};
+  for (const QStringList& arguments : commands) {
+    SCOPED_TRACE(arguments.join(u' ').toStdString());
+    QElapsedTimer clock;
+    clock.start();
+    GuiasPrintProcess run(arguments, db.writeSettings(), silent.address(), folder.path());
+    EXPECT_EQ(run.finish(), 3) << run.err().toStdString();
+    EXPECT_LT(clock.elapsed(), 30000) << "the wait has no bound worth the name";
+    EXPECT_TRUE(run.err().contains(QStringLiteral("the print service at %1 does not answer").arg(silent.address())))
+        << run.err().toStdString();
+    EXPECT_EQ(spoolFilesIn(folder.path()), QStringList());
+  }
+}
+
+}  // namespace
+
+}  // namespace guias
