@@ -16,12 +16,14 @@
 #include "tests/support/qstring_printer.h"
 #include "tests/support/recording_print_service.h"
 #include "tests/support/recording_progress_window.h"
+#include "tests/support/silent_listener.h"
 #include "tests/support/tds_server.h"
 #include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -211,6 +213,31 @@ TEST_F(CupsFaultTest, StoppedQueueHoldsTheJobUntilItIsStartedAgain) {
 
   m_cups->enableQueue(m_queue);
   EXPECT_EQ(jobsArrived(1), 1u);
+}
+
+// A print service that takes the connection and never answers: the print
+// command gives up within seconds and the box names the service; the window's
+// events are delivered while it waits, and the whole list comes back.
+TEST(PrintServiceSilence, ThePrintCommandGivesUpWithinSecondsAndTheWindowStaysUsable) {
+  const Watchdog watchdog{std::chrono::seconds(90)};
+  const SilentListener silent;
+  WindowFixture w{items};
+  PrintingScope<QtPrintService> printing(silent.address());
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(50);
+  selectCode(w, QStringLiteral("B-2"));
+  w.form().copiesEdit->setText(QStringLiteral("2"));
+  QElapsedTimer clock;
+  clock.start();
+  click(w);
+  EXPECT_LT(clock.elapsed(), 20000) << "the wait has no bound worth the name";
+  EXPECT_EQ(w.boxes().texts(),
+            QStringList{QStringLiteral("the print service at %1 does not answer.").arg(silent.address())});
+  EXPECT_GT(ticks, 20) << "the window's events waited for the print service";
+  EXPECT_EQ(w.form().copiesEdit->text(), QStringLiteral("2")) << "the copies stay for another try";
+  expectWindowUsable(w, items, printing.progress.alive());
 }
 
 // ---------------------------------------------------------------------------
