@@ -16,7 +16,7 @@ build_and_run=(
   fonts-liberation fontconfig
   fonts-wine  # the window: Wine's Tahoma
   qt6-translations-l10n  # Qt's own buttons in the desktop's language
-  qt6-base-private-dev libcups2-dev  # printer layer: QPrintDevice, CUPS client library
+  libcups2-dev  # printer layer: queues, drivers (PPDs) and jobs through the CUPS client library
   python3  # the demo database's generator
 )
 
