@@ -9,6 +9,7 @@
 #include "app/radio_button.h"
 #include "labels/fill/engine.h"
 #include "labels/print/print.h"
+#include "labels/print/printers.h"
 #include "labels/render/barcode_draw.h"
 #include "labels/template/label_template.h"
 #include "labels/template/report_error.h"
@@ -213,6 +214,8 @@ void MainWindow::onPrintClicked() {
     const InputBlocker blocker(*this);
     itemQuery->restrictToItemCode(itemCode.toString());
     try {
+      const ConnectionSettings& settings = connection->settings();
+      labelReport->printOptions.printer = checkedPrinterName(settings.printerName, settings.unknownPrinterText());
       labelReport->printOptions.copies = strToInt(copiesText);
       labelReport->printOptions.showDialog = false;
       labelReport->prepareReport(true);

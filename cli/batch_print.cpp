@@ -49,6 +49,8 @@ class ServiceScope {
 
 }  // namespace
 
+bool BatchPrint::printsOnPrinter() const { return m_request.pdfFile.isEmpty() && m_request.pngPrefix.isEmpty(); }
+
 BatchPrint::BatchPrint(const PrintRequest& request, QTextStream& out, QTextStream& err)
     : m_request(request), m_out(out), m_err(err) {}
 
@@ -66,14 +68,19 @@ ExitCode BatchPrint::listPrinters() {
   return ExitCode::Done;
 }
 
-ExitCode BatchPrint::printFromDatabase() {
-  std::unique_ptr<Connection> connection;
+bool BatchPrint::loadSettings() {
   try {
-    connection = std::make_unique<Connection>(ConnectionSettings::load(ConnectionSettings::defaultPath()));
+    m_settings = ConnectionSettings::load(ConnectionSettings::defaultPath());
+    return true;
   } catch (...) {
     report(errorBoxText(std::current_exception()));
-    return ExitCode::NoData;
+    return false;
   }
+}
+
+ExitCode BatchPrint::printFromDatabase() {
+  if (!loadSettings()) return ExitCode::NoData;
+  auto connection = std::make_unique<Connection>(*m_settings);
   ItemQuery query(*connection, connection->settings().statement);
   // As at the window's start: the connection's error, then the query's own attempt.
   for (const auto& step :
@@ -89,6 +96,8 @@ ExitCode BatchPrint::printFromDatabase() {
 }
 
 ExitCode BatchPrint::printFromValues() {
+  // Only the printer is read from the settings, and only to print on one.
+  if (printsOnPrinter() && m_request.printer.isEmpty() && !loadSettings()) return ExitCode::NoData;
   ValuesRowSource row(*m_request.values);
   const int codeColumn = row.findField(QStringLiteral("ItemCode"));
   const QString code = codeColumn < 0 ? QString() : row.fieldValue(codeColumn).toString();
@@ -119,6 +128,16 @@ ExitCode BatchPrint::printCodes(RowSource& rows, ItemQuery* query) {
     report(QStringLiteral("No printer named '%1'; guias-print --list-printers lists them").arg(m_request.printer));
     return ExitCode::BadArgument;
   }
+  // --printer, else the settings' Printer/Name, else the default printer.
+  QString printer = m_request.printer;
+  if (printer.isEmpty() && printsOnPrinter() && m_settings) {
+    try {
+      printer = checkedPrinterName(m_settings->printerName, m_settings->unknownPrinterText());
+    } catch (...) {
+      report(errorBoxText(std::current_exception()));
+      return ExitCode::NoData;
+    }
+  }
 
   std::unique_ptr<Report> label = createLabelReport();
   installEngine(*label);
@@ -129,7 +148,7 @@ ExitCode BatchPrint::printCodes(RowSource& rows, ItemQuery* query) {
   label->printOptions.copies = m_request.copies;
   label->printOptions.showDialog = false;
   label->engineOptions.silentMode = SilentMode::Silent;  // printJob reports a fill's errors
-  if (!m_request.printer.isEmpty()) label->printOptions.printer = m_request.printer;
+  if (!printer.isEmpty()) label->printOptions.printer = printer;
 
   ExitCode result = printJobs(*label, query);
   if (auto* files = dynamic_cast<QtFilePrintService*>(&scope.service())) {

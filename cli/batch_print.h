@@ -1,8 +1,10 @@
 #pragma once
 
 #include "cli/print_request.h"
+#include "erp/connection_settings.h"
 
 #include <QTextStream>
+#include <optional>
 
 namespace guias {
 
@@ -15,7 +17,8 @@ enum class ExitCode { Done = 0, BadArgument = 1, NoData = 2, PrintFailed = 3 };
 
 // Runs one request: reads the rows as the window does (or takes the one row
 // given), checks every item code first, then prints each code's labels as one
-// job on the chosen printer, or writes them to PDF or PNG. No dialog, no
+// job on the chosen printer (--printer, else the settings' Printer/Name, else
+// the default one), or writes them to PDF or PNG. No dialog, no
 // progress window; what the window would show in a box goes to Err. The first
 // code that fails (a label that cannot be filled prints nothing) ends the run.
 class BatchPrint {
@@ -25,6 +28,9 @@ class BatchPrint {
 
  private:
   ExitCode listPrinters();
+  // Reads the settings into m_settings; says why and gives false when they cannot be used.
+  bool loadSettings();
+  bool printsOnPrinter() const;
   ExitCode printFromDatabase();
   ExitCode printFromValues();
   ExitCode printCodes(RowSource& rows, ItemQuery* query);
@@ -42,6 +48,7 @@ class BatchPrint {
   QTextStream& m_out;
   QTextStream& m_err;
   bool m_barcodeFailed = false;
+  std::optional<ConnectionSettings> m_settings;
 };
 
 }  // namespace guias

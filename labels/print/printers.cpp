@@ -61,6 +61,13 @@ void Printers::selectPrinter(const QString& name) {
   if (index >= 0) setPrinterIndex(index);
 }
 
+QString checkedPrinterName(const QString& name, const QString& unknownText) {
+  if (name.isEmpty()) return name;
+  if (!frxPrinters().hasPhysicalPrinters()) frxResetPrinters();
+  if (frxPrinters().indexOf(name) < 0) throw PrintServiceError(unknownText);
+  return name;
+}
+
 Printers& frxPrinters() {
   std::unique_ptr<Printers>& printers = processPrinters();
   if (!printers) printers = std::make_unique<Printers>(printService());

@@ -43,6 +43,13 @@ class Printers {
   bool m_hasPhysicalPrinters = false;
 };
 
+// The printer chosen by name for the jobs to come (a setting), as the print
+// options carry it: empty when Name is empty (the default printer stands),
+// else Name once the print service has a printer of that name, letter case
+// aside. Throws PrintServiceError(unknownText) when it has none; looks again
+// first when the service had no printers at the last look.
+QString checkedPrinterName(const QString& name, const QString& unknownText);
+
 // The process-wide printer list over printService(), built at its first use.
 Printers& frxPrinters();
 // Forgets the list; the next use builds it again (a new print service, a test).

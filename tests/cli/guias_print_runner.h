@@ -14,9 +14,11 @@ struct ProcessRun {
 };
 
 // Runs guias-print with Arguments, the settings at Config and, when given, the
-// CUPS server cupsServer; no display, no GUIAS_PASSWORD from the caller.
-// InChild, when given, runs in the child before guias-print starts (to set a limit).
+// CUPS server cupsServer; no display, no GUIAS_PASSWORD and no LPDEST or
+// PRINTER (which would choose the default printer) from the caller.
+// InChild, when given, runs in the child before guias-print starts (to set a
+// limit); Environment, "NAME=value" each, is set on top of ours.
 ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const QString& cupsServer = {},
-                      const std::function<void()>& inChild = {});
+                      const std::function<void()>& inChild = {}, const QStringList& environment = {});
 
 }  // namespace guias

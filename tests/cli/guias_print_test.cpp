@@ -6,6 +6,7 @@
 #include "tests/support/sqlite_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -50,6 +51,21 @@ QString zxingRead(const QString& png) {
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   const qsizetype at = out.indexOf(QStringLiteral("Text:"));
   return at < 0 ? QString() : out.mid(at).section(u'"', 1, 1);
+}
+
+void appendTo(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  file.write(text);
+}
+
+void removeFrom(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray contents = file.readAll();
+  if (!text.isEmpty() && contents.endsWith(text)) contents.chop(text.size());
+  file.resize(0);
+  file.write(contents);
 }
 
 class GuiasPrintTest : public testing::Test {
@@ -167,6 +183,65 @@ TEST_F(GuiasPrintTest, PrintsOneJobPerCodeToTheDefaultQueue) {
   EXPECT_EQ(pdfInfoValue(jobs[1], QStringLiteral("Pages")), QStringLiteral("2")) << "one row, two copies";
   for (const QByteArray& job : jobs)
     EXPECT_EQ(pdfInfoValue(job, QStringLiteral("Title")), QStringLiteral("Lumaro Document"));
+}
+
+// --printer, else the settings' Printer/Name, else the default printer: the
+// system's, or the one the user chose with CUPS's own lpoptions -d.
+TEST_F(GuiasPrintTest, ThePrinterComesFromTheCommandLineThenTheSettingsThenTheDefault) {
+  if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
+  PrivateCups& cups = sharedPrivateCups();
+  const QString office = QStringLiteral("cli-office"), label = QStringLiteral("cli-label");
+  cups.addQueue(office);
+  cups.addQueue(label);
+  cups.setDefault(office);
+  QTemporaryDir home;
+  QDir().mkpath(home.filePath(QStringLiteral(".cups")));
+  QFile lpoptions(home.filePath(QStringLiteral(".cups/lpoptions")));
+  ASSERT_TRUE(lpoptions.open(QIODevice::WriteOnly));
+  lpoptions.write("Default cli-label\n");  // what lpoptions -d cli-label writes for a user
+  lpoptions.close();
+  const QString userDefault = QStringLiteral("HOME=") + home.path();
+
+  const struct {
+    const char* name;
+    QByteArray settings;  // added to the settings file
+    QStringList arguments;
+    QString environment;
+    QString queue;
+  } cases[] = {
+      {"the system's default", "", {}, {}, office},
+      {"an empty Name", "[Printer]\nName=\n", {}, {}, office},
+      {"Name", "[Printer]\nName=cli-label\n", {}, {}, label},
+      {"Name in other letters' case", "[printer]\nname=CLI-Label\n", {}, {}, label},
+      {"--printer over Name", "[Printer]\nName=cli-label\n", {"--printer", office}, {}, office},
+      {"the user's default", "", {}, userDefault, label},
+      {"Name over the user's default", "[Printer]\nName=cli-office\n", {}, userDefault, office},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    appendTo(m_config, testCase.settings);
+    const size_t before[] = {cups.received(office).size(), cups.received(label).size()};
+    const ProcessRun run =
+        guiasPrint(QStringList{"OTHER"} + testCase.arguments, m_config, cups.server(), {},
+                   testCase.environment.isEmpty() ? QStringList() : QStringList{testCase.environment});
+    removeFrom(m_config, testCase.settings);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const bool toOffice = testCase.queue == office;
+    EXPECT_EQ(cups.waitForJobs(testCase.queue, before[toOffice ? 0 : 1] + 1).size(), before[toOffice ? 0 : 1] + 1);
+    EXPECT_EQ(cups.received(toOffice ? label : office).size(), before[toOffice ? 1 : 0]) << "printed on both";
+  }
+
+  // A name that is not a printer stops before anything prints.
+  appendTo(m_config, "[Printer]\nName=Etiquetas\n");
+  const size_t before[] = {cups.received(office).size(), cups.received(label).size()};
+  const ProcessRun run = guiasPrint({QStringLiteral("OTHER")}, m_config, cups.server());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("The setting Printer/Name in the settings file %1 names \"Etiquetas\", "
+                                              "which is not a printer here")
+                                   .arg(m_config)))
+      << run.err.toStdString();
+  EXPECT_EQ(cups.received(office).size(), before[0]);
+  EXPECT_EQ(cups.received(label).size(), before[1]);
 }
 
 }  // namespace

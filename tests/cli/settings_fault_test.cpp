@@ -44,7 +44,18 @@ TEST(GuiasPrintSettings, AFileItCannotUseEndsWithCodeTwoAndSaysWhy) {
   };
   const Case cases[] = {
       {"no file", [](const QTemporaryDir& d) { return d.filePath(QStringLiteral("absent.ini")); },
-       QStringLiteral("Unable to connect")},
+       QStringLiteral("No server is set: write the SQL Server's name in Connection/Server in the settings file %1, "
+                      "which does not exist")},
+      {"no server", [](const QTemporaryDir& d) { return writeIni(d, "[Connection]\nUser=sa\n"); },
+       QStringLiteral("No server is set: write the SQL Server's name in Connection/Server in the settings file %1.")},
+      {"a key in other letters' case and a typo",
+       [](const QTemporaryDir& d) { return writeIni(d, "[connection]\nserver=127.0.0.1\nPasword=x\n"); },
+       QStringLiteral("The settings file %1 holds what this program does not know: Connection/Pasword;")},
+      {"a statement that writes",
+       [](const QTemporaryDir& d) {
+         return writeIni(d, "[Connection]\nServer=127.0.0.1\n[Query]\nStatement=\"SELECT 1; DROP TABLE OITM\"\n");
+       },
+       QStringLiteral("The setting Query/Statement in the settings file %1 holds more than one statement")},
       {"a folder in its place",
        [](const QTemporaryDir& d) {
          const QString path = d.filePath(QStringLiteral("guias.ini"));
