@@ -248,14 +248,13 @@ TEST(ConnectionSettings, NothingToConnectToSaysWhichSettingAndWhereTheFileIs) {
 // The process that loads a password stops being dumpable: no core file, and no
 // other process of the user may attach to it. Each load runs in a child.
 TEST(ConnectionSettings, LoadingAPasswordTurnsCoreDumpsOff) {
-  const int before = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
   const struct {
     const char* name;
     QByteArray text;
     const char* environmentPassword;
     int dumpable;
   } cases[] = {
-      {"no password", "[Connection]\nServer=sap01\n", nullptr, before},
+      {"no password", "[Connection]\nServer=sap01\n", nullptr, 1},
       {"a password in the file", "[Connection]\nPassword=hunter2\n", nullptr, 0},
       {"a password in GUIAS_PASSWORD", "[Connection]\nServer=sap01\n", "hunter2", 0},
   };
@@ -264,6 +263,8 @@ TEST(ConnectionSettings, LoadingAPasswordTurnsCoreDumpsOff) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // Dumpable to begin with, whatever an earlier load in this process did.
+      ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
       if (testCase.environmentPassword) ::setenv("GUIAS_PASSWORD", testCase.environmentPassword, 1);
       try {
         ConnectionSettings::load(ini.path());
