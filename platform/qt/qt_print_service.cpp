@@ -2,6 +2,7 @@
 
 #include "platform/qt/cups_connection.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/raster_page.h"
 #include "platform/qt/spool_file.h"
 #include "units/units.h"
 
@@ -217,13 +218,33 @@ void QtPrintDevice::startPage() {
   } else {
     beginPainting();
   }
-  m_canvas = std::make_unique<QtCanvas>(m_painter, true);
+  // A driver that names its resolution rasterises the spool again at it, and
+  // a bar edge can move by a pixel there: its pages go as images of its own
+  // pixels. A queue without a driver passes the PDF on, and gets vectors.
+  if (m_driver.resolutions.empty()) {
+    m_canvas = std::make_unique<QtCanvas>(m_painter, true);
+    return;
+  }
+  const DeviceCaps caps = deviceCaps();
+  m_rasterPage = std::make_unique<RasterPage>(QSize(caps.printableWidth, caps.printableHeight), m_resolution);
+  m_canvas = std::make_unique<QtCanvas>(m_rasterPage->painter(), true);
 }
 
-void QtPrintDevice::endPage() { m_canvas.reset(); }
+void QtPrintDevice::endPage() {
+  m_canvas.reset();
+  placeRasterPage();
+}
+
+void QtPrintDevice::placeRasterPage() {
+  const std::unique_ptr<RasterPage> page = std::move(m_rasterPage);
+  if (!page || !m_painter.isActive()) return;
+  const QPointF printable = m_layout.paintRect(QPageLayout::Point).topLeft();
+  page->placeOn(m_painter, printable * m_resolution / 72.0);
+}
 
 void QtPrintDevice::endPainting() {
   m_canvas.reset();
+  placeRasterPage();
   if (m_painter.isActive() && !m_painter.end()) m_paintingFailed = true;
   m_pdf.reset();
   m_inDoc = false;

@@ -12,6 +12,7 @@ class QPdfWriter;
 namespace guias {
 
 class QtCanvas;
+class RasterPage;
 class SpoolFile;
 
 // The print service over CUPS: the queues the scheduler lists, its default
@@ -67,6 +68,8 @@ class QtPrintDevice final : public PrintDevice {
   QPageSize pageSizeOf(const DeviceMode& mode) const;
   void beginPainting();
   void endPainting();
+  // Puts the page drawn as pixels, if any, on the spool's page.
+  void placeRasterPage();
   void submit(const QString& spoolFile);
 
   QString m_name;
@@ -79,6 +82,9 @@ class QtPrintDevice final : public PrintDevice {
   std::unique_ptr<QPdfWriter> m_pdf;
   QPainter m_painter;
   bool m_paintingFailed = false;  // the PDF could not be completed
+
+  // The page being drawn as pixels, for a raster driver; the canvas draws on it.
+  std::unique_ptr<RasterPage> m_rasterPage;
   std::unique_ptr<QtCanvas> m_canvas;
   DeviceMode m_mode;
   DeviceMode m_jobMode;  // the settings of the job's first page

@@ -370,6 +370,21 @@ TEST_P(LabelQueueTest, EveryLabelTheQueueSendsReadsBack) {
   ASSERT_EQ(graphics.size(), values.size());
   EXPECT_EQ(graphics[0].width(), 8 * ((qRound(100 / 25.4 * GetParam()) + 7) / 8)) << "whole label width, in bytes";
   expectAllRead(values, savePages(graphics, m_dir), queue.toStdString() + "'s ZPL");
+
+  // Pixel for pixel what the page drawing made: the same bars as on a page
+  // drawn into an image at the printer's resolution. (The print system's own
+  // placing of the page on its paper may move the whole page by a pixel.)
+  const int dpi = GetParam();
+  LabelPages first({{QStringLiteral("A-1001"), QStringLiteral("TORNILLO"), values[0]}});
+  const QImage drawn = drawLabel(first, dpi);
+  const int y = qRound((37.7953 + 36) * dpi / 96.0);
+  int drawnStart = 0, printedStart = 0;
+  const auto drawnRuns = runsAlong(
+      drawn.width(), [&](int x) { return qGray(drawn.pixel(x, y)) < 128; }, &drawnStart);
+  const auto printedRuns = runsAlong(
+      graphics[0].width(), [&](int x) { return qGray(graphics[0].pixel(x, y)) < 128; }, &printedStart);
+  EXPECT_NEAR(printedStart, drawnStart, 1);
+  EXPECT_EQ(printedRuns, drawnRuns);
 }
 
 INSTANTIATE_TEST_SUITE_P(LabelDriver, LabelQueueTest, ::testing::Values(203, 300),
@@ -401,6 +416,28 @@ TEST_P(SpoolRasterTest, SpoolFileRasterisedAt203DpiReadsBack) {
   for (size_t i = 1; i <= values.size(); ++i)
     pages << QStringLiteral("%1-%2.png").arg(prefix).arg(i, 2, 10, QLatin1Char('0'));
   expectAllRead(values, pages, rasteriser + " -r 203");
+}
+
+// A driver that rasterises the spool again gets every page as one two-colour
+// image of its own pixels: nothing is left for its rasteriser to round.
+TEST_F(LabelPrinterTest, SpoolOfALabelDriverHoldsEachPageAsOneImageOfItsPixels) {
+  const QString pdf = m_dir.filePath(QStringLiteral("spool.pdf"));
+  printLabels(QStringLiteral("Zebra203"), {QStringLiteral("PZA 100"), QStringLiteral("$19.99")}, pdf);
+  QProcess list;
+  list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+  ASSERT_TRUE(list.waitForFinished(60000));
+  const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2 + 2) << "a header of two lines, one image per page";
+  for (int page = 1; page <= 2; ++page) {
+    const QStringList fields = lines[1 + page].simplified().split(u' ');
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi
+    EXPECT_EQ(fields.value(0), QString::number(page));
+    EXPECT_EQ(fields.value(3), QStringLiteral("799")) << "100 mm at 203 dpi";
+    EXPECT_EQ(fields.value(4), QStringLiteral("400")) << "50 mm at 203 dpi";
+    EXPECT_EQ(fields.value(7), QStringLiteral("1")) << "one bit a pixel";
+    EXPECT_EQ(fields.value(12), QStringLiteral("203"));
+    EXPECT_EQ(fields.value(13), QStringLiteral("203"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rasterisers, SpoolRasterTest, ::testing::Values("pdftoppm", "gs"),
