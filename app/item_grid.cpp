@@ -4,6 +4,7 @@
 #include "erp/data_source.h"
 #include "erp/item_query.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -41,6 +42,14 @@ void GridIndicator::paintEvent(QPaintEvent* event) {
   painter.drawPolygon(arrow, 3);
 }
 
+// The indicator's sections are not clickable (that would select whole rows),
+// but a press beside a row is a click on that row.
+void GridIndicator::mousePressEvent(QMouseEvent* event) {
+  const int row = logicalIndexAt(event->position().toPoint().y());
+  if (event->button() == Qt::LeftButton && row >= 0) emit rowPressed(row);
+  QHeaderView::mousePressEvent(event);
+}
+
 ItemGrid::ItemGrid(QWidget* parent)
     : QTableView(parent), m_model(new ItemGridModel(this)), m_indicator(new GridIndicator(this)) {
   setVerticalHeader(m_indicator);
@@ -59,6 +68,8 @@ ItemGrid::ItemGrid(QWidget* parent)
   setModel(m_model);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { userMovedTo(current); });
+  connect(m_indicator, &GridIndicator::rowPressed, this,
+          [this](int row) { setCurrentIndex(m_model->index(row, std::max(0, currentIndex().column()))); });
 }
 
 ItemQuery* ItemGrid::dataSet() const { return m_dataSource ? m_dataSource->dataSet() : nullptr; }

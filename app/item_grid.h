@@ -22,8 +22,13 @@ class GridIndicator : public QHeaderView {
   int currentRow() const { return m_currentRow; }
   QSize sizeHint() const override;  // fixed, so a million rows are never measured
 
+ signals:
+  // The user pressed the mouse beside Row.
+  void rowPressed(int row);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   int m_currentRow = -1;

@@ -89,6 +89,28 @@ TEST_F(ItemGridTest, FollowsTheWalkOfTheFillAndTheRestriction) {
   EXPECT_EQ(m_grid->columnWidth(1), 333);
 }
 
+// The indicator column stands for its row: a click there moves the current
+// row as a click on a cell does, and leaves the current column alone.
+TEST_F(ItemGridTest, AClickOnTheIndicatorMovesTheCurrentRow) {
+  ItemQuery& q = *m_w.form().itemQuery;
+  clickCell(1, 2);
+  GridIndicator* indicator = m_grid->indicator();
+  for (int row : {3, 0, lines() - 1}) {
+    const QPoint centre(indicator->viewport()->width() / 2,
+                        indicator->sectionViewportPosition(row) + m_grid->rowHeight(row) / 2);
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(q.recNo(), row);
+    EXPECT_EQ(indicator->currentRow(), row);
+    EXPECT_EQ(m_grid->currentIndex(), m_grid->model()->index(row, 2));
+  }
+  // Scrolled down, the indicator's lines are the rows shown beside them.
+  locate(QStringLiteral("R150"));
+  const int top = m_grid->rowAt(0) + 1;
+  QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},
+                    QPoint(indicator->viewport()->width() / 2, indicator->sectionViewportPosition(top) + 2));
+  EXPECT_EQ(q.recNo(), top);
+}
+
 TEST_F(ItemGridTest, MouseAndKeysMoveTheCurrentRowOfTheItemDataset) {
   ItemQuery& q = *m_w.form().itemQuery;
   clickCell(3, 1);
