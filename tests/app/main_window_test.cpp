@@ -126,6 +126,23 @@ TEST(MainWindow, ShowingCentresOnTheDesktopAndFocusesTheSearchBox) {
   EXPECT_EQ(w.form().pos(), QPoint(5, 7));
 }
 
+// Each showing runs onShown: the focus is back in the search box even when the
+// user had left it in another control before the window was hidden.
+TEST(MainWindow, ShowingTheWindowAgainFocusesTheSearchBoxAgain) {
+  WindowFixture w(items);
+  w.showActive();
+  for (QWidget* elsewhere : std::initializer_list<QWidget*>{w.form().itemGrid, w.form().copiesEdit}) {
+    elsewhere->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+    w.form().hide();
+    w.showActive();
+    EXPECT_EQ(QApplication::focusWidget(), w.form().searchEdit) << elsewhere->objectName().toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("84"));
+    EXPECT_EQ(w.form().searchEdit->text(), QStringLiteral("84"));
+    w.form().searchEdit->clear();
+  }
+}
+
 struct CentreCase {
   const char* name;
   QRect desktop;

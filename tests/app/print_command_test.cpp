@@ -1,6 +1,7 @@
 // The print button: what gets printed, what the user sees, and the state the
 // window is left in, against a recording print service and a real CUPS queue.
 #include "app/input_blocker.h"
+#include "app/item_grid.h"
 #include "app/line_edit.h"
 #include "app/print_command_errors.h"
 #include "labels/print/printers.h"
@@ -13,6 +14,7 @@
 #include "tests/support/recording_progress_window.h"
 
 #include <gtest/gtest.h>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -175,6 +177,48 @@ TEST(InputBlocker, DropsInputToTheWindowWhileItLivesOnly) {
   EXPECT_EQ(clicks, 0);
   QTest::keyClicks(w.form().searchEdit, QStringLiteral("11"));
   EXPECT_EQ(w.form().searchEdit->text(), QStringLiteral("11"));
+}
+
+// The fill pauses for the window's events before the print loop's progress
+// window exists. Keys and clicks that arrive then, typed at once or waiting in
+// the queue, are dropped: none reaches the search box, none moves the row the
+// fill walks, none starts a second print once the first is done.
+TEST(InputBlocker, KeysAndClicksDuringTheFillAreDropped) {
+  WindowFixture w(items);
+  w.showActive();
+  RecordingScope printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+  w.form().itemQuery->locate(QStringLiteral("itemcode"), QStringLiteral("DUP"), {});
+  int fillPauses = 0;
+  QStringList codesWalked;
+  printing.pump.onCall = [&](int) {
+    if (printing.progress.alive() != 0) return;  // the print loop's pauses
+    if (++fillPauses > 1) return;
+    codesWalked << w.currentCode();
+    QTest::keyClicks(w.form().searchEdit, QStringLiteral("44"));
+    QTest::mouseClick(w.form().printButton, Qt::LeftButton);
+    QTest::keyClick(w.form().printButton, Qt::Key_Space);
+    QTest::mouseClick(w.form().itemGrid->viewport(), Qt::LeftButton, {},
+                      w.form().itemGrid->visualRect(w.form().itemGrid->model()->index(1, 0)).center());
+    // Input the pump has not delivered yet: the next pause, still in the fill, delivers it.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+      QCoreApplication::postEvent(w.form().searchEdit,
+                                  new QKeyEvent(type, Qt::Key_4, Qt::NoModifier, QStringLiteral("4")));
+  };
+  QTest::mouseClick(w.form().printButton, Qt::LeftButton);
+  QCoreApplication::processEvents();  // whatever is left waiting goes now
+
+  EXPECT_GE(fillPauses, 2) << "the fill never paused with input waiting";
+  ASSERT_EQ(printing.service.jobs().size(), 1u) << "a second print started";
+  const auto& pages = printing.service.jobs()[0].pages;
+  ASSERT_EQ(pages.size(), 2u) << "both rows of DUP, whatever was clicked";
+  EXPECT_TRUE(textsOf(pages[0]).contains(QStringLiteral("Primera fila")));
+  EXPECT_TRUE(textsOf(pages[1]).contains(QStringLiteral("Segunda fila")));
+  EXPECT_EQ(w.form().searchEdit->text(), QString());
+  EXPECT_EQ(codesWalked, QStringList{"DUP"});
+  EXPECT_EQ(w.currentRow(), 0) << "the whole list back at its first row, untouched by the clicks";
+  EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
+  QTest::keyClicks(w.form().searchEdit, QStringLiteral("44"));
+  EXPECT_EQ(w.currentCode(), QStringLiteral("B-2")) << "input reaches the window again after the print";
 }
 
 TEST(StrToInt, AcceptsBlanksSignAndDigitsWithinThirtyTwoBits) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -57,6 +58,56 @@ TEST(Window, OpensCentredOnAVirtualDisplayShowingTheItemList) {
   // The grid's cells (client 12,48 .. 709,209) are lighter than the window behind them.
   EXPECT_GT(QColor(screen.pixel(154 + 300, 228 + 150)).lightness(),
             QColor(screen.pixel(154 + 5, 228 + 5)).lightness() - 1);
+}
+
+// The box the preloaded library read from the program, field by field.
+QMap<QString, QString> boxShown(const QString& stderrText) {
+  QMap<QString, QString> fields;
+  const QString begin = QStringLiteral("box: begin\n");
+  const qsizetype from = stderrText.indexOf(begin);
+  const qsizetype to = stderrText.indexOf(QStringLiteral("\nbox: end"));
+  if (from < 0 || to < from) return fields;
+  const QString box = stderrText.mid(from + begin.size(), to - from - begin.size());
+  const qsizetype text = box.indexOf(QStringLiteral("text: "));
+  for (const QString& line : box.left(text).split(u'\n', Qt::SkipEmptyParts))
+    fields.insert(line.section(QStringLiteral(": "), 0, 0), line.section(QStringLiteral(": "), 1));
+  fields.insert(QStringLiteral("text"), box.mid(text + 6));
+  return fields;
+}
+
+// An error that escapes start-up itself (here: building the main window
+// fails) is shown in the "Application Error" box; once it is closed the
+// program ends with exit code 1. The real executable, on Qt's offscreen platform.
+TEST(Window, AnErrorEscapingStartUpShowsApplicationErrorAndEndsWithOne) {
+  QTemporaryDir dir;
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("GUIAS_CONFIG"), dir.filePath(QStringLiteral("none.ini")));
+  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GUIAS_STARTUP_FAULT));
+  // Under AddressSanitizer its runtime need not come first among the preloads.
+  env.insert(QStringLiteral("ASAN_OPTIONS"),
+             env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+  run.setProcessEnvironment(env);
+  run.start(binaryDir() + QStringLiteral("/app/guias"), QStringList{});
+  ASSERT_TRUE(run.waitForFinished(60000)) << "still running: the box was never shown, or never closed";
+  const QString err = QString::fromUtf8(run.readAllStandardError());
+  SCOPED_TRACE(err.toStdString());
+
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.exitCode(), 1);
+  const QMap<QString, QString> box = boxShown(err);
+  ASSERT_FALSE(box.isEmpty()) << "no box was shown";
+  EXPECT_EQ(box.value(QStringLiteral("caption")), QStringLiteral("Application Error"));
+  EXPECT_EQ(box.value(QStringLiteral("icon")), QString::number(3)) << "QMessageBox::Critical";
+  EXPECT_FALSE(box.value(QStringLiteral("buttons")).isEmpty());
+  EXPECT_FALSE(box.value(QStringLiteral("buttons")).contains(u',')) << "one button";
+  const QRegularExpressionMatch text =
+      QRegularExpression(QStringLiteral("^Exception std::runtime_error in module guias at ([0-9A-F]{16})\\.\n"
+                                        "The main window cannot be created\\.$"))
+          .match(box.value(QStringLiteral("text")));
+  ASSERT_TRUE(text.hasMatch()) << box.value(QStringLiteral("text")).toStdString();
+  EXPECT_NE(text.captured(1).toULongLong(nullptr, 16), 0u) << "the code address that reports the error";
 }
 
 }  // namespace
