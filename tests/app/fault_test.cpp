@@ -11,6 +11,7 @@
 #include "platform/qt/qt_print_service.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/printing_scope.h"
+#include "tests/support/nearly_full_tmpfs.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/qstring_printer.h"
@@ -213,6 +214,23 @@ TEST_F(CupsFaultTest, StoppedQueueHoldsTheJobUntilItIsStartedAgain) {
 
   m_cups->enableQueue(m_queue);
   EXPECT_EQ(jobsArrived(1), 1u);
+}
+
+// The temporary folder on a full disk: the spool is cut short, and the job is
+// not sent but named in the box as not taken.
+TEST_F(CupsFaultTest, ASpoolCutShortByAFullDiskIsNotSent) {
+  const NearlyFullTmpfs tmpfs(8192);
+  if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root; guias-print's tests cover the rest";
+  const QByteArray savedTmpdir = qgetenv("TMPDIR");
+  qputenv("TMPDIR", tmpfs.path().toLocal8Bit());
+  const QStringList boxes = printCode(QStringLiteral("B-2"), 5);
+  savedTmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTmpdir);
+  ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+  const QString cutShort = QStringLiteral("the print job could not be written to %1/guias-job-").arg(tmpfs.path());
+  EXPECT_TRUE(boxes[0].startsWith(refused(cutShort)[0])) << boxes[0].toStdString();
+  EXPECT_TRUE(m_cups->waitForJobs(m_queue, 1, 3000).empty()) << "a job cut short reached the printer";
+  EXPECT_EQ(QDir(tmpfs.path()).entryList({QStringLiteral("guias-job-*")}, QDir::Files), QStringList());
+  expectWindowUsable(m_w, items, m_printing->progress.alive());
 }
 
 // A print service that takes the connection and never answers: the print

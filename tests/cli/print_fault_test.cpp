@@ -3,15 +3,14 @@
 // connection and never answers, and a stop signal in the middle of a job.
 // The job is never sent cut short, no wait is without end, and no spool file
 // stays behind.
+#include "tests/support/nearly_full_tmpfs.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/silent_listener.h"
 #include "tests/support/sqlite_fixture.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstring>
 #include <functional>
 
 namespace guias {
@@ -96,29 +96,6 @@ class SpoolTest : public testing::Test {
   QString m_queue;
   SqliteFixture m_db{{{"A1", "Uno", "111"}}};
   QString m_config = m_db.writeSettings();
-};
-
-// A small tmpfs, filled but for Free bytes; unmounted at the end.
-class NearlyFullTmpfs {
- public:
-  explicit NearlyFullTmpfs(qint64 free) {
-    if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=1m,mode=0777") != 0) return;
-    m_mounted = true;
-    struct statvfs info = {};
-    ::statvfs(QFile::encodeName(m_dir.path()).constData(), &info);
-    QFile filler(m_dir.filePath(QStringLiteral("filler")));
-    if (filler.open(QIODevice::WriteOnly))
-      filler.write(QByteArray(static_cast<qsizetype>(info.f_bavail * info.f_bsize - free), 'x'));
-  }
-  ~NearlyFullTmpfs() {
-    if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-  }
-  bool mounted() const { return m_mounted; }
-  QString path() const { return m_dir.path(); }
-
- private:
-  QTemporaryDir m_dir;
-  bool m_mounted = false;
 };
 
 TEST_F(SpoolTest, ATemporaryFolderOnAFullFileSystemSendsNothing) {

@@ -289,7 +289,7 @@ TEST_F(QtPrintServiceTest, ASpoolThatCannotBeCreatedIsAnErrorNamingTheFolder) {
     EXPECT_TRUE(error.message().startsWith(QStringLiteral("Cannot create the print job in ") + missing))
         << error.message().toStdString();
   }
-  qputenv("TMPDIR", savedTmpdir);
+  savedTmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTmpdir);
   device->abortDoc();
 }
 
