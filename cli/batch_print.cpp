@@ -54,7 +54,13 @@ bool BatchPrint::printsOnPrinter() const { return m_request.pdfFile.isEmpty() &&
 BatchPrint::BatchPrint(const PrintRequest& request, QTextStream& out, QTextStream& err)
     : m_request(request), m_out(out), m_err(err) {}
 
-void BatchPrint::report(const QString& text) { m_err << text << Qt::endl; }
+// Every message once, behind the program's name: the connection's error and
+// the query's attempt after it are often the same words.
+void BatchPrint::report(const QString& text) {
+  if (text == m_lastReport) return;
+  m_lastReport = text;
+  m_err << "guias-print: " << text << Qt::endl;
+}
 
 ExitCode BatchPrint::run() {
   if (m_request.listPrinters) return listPrinters();

@@ -48,6 +48,7 @@ class BatchPrint {
   QTextStream& m_out;
   QTextStream& m_err;
   bool m_barcodeFailed = false;
+  QString m_lastReport;
   std::optional<ConnectionSettings> m_settings;
 };
 

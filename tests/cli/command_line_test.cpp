@@ -1,6 +1,7 @@
 #include "tests/cli/guias_print_runner.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -49,6 +50,22 @@ TEST(GuiasPrintCommandLine, UsageLineNamesTheProgramWithoutItsFolder) {
   const ProcessRun help = guiasPrint({QStringLiteral("--help")}, QStringLiteral("/nonexistent.ini"));
   EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: guias-print [options] ITEMCODE...\n")))
       << help.out.toStdString();
+}
+
+// A database that cannot be opened fails both the connection and the query's
+// own attempt with the same words: the user reads them once, behind the name.
+TEST(GuiasPrintCommandLine, AnErrorIsPrintedOnceBehindTheProgramsName) {
+  QTemporaryDir dir;
+  const QString config = dir.filePath(QStringLiteral("guias.ini"));
+  QFile ini(config);
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Connection]\nDriver=SQLite\nFile=/nonexistent/company.sqlite\n");
+  ini.close();
+  const ProcessRun run = guiasPrint({QStringLiteral("A-1")}, config);
+  EXPECT_EQ(run.exitCode, 2);
+  const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+  EXPECT_TRUE(lines.front().startsWith(QStringLiteral("guias-print: "))) << run.err.toStdString();
 }
 
 // Qt's own warnings (here: no runtime folder) stay off the user's terminal
