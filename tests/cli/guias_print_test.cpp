@@ -108,9 +108,7 @@ TEST_P(GuiasPrintPngTest, BarcodeIsTheSymbolWidthAtThatResolutionAndScans) {
   const auto [first, last] = barcodeExtent(image);
   EXPECT_NEAR(last - first + 1, 194 * dpi / 96.0, 1.0);
   EXPECT_EQ(zxingRead(png), QStringLiteral("7501234567890"));
-  if (dpi >= 300) {
-    EXPECT_EQ(zbar(png), QStringLiteral("7501234567890"));
-  }
+  EXPECT_EQ(zbar(png), QStringLiteral("7501234567890"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, GuiasPrintPngTest, testing::Values(203, 300),
