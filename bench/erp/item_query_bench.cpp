@@ -1,17 +1,24 @@
 // The item dataset at a million items: load from SQLite, the first search in
 // a mode (ordering the lookup copy), a following keystroke, resident memory.
-// The load is compared with the sqlite3 shell running the same SELECT.
+// The load is compared with the sqlite3 shell running the same SELECT, the
+// searches with the same column in exact code-unit order.
 #include "erp/connection.h"
 #include "erp/item_query.h"
+#include "erp/row_store.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace guias;
 
@@ -78,28 +85,105 @@ void bm_LoadMillionItems(benchmark::State& state) {
 }
 BENCHMARK(bm_LoadMillionItems)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The peer of the two search benchmarks: the same column ordered by its exact
+// code units, as the lookup copy was ordered before it compared like the
+// company database (no folded keys: sixteen code units packed into integers,
+// ties on the whole text, then on the query order), and a prefix search in it.
+class ExactOrder {
+ public:
+  ExactOrder(const RowStore& store, int column) : m_store(store), m_column(column) {
+    struct Key {
+      std::array<std::uint64_t, 4> prefix{};
+      std::uint32_t row = 0;
+    };
+    std::vector<Key> keys;
+    keys.reserve(store.rowCount());
+    for (int row = 0; row < store.rowCount(); ++row) {
+      if (store.isNull(row, column)) continue;
+      Key key;
+      key.row = row;
+      const QStringView text = store.text(row, column);
+      for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 16); ++i)
+        key.prefix[i / 4] |= std::uint64_t(text[i].unicode()) << (48 - 16 * (i % 4));
+      keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      const int order = text(a.row).compare(text(b.row));
+      return order != 0 ? order < 0 : a.row < b.row;
+    });
+    for (const Key& key : keys) m_order.push_back(key.row);
+  }
+  bool findFirst(const QString& prefix) const {
+    const auto found = std::lower_bound(m_order.begin(), m_order.end(), prefix,
+                                        [&](std::uint32_t row, const QString& p) { return text(row).compare(p) < 0; });
+    return found != m_order.end() && text(*found).startsWith(prefix);
+  }
+
+ private:
+  QStringView text(std::uint32_t row) const { return m_store.text(static_cast<int>(row), m_column); }
+  const RowStore& m_store;
+  int m_column;
+  std::vector<std::uint32_t> m_order;
+};
+
+// Wall-clock and CPU seconds of one call of Work.
+template <typename Work>
+std::pair<double, double> timed(Work work) {
+  QElapsedTimer timer;
+  timer.start();
+  const std::clock_t cpu = std::clock();
+  work();
+  return {timer.nsecsElapsed() / 1e9, double(std::clock() - cpu) / CLOCKS_PER_SEC};
+}
+
 void bm_FirstSearchInAMode(benchmark::State& state) {
   ItemQuery& q = loaded().query;
+  double wall = 0, cpu = 0, peerWall = 0, peerCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     q.restrictToItemCode(QStringLiteral("A000001"));  // discards the lookup copy
     q.clearRestriction();
+    // The peer, in turn with each measured search, so both meet the same load.
+    const auto [peerW, peerC] = timed([&] {
+      const ExactOrder peer(q.store(), q.findField(QStringLiteral("ItemName")));
+      benchmark::DoNotOptimize(peer.findFirst(QStringLiteral("Tor")));
+    });
+    peerWall += peerW;
+    peerCpu += peerC;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(q.locate(QStringLiteral("itemname"), QStringLiteral("Tor"), LocateOption::PartialKey));
+    const auto [w, c] = timed([&] {
+      benchmark::DoNotOptimize(q.locate(QStringLiteral("itemname"), QStringLiteral("Tor"), LocateOption::PartialKey));
+    });
+    wall += w;
+    cpu += c;
   }
+  state.counters["exact_order_cpu_s"] = peerCpu / double(state.iterations());
+  state.counters["ratio_wall"] = wall / peerWall;
+  state.counters["ratio_cpu"] = cpu / peerCpu;
 }
 BENCHMARK(bm_FirstSearchInAMode)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const QStringList keystrokes = {"84", "849", "8491", "84912", "A", "XYZ", "8400000000058"};
 
 void bm_FollowingKeystroke(benchmark::State& state) {
   ItemQuery& q = loaded().query;
   q.locate(QStringLiteral("codebars"), QStringLiteral("8"), LocateOption::PartialKey);
-  const QStringList prefixes = {"84", "849", "8491", "84912", "A", "XYZ", "8400000000058"};
   int i = 0;
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        q.locate(QStringLiteral("codebars"), prefixes[i++ % prefixes.size()], LocateOption::PartialKey));
+        q.locate(QStringLiteral("codebars"), keystrokes[i++ % keystrokes.size()], LocateOption::PartialKey));
 }
 BENCHMARK(bm_FollowingKeystroke)->Unit(benchmark::kMicrosecond);
+
+// The peer of bm_FollowingKeystroke: the same prefixes in the exact order.
+void bm_FollowingKeystrokeExactOrder(benchmark::State& state) {
+  ItemQuery& q = loaded().query;
+  const ExactOrder peer(q.store(), q.findField(QStringLiteral("CodeBars")));
+  int i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(peer.findFirst(keystrokes[i++ % keystrokes.size()]));
+}
+BENCHMARK(bm_FollowingKeystrokeExactOrder)->Unit(benchmark::kMicrosecond);
 
 void bm_ResidentMemoryAfterLoad(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(loaded().query.recordCount());
