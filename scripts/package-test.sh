@@ -36,9 +36,11 @@ check "guias --version: $version"
 value='GUIAS-PKG 42'
 /usr/bin/guias-print --values "ItemCode=PKG-1;ItemName=Etiqueta del paquete;CodeBars=$value" \
   --png "$work/label" --dpi 203 || fail "guias-print --png"
-decoded=$(ZXingReader -noscale -format Code39 -bytes "$work/label-1.png" || true)
-[ "$decoded" = "$value" ] || fail "the installed guias-print's 203 dpi label decodes as '$decoded', not '$value'"
-check "203 dpi label decodes as '$decoded'"
+for reader in "zbarimg --quiet --raw -Sdisable -Scode39.enable" "ZXingReader -noscale -format Code39 -bytes"; do
+  decoded=$($reader "$work/label-1.png" || true)
+  [ "$decoded" = "$value" ] || fail "${reader%% *} reads the installed guias-print's 203 dpi label as '$decoded', not '$value'"
+done
+check "the 203 dpi label reads '$value' with zbarimg and ZXingReader"
 
 python3 "$root/scripts/make_demo_db.py" "$work/company.sqlite" >/dev/null
 cat > "$work/guias.ini" <<INI
