@@ -1,11 +1,13 @@
 #include "platform/qt/qt_canvas.h"
 
 #include "platform/canvas_font.h"
+#include "platform/qt/glyph_images.h"
 
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainterPath>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 
@@ -163,7 +165,9 @@ void QtCanvas::textOut(int x, int y, const QString& text, const std::vector<int>
     }
     pen += step[i];
   }
-  if (!runGlyphs.isEmpty()) {
+  if (!runGlyphs.isEmpty() && drawsGlyphImages(metrics.rawFont())) {
+    drawGlyphImages(metrics.rawFont(), runGlyphs, runPositions);
+  } else if (!runGlyphs.isEmpty()) {
     QGlyphRun run;
     run.setRawFont(metrics.rawFont());
     run.setGlyphIndexes(runGlyphs);
@@ -173,6 +177,35 @@ void QtCanvas::textOut(int x, int y, const QString& text, const std::vector<int>
     m_painter->drawGlyphRun(QPointF(0, 0), run);
   }
   m_painter->restore();
+}
+
+namespace {
+
+// Qt draws glyphs above this many pixels as outlines rather than from its cache.
+constexpr double largestCachedGlyph = 64;
+
+}  // namespace
+
+bool QtCanvas::drawsGlyphImages(const QRawFont& font) const {
+  const QTransform& t = m_painter->transform();
+  const bool upright = t.type() <= QTransform::TxScale && t.m11() > 0 && qFuzzyCompare(t.m11(), t.m22());
+  return m_raster && upright && !m_font.underline && !m_font.strikeOut &&
+         font.pixelSize() * t.m11() > largestCachedGlyph;
+}
+
+void QtCanvas::drawGlyphImages(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions) {
+  const QTransform t = m_painter->transform();
+  QRawFont onDevice = font;
+  onDevice.setPixelSize(font.pixelSize() * t.m11());
+  const QRgb color = m_font.color.rgba();
+  m_painter->resetTransform();
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    const GlyphImages::Glyph glyph = GlyphImages::get(onDevice, glyphs[i], color);
+    if (glyph.image.isNull()) continue;
+    const QPointF pen = t.map(positions[i]);
+    m_painter->drawImage(QPoint(qRound(pen.x()), qRound(pen.y())) + glyph.offset, glyph.image);
+  }
+  m_painter->setTransform(t);
 }
 
 void QtCanvas::setTransform(double scaleX, double scaleY, double dx, double dy) {

@@ -2,7 +2,9 @@
 
 #include "platform/canvas.h"
 
+#include <QList>
 #include <QPainter>
+#include <QPointF>
 #include <QRegion>
 #include <QTransform>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 class QImage;
+class QRawFont;
 class QPaintDevice;
 
 namespace guias {
@@ -61,6 +64,11 @@ class QtCanvas final : public Canvas {
   // Fills a device area: on a raster device the pixels whose centres lie in
   // it, as the rasteriser would pick them, without a path.
   void fillDevice(const QRectF& area, const QColor& color);
+  // Whether text in Font goes out as glyph images of our own (large glyphs,
+  // upright, on a raster device) rather than through Qt.
+  bool drawsGlyphImages(const QRawFont& font) const;
+  // Draws Glyphs at Positions (in the painter's coordinates, on the baseline).
+  void drawGlyphImages(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions);
 
   std::unique_ptr<QImage> m_ownedImage;
   std::unique_ptr<QPainter> m_ownedPainter;

@@ -5,6 +5,7 @@
 #include "labels/template/label_template.h"
 #include "labels/template/memo_view.h"
 #include "labels/template/page.h"
+#include "platform/canvas_font.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_print_service.h"
 #include "tests/labels/render/label_pages.h"
@@ -15,7 +16,9 @@
 #include "tests/support/zpl_graphics.h"
 
 #include <gtest/gtest.h>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -273,6 +276,79 @@ TEST_P(RasterTextTest, EveryTextOfTheLabelHasDarkPixelsInItsBox) {
 
 INSTANTIATE_TEST_SUITE_P(Label, RasterTextTest, ::testing::Values(300, 600, 1200),
                          [](const auto& info) { return std::to_string(info.param) + "dpi"; });
+
+// Large glyphs on a raster canvas come from glyph images of our own; they
+// must cover the pixels Qt's own outline drawing covers, at every size from
+// just above Qt's cache limit to 1200 dpi text, bold too, and under the
+// barcode's stretch.
+TEST(LargeGlyphs, CoverThePixelsQtsOutlinesCover) {
+  requireMetricCompatibleArial();
+  const QString text = QStringLiteral("CODIGO: A-1001 TORNILLO HEXAGONAL 3/8 $%+");
+  for (const int height : {66, 83, 120, 166}) {
+    for (const bool bold : {false, true}) {
+      for (const double scale : {1.0, 6.25}) {
+        SCOPED_TRACE(testing::Message() << height << " px, bold " << bold << ", stretched " << scale);
+        CanvasFont font;
+        font.height = scale == 1.0 ? height : qRound(height / scale);
+        font.bold = bold;
+        QImage ours(2600, 400, QImage::Format_RGB32);
+        ours.fill(Qt::white);
+        QImage qts = ours.copy();
+        const QPoint at(10, 40);
+        {
+          QtCanvas canvas(ours);
+          canvas.setFont(font);
+          canvas.setTransform(scale, scale, at.x(), at.y());
+          canvas.textOut(0, 0, text, {});
+        }
+        {
+          // The same glyphs at the same pen positions, drawn by Qt as outlines.
+          const CanvasFontMetrics metrics(font);
+          std::vector<int> advances;
+          std::vector<quint32> glyphs;
+          metrics.layout(text, advances, glyphs);
+          QList<quint32> runGlyphs;
+          QList<QPointF> positions;
+          double pen = 0;
+          for (size_t i = 0; i < glyphs.size(); ++i) {
+            if (glyphs[i] != 0) {
+              runGlyphs.append(glyphs[i]);
+              positions.append(QPointF(pen, metrics.ascent()));
+            }
+            pen += advances[i];
+          }
+          QGlyphRun run;
+          run.setRawFont(metrics.rawFont());
+          run.setGlyphIndexes(runGlyphs);
+          run.setPositions(positions);
+          QPainter painter(&qts);
+          painter.setTransform(QTransform(scale, 0, 0, scale, at.x(), at.y()));
+          painter.setPen(Qt::black);
+          painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        // Qt places outlines at fractions of a pixel, the images go to whole
+        // pixels: a dark pixel of either must have one of the other within a pixel.
+        const auto darkAt = [](const QImage& image, int x, int y) {
+          return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+        };
+        const auto near = [&](const QImage& image, int x, int y) {
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              if (darkAt(image, x + dx, y + dy)) return true;
+          return false;
+        };
+        int dark = 0, differing = 0;
+        for (int y = 0; y < ours.height(); ++y)
+          for (int x = 0; x < ours.width(); ++x) {
+            dark += darkAt(qts, x, y);
+            differing += (darkAt(qts, x, y) && !near(ours, x, y)) || (darkAt(ours, x, y) && !near(qts, x, y));
+          }
+        ASSERT_GT(dark, 1000);
+        EXPECT_LT(differing, dark / 500) << "of " << dark << " dark pixels";
+      }
+    }
+  }
+}
 
 // What label printers receive. The label driver's queues on the private
 // scheduler, at two resolutions, hand each job to a listener of ours as ZPL.
