@@ -10,6 +10,7 @@
 #include "labels/render/barcode_draw.h"
 #include "labels/template/label_template.h"
 #include "platform/error_text.h"
+#include "platform/print_service.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
 
@@ -193,12 +194,23 @@ ExitCode BatchPrint::printJob(Report& label, ItemQuery* query, const QString& co
                  .arg(subject, label.errors().items().join(QStringLiteral("; "))));
       return ExitCode::NoData;
     }
-    if (!print(label)) return ExitCode::PrintFailed;
+    const bool printed = print(label);
+    announceJobs();
+    if (!printed) return ExitCode::PrintFailed;
     reportBarcodeErrors(label, code);
     return ExitCode::Done;
   } catch (...) {
     report(errorBoxText(std::current_exception()));
     return ExitCode::PrintFailed;
+  }
+}
+
+// One line on stdout for each job the print service took, as lp says "request id is ...".
+void BatchPrint::announceJobs() {
+  for (const SubmittedJob& job : printService().takeSubmittedJobs()) {
+    if (m_request.quiet) continue;
+    m_out << job.printer << ": job " << job.id << ", " << job.pages << (job.pages == 1 ? " page" : " pages")
+          << Qt::endl;
   }
 }
 

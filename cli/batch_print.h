@@ -42,6 +42,7 @@ class BatchPrint {
   void reportStop(const QStringList& codes, qsizetype failed);
   // Names the code whose printed labels carry a barcode that could not be drawn.
   void reportBarcodeErrors(Report& label, const QString& code);
+  void announceJobs();
   void report(const QString& text);
 
   const PrintRequest& m_request;

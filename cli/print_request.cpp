@@ -19,6 +19,7 @@ const QCommandLineOption valuesOption(
     "Print one row given here instead of reading the database: ItemCode=...;ItemName=...;CodeBars=... "
     "(a value holding ';' goes in braces: {a;b}, '}' doubled).",
     "ROW");
+const QCommandLineOption quietOption({"q", "quiet"}, "Say nothing of the jobs sent, only of what failed.");
 const QCommandLineOption listOption("list-printers", "List the printers; the default one is marked with '*'.");
 
 [[noreturn]] void refuse(const QString& message) { throw UsageError(message.toStdString()); }
@@ -43,7 +44,8 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
       QStringLiteral("Prints item labels without the window, or writes them to PDF or PNG."));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addOptions({copiesOption, printerOption, pdfOption, pngOption, dpiOption, valuesOption, listOption});
+  parser.addOptions(
+      {copiesOption, printerOption, pdfOption, pngOption, dpiOption, valuesOption, listOption, quietOption});
   parser.addPositionalArgument(QStringLiteral("ITEMCODE"), QStringLiteral("Item codes whose labels to print."),
                                QStringLiteral("ITEMCODE..."));
   if (!parser.parse(arguments)) refuse(parser.errorText());
@@ -52,6 +54,7 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
   if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) return request;
   request.itemCodes = parser.positionalArguments();
   request.listPrinters = parser.isSet(listOption);
+  request.quiet = parser.isSet(quietOption);
   request.copies = wholeNumber(parser, copiesOption, 1, 1000000);
   request.dpi = wholeNumber(parser, dpiOption, 50, 2400);
   request.printer = parser.value(printerOption);

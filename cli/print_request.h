@@ -21,6 +21,7 @@ struct PrintRequest {
   int dpi = 203;
   std::optional<QList<QPair<QString, QString>>> values;  // one row instead of the database
   bool listPrinters = false;
+  bool quiet = false;  // no line per job sent
 };
 
 // A command line that does not make sense; what() says why, in UTF-8.

@@ -82,6 +82,15 @@ struct PrinterChoice {
   bool operator==(const PrinterChoice&) const = default;
 };
 
+// A job the print service took: the printer, the service's number for the job
+// and the pages it holds.
+struct SubmittedJob {
+  QString printer;
+  int id = 0;
+  int pages = 0;
+  bool operator==(const SubmittedJob&) const = default;
+};
+
 // One opened printer together with its device: settings go in, geometry comes
 // out, and jobs of pages are drawn on it. The answers to the job operations are
 // the service's business; a failure to deliver a job surfaces from endDoc as an
@@ -123,6 +132,9 @@ class PrintService {
   virtual QString defaultPrinterName() = 0;
   // Null when no printer of that name can be opened.
   virtual std::unique_ptr<PrintDevice> openPrinter(const QString& name) = 0;
+  // The jobs its printers handed over since the last call, oldest first; a
+  // service that sends nothing anywhere has none.
+  virtual std::vector<SubmittedJob> takeSubmittedJobs() { return {}; }
 };
 
 // The process-wide print service. Until one is installed it has no printers.

@@ -9,6 +9,7 @@
 #include <cups/cups.h>
 #include <QPdfWriter>
 #include <QScopeGuard>
+#include <utility>
 
 namespace guias {
 
@@ -87,14 +88,18 @@ std::unique_ptr<PrintDevice> QtPrintService::openPrinter(const QString& name) {
     return PpdDriver::fetch(http, *dest);
   });
   if (!driver) return nullptr;
-  return std::make_unique<QtPrintDevice>(name, m_server, std::move(*driver));
+  return std::make_unique<QtPrintDevice>(name, m_server, std::move(*driver), m_submitted);
 }
 
-QtPrintDevice::QtPrintDevice(QString name, QString server, PpdDriver driver)
+std::vector<SubmittedJob> QtPrintService::takeSubmittedJobs() { return std::exchange(*m_submitted, {}); }
+
+QtPrintDevice::QtPrintDevice(QString name, QString server, PpdDriver driver,
+                             std::shared_ptr<std::vector<SubmittedJob>> submitted)
     : m_name(std::move(name)),
       m_server(std::move(server)),
       m_driver(std::move(driver)),
-      m_resolution(m_driver.resolutions.empty() ? driverlessResolution : m_driver.defaultResolution) {
+      m_resolution(m_driver.resolutions.empty() ? driverlessResolution : m_driver.defaultResolution),
+      m_submitted(std::move(submitted)) {
   if (const std::optional<DeviceMode> defaults = driverSettings()) applySettings(*defaults);
 }
 
@@ -206,6 +211,7 @@ void QtPrintDevice::beginPainting() {
   m_jobMode = m_mode;
   m_jobMedia = m_media;
   m_paintingFailed = false;
+  m_jobPages = 0;
   if (!m_painter.begin(m_pdf.get())) throw PrintServiceError(QStringLiteral("Cannot write the print job"));
 }
 
@@ -218,6 +224,7 @@ void QtPrintDevice::startPage() {
   } else {
     beginPainting();
   }
+  ++m_jobPages;
   // A driver that names its resolution rasterises the spool again at it, and
   // a bar edge can move by a pixel there: its pages go as images of its own
   // pixels. A queue without a driver passes the PDF on, and gets vectors.
@@ -301,7 +308,10 @@ void QtPrintDevice::submit(const QString& spoolFile) {
   const int job = cups.call([&](http_t* http) {
     return cupsPrintFile2(http, queue.constData(), file.constData(), title.constData(), count, options);
   });
-  if (job != 0) return;
+  if (job != 0) {
+    if (m_submitted) m_submitted->push_back({m_name, job, m_jobPages});
+    return;
+  }
   // libcups answers a queue that is gone with the text of a stale errno; the
   // user is told that it is gone.
   const QString given = QString::fromUtf8(cupsLastErrorString());

@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <memory>
+#include <vector>
 
 class QPdfWriter;
 
@@ -28,9 +29,12 @@ class QtPrintService final : public PrintService {
   QStringList printerNames() override;
   QString defaultPrinterName() override;
   std::unique_ptr<PrintDevice> openPrinter(const QString& name) override;
+  std::vector<SubmittedJob> takeSubmittedJobs() override;
 
  private:
   QString m_server;
+  // Shared with the devices it opens, which add the jobs they send.
+  std::shared_ptr<std::vector<SubmittedJob>> m_submitted = std::make_shared<std::vector<SubmittedJob>>();
 };
 
 // One CUPS queue. Pages are painted by a QPdfWriter into a spool file at the
@@ -40,7 +44,9 @@ class QtPrintService final : public PrintService {
 class QtPrintDevice final : public PrintDevice {
  public:
   // Name: "queue" or "queue/instance".
-  QtPrintDevice(QString name, QString server, PpdDriver driver);
+  // Submitted, when given, gets a record of every job sent.
+  QtPrintDevice(QString name, QString server, PpdDriver driver,
+                std::shared_ptr<std::vector<SubmittedJob>> submitted = {});
   ~QtPrintDevice() override;
 
   std::optional<DeviceMode> driverSettings() override;
@@ -92,6 +98,8 @@ class QtPrintDevice final : public PrintDevice {
   QString m_docName;
   QString m_fileName;
   bool m_inDoc = false;
+  int m_jobPages = 0;
+  std::shared_ptr<std::vector<SubmittedJob>> m_submitted;
 };
 
 }  // namespace guias

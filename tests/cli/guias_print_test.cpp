@@ -6,6 +6,7 @@
 #include "tests/support/sqlite_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -181,6 +182,16 @@ TEST_F(GuiasPrintTest, PrintsOneJobPerCodeToTheDefaultQueue) {
   EXPECT_EQ(pdfInfoValue(jobs[1], QStringLiteral("Pages")), QStringLiteral("2")) << "one row, two copies";
   for (const QByteArray& job : jobs)
     EXPECT_EQ(pdfInfoValue(job, QStringLiteral("Title")), QStringLiteral("Lumaro Document"));
+  // One line a job on stdout, as lp has it; --quiet leaves only the failures.
+  const QRegularExpressionMatch said =
+      QRegularExpression(QStringLiteral("^cli-labels: job (\\d+), 4 pages\ncli-labels: job (\\d+), 2 pages\n$"))
+          .match(run.out);
+  ASSERT_TRUE(said.hasMatch()) << run.out.toStdString();
+  EXPECT_LT(said.captured(1).toInt(), said.captured(2).toInt());
+  const ProcessRun quiet = guiasPrint({QStringLiteral("OTHER"), QStringLiteral("--quiet")}, m_config, cups.server());
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
+  EXPECT_EQ(quiet.out, QString());
+  EXPECT_EQ(cups.waitForJobs(QStringLiteral("cli-labels"), 3).size(), 3u);
 }
 
 // --printer, else the settings' Printer/Name, else the default printer: the
