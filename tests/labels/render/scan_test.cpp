@@ -422,6 +422,31 @@ void expectAllRead(const std::vector<QString>& values, const QStringList& pages,
   EXPECT_EQ(zxingMissed, "") << "ZXingReader on " << where;
 }
 
+// The decoder of the printer's graphics, on ZPL written out by hand: every
+// compression form the label driver uses.
+TEST(ZplGraphics, DecodesEveryCompressionForm) {
+  const auto dots = [](const QImage& image, int y) {
+    std::string row;
+    for (int x = 0; x < image.width(); ++x) row += qGray(image.pixel(x, y)) < 128 ? '#' : '.';
+    return row;
+  };
+  // 16 dots a row: plain hex; ':' the row above; '!' black to the end;
+  // 'I' three times the next digit; ',' white to the end.
+  const std::vector<QImage> images = zplGraphics(
+      "~DGR:ONE.GRF,10,2,\nF00F:!\nI0FC,\n^XA^FO0,0^XGR:ONE.GRF,1,1^FS^XZ\n"
+      // 96 dots: 'g' twenty times and 'J' four times.
+      "~DGR:TWO.GRF,12,12,gFJ0^XA^XGR:TWO.GRF,1,1^FS^XZ");
+  ASSERT_EQ(images.size(), 2u);
+  ASSERT_EQ(images[0].size(), QSize(16, 5));
+  EXPECT_EQ(dots(images[0], 0), "####........####");
+  EXPECT_EQ(dots(images[0], 1), "####........####");
+  EXPECT_EQ(dots(images[0], 2), "################");
+  EXPECT_EQ(dots(images[0], 3), "............####");
+  EXPECT_EQ(dots(images[0], 4), "##..............");
+  ASSERT_EQ(images[1].size(), QSize(96, 1));
+  EXPECT_EQ(dots(images[1], 0), std::string(80, '#') + std::string(16, '.'));
+}
+
 class LabelPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
