@@ -34,7 +34,13 @@ InputBlocker::InputBlocker(QWidget& window) : m_window(window) {
   QCoreApplication::instance()->installEventFilter(this);
 }
 
-InputBlocker::~InputBlocker() { QCoreApplication::instance()->removeEventFilter(this); }
+InputBlocker::~InputBlocker() {
+  // Input that arrived while the window was blocked but still waits in the
+  // queue (after the last pause of the work) is handled now, while the filter
+  // drops it; delivered later it would act on the window after all.
+  QCoreApplication::processEvents();
+  QCoreApplication::instance()->removeEventFilter(this);
+}
 
 bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
   if (!isUserInput(event->type()) || !watched->isWidgetType()) return false;

@@ -11,7 +11,7 @@ namespace guias {
 // Cancel button, work as usual. The print command holds one from the moment it
 // restricts the item list until it has cleared it again, so nothing typed or
 // clicked meanwhile can start a second print or move the current row under
-// the fill.
+// the fill. Input still waiting when it ends is dropped too.
 class InputBlocker final : public QObject {
  public:
   explicit InputBlocker(QWidget& window);

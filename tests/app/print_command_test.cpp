@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -219,6 +220,35 @@ TEST(InputBlocker, KeysAndClicksDuringTheFillAreDropped) {
   EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
   QTest::keyClicks(w.form().searchEdit, QStringLiteral("44"));
   EXPECT_EQ(w.currentCode(), QStringLiteral("B-2")) << "input reaches the window again after the print";
+}
+
+// Input that arrives after the last pause of the job, while the whole list
+// comes back, waits in the queue: it is dropped as well, not delivered once
+// the print command has returned.
+TEST(InputBlocker, InputWaitingWhenThePrintEndsIsDroppedNotDeliveredAfterwards) {
+  WindowFixture w(items);
+  w.showActive();
+  RecordingScope printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+  w.form().itemQuery->locate(QStringLiteral("itemcode"), QStringLiteral("B-2"), {});
+  bool posted = false;
+  QObject::connect(w.form().itemQuery.get(), &ItemQuery::rowsChanged, [&] {
+    if (posted || w.form().itemQuery->restricted()) return;  // the restriction being cleared
+    posted = true;
+    QPushButton* button = w.form().printButton;
+    const QPoint centre = button->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+      QCoreApplication::postEvent(w.form().searchEdit,
+                                  new QKeyEvent(type, Qt::Key_4, Qt::NoModifier, QStringLiteral("4")));
+  });
+  QTest::mouseClick(w.form().printButton, Qt::LeftButton);
+  QCoreApplication::processEvents();
+
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(printing.service.jobs().size(), 1u) << "a click queued during the print started a second one";
+  EXPECT_EQ(w.form().searchEdit->text(), QString());
 }
 
 TEST(StrToInt, AcceptsBlanksSignAndDigitsWithinThirtyTwoBits) {
