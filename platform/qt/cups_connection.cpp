@@ -15,14 +15,16 @@ constexpr qint64 pollMs = 100;
 
 QString addressOf(const char* host, int port) {
   const QString name = QString::fromLocal8Bit(host);
-  return name.startsWith(u'/') ? name : QStringLiteral("%1:%2").arg(name).arg(port);
+  if (name.startsWith(u'/')) return name;
+  const QString form = name.contains(u':') ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2");
+  return form.arg(name).arg(port);
 }
 
 }  // namespace
 
 CupsConnection::CupsConnection(const QString& server) {
-  // libcups reads CUPS_SERVER and client.conf once per thread; a server of our
-  // own is parsed by it the same way.
+  // The scheduler libcups finds (CUPS_SERVER, client.conf), or the one given,
+  // written as CUPS_SERVER is: host, host:port, [v6 address]:port or a socket path.
   QByteArray host;
   int port = 0;
   if (server.isEmpty()) {
