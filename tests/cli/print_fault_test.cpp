@@ -119,8 +119,9 @@ TEST_F(SpoolTest, AStopSignalInTheMiddleOfAJobLeavesNoSpool) {
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
     QTemporaryDir folder;
+    // As from a terminal: a test runner started in the background would pass its ignored SIGINT on.
     GuiasPrintProcess run({QStringLiteral("A1"), QStringLiteral("--copies"), QStringLiteral("5000")}, m_config,
-                          m_cups->server(), folder.path());
+                          m_cups->server(), folder.path(), [] { ::signal(SIGINT, SIG_DFL); });
     QElapsedTimer clock;
     clock.start();
     while (spoolFilesIn(folder.path()).isEmpty() && run.process().state() != QProcess::NotRunning &&
