@@ -138,6 +138,8 @@ ExitCode BatchPrint::printCodes(RowSource& rows, ItemQuery* query) {
   // --printer, else the settings' Printer/Name, else the default printer.
   QString printer = m_request.printer;
   if (printer.isEmpty() && printsOnPrinter() && m_settings) {
+    // A print service that does not answer is a printer failure (code 3), not the setting's fault.
+    frxPrinters();
     try {
       printer = checkedPrinterName(m_settings->printerName, m_settings->unknownPrinterText());
     } catch (...) {

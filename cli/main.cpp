@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     return static_cast<int>(BatchPrint(request, out, err).run());
   } catch (const PrintServiceError&) {
     // The print service failing outside a job (listing its printers).
-    err << errorBoxText(std::current_exception()) << Qt::endl;
+    err << "guias-print: " << errorBoxText(std::current_exception()) << Qt::endl;
     return static_cast<int>(ExitCode::PrintFailed);
   }
 }

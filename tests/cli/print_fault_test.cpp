@@ -135,6 +135,24 @@ TEST_F(SpoolTest, AStopSignalInTheMiddleOfAJobLeavesNoSpool) {
   }
 }
 
+// The same with the label printer named in the settings: still the print
+// service's failure (code 3), not a printer name the settings got wrong.
+TEST(GuiasPrintSilentService, WithAPrinterInTheSettingsIsStillAPrinterFailure) {
+  const SilentListener silent;
+  SqliteFixture db({{"A1", "Uno", "111"}});
+  QTemporaryDir folder;
+  const QString config = db.writeSettings();
+  QFile settings(config);
+  ASSERT_TRUE(settings.open(QIODevice::Append));
+  settings.write("[Printer]\nName=Zebra\n");
+  settings.close();
+  GuiasPrintProcess run({QStringLiteral("A1")}, config, silent.address(), folder.path());
+  EXPECT_EQ(run.finish(), 3) << run.err().toStdString();
+  EXPECT_TRUE(run.err().startsWith(QStringLiteral("guias-print: "))) << run.err().toStdString();
+  EXPECT_TRUE(run.err().contains(QStringLiteral("the print service at %1 does not answer").arg(silent.address())))
+      << run.err().toStdString();
+}
+
 // A print service that takes the connection and never answers: guias-print
 // gives up within seconds, says which service, and ends with code 3.
 TEST(GuiasPrintSilentService, GivesUpWithinSecondsAndNamesTheService) {
