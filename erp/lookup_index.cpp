@@ -7,21 +7,6 @@ namespace guias {
 
 namespace {
 
-// The first sixteen code units of a key packed into integers that order
-// like the key itself, so most comparisons of the sort touch no string.
-struct SortKey {
-  std::array<std::uint64_t, 4> prefix{};
-  std::uint32_t row = 0;
-};
-
-SortKey sortKeyOf(QStringView key, std::uint32_t row) {
-  SortKey sortKey;
-  sortKey.row = row;
-  const qsizetype units = std::min<qsizetype>(key.size(), 16);
-  for (qsizetype i = 0; i < units; ++i) sortKey.prefix[i / 4] |= std::uint64_t(key[i].unicode()) << (48 - 16 * (i % 4));
-  return sortKey;
-}
-
 QStringView withoutTrailingBlanks(QStringView text) {
   qsizetype size = text.size();
   while (size > 0 && text[size - 1] == u' ') --size;
@@ -42,6 +27,23 @@ void appendFolded(QString& out, QStringView text) {
 
 }  // namespace
 
+// Sixteen code units of a row's key, from some offset on, packed into integers
+// that order like those units (missing units count as 0), so most comparisons
+// of the sort touch no string.
+struct LookupIndex::SortKey {
+  static constexpr qsizetype units = 16;
+  std::array<std::uint64_t, 4> chunk{};
+  std::uint32_t row = 0;
+  std::uint32_t length = 0;
+
+  void pack(QStringView key, qsizetype offset) {
+    chunk = {};
+    const qsizetype count = std::clamp<qsizetype>(key.size() - offset, 0, units);
+    for (qsizetype i = 0; i < count; ++i)
+      chunk[i / 4] |= std::uint64_t(key[offset + i].unicode()) << (48 - 16 * (i % 4));
+  }
+};
+
 QString LookupIndex::keyOf(QStringView text) {
   QString key;
   appendFolded(key, withoutTrailingBlanks(text));
@@ -60,17 +62,36 @@ LookupIndex::LookupIndex(const RowStore& store, int column) : m_store(store), m_
     if (store.isNull(row, column))
       m_order.push_back(row);  // null sorts first, in query order
     else
-      keys.push_back(sortKeyOf(keyAt(row), row));
+      keys.push_back({{}, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(keyAt(row).size())});
   m_firstNonNull = m_order.size();
-  // Ties on the packed prefix fall back to the whole key, then to the query
-  // order, which makes the result the same as a stable sort by key.
-  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int order = keyAt(a.row).compare(keyAt(b.row));
-    return order != 0 ? order < 0 : a.row < b.row;
-  });
+  sortKeys(keys.begin(), keys.end(), 0);
   m_order.reserve(store.rowCount());
   for (const SortKey& key : keys) m_order.push_back(key.row);
+}
+
+// Orders [Begin, End), whose keys agree on their first Offset code units, by
+// the next sixteen, then each run that still agrees by the sixteen after
+// those: each key is read a chunk at a time, once a level, instead of whole
+// in every comparison. Keys that agree to their end go shortest first, then
+// in query order, which is the order a stable sort by key gives.
+void LookupIndex::sortKeys(std::vector<SortKey>::iterator begin, std::vector<SortKey>::iterator end,
+                           qsizetype offset) const {
+  for (auto it = begin; it != end; ++it) it->pack(keyAt(it->row), offset);
+  std::sort(begin, end, [](const SortKey& a, const SortKey& b) { return a.chunk < b.chunk; });
+  for (auto run = begin; run != end;) {
+    const auto runEnd = std::find_if(run, end, [&](const SortKey& k) { return k.chunk != run->chunk; });
+    if (runEnd - run > 1) {
+      const bool anyLonger =
+          std::any_of(run, runEnd, [&](const SortKey& k) { return k.length > offset + SortKey::units; });
+      if (anyLonger)
+        sortKeys(run, runEnd, offset + SortKey::units);
+      else
+        std::sort(run, runEnd, [](const SortKey& a, const SortKey& b) {
+          return a.length != b.length ? a.length < b.length : a.row < b.row;
+        });
+    }
+    run = runEnd;
+  }
 }
 
 void LookupIndex::appendKeys() {

@@ -33,7 +33,9 @@ class LookupIndex {
   std::vector<int> findAll(QStringView key) const;
 
  private:
+  struct SortKey;
   void appendKeys();
+  void sortKeys(std::vector<SortKey>::iterator begin, std::vector<SortKey>::iterator end, qsizetype offset) const;
   QStringView keyAt(std::uint32_t row) const;
 
   const RowStore& m_store;

@@ -1,10 +1,12 @@
 #include "erp/item_query.h"
 #include "erp/connection.h"
 #include "erp/database_error.h"
+#include "erp/lookup_index.h"
 #include "tests/support/sqlite_fixture.h"
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
+#include <random>
 
 namespace guias {
 
@@ -120,6 +122,42 @@ INSTANTIATE_TEST_SUITE_P(
                     LocateCase{"case_insensitive_option_changes_nothing", "itemname", "torn",
                                LocateOption::PartialKey | LocateOption::CaseInsensitive, "K3"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Descriptions that share their first 16, 32 and more code units, in mixed
+// letter case, some equal, some a prefix of others: every prefix search finds
+// the smallest value that begins with it, the first in query order among equals.
+TEST(ItemDataset, PrefixSearchOverLongSharedPrefixesFindsTheSmallestValue) {
+  const QStringList stems = {QStringLiteral("Tornillo hexagonal galvanizado "),
+                             QStringLiteral("TORNILLO HEXAGONAL GALVANIZADO M6 x 20 acero inoxidable A2 "),
+                             QStringLiteral("Tornillo hexagonal galvanizado m6 x 20 acero inoxidable a2 caja 100 "),
+                             QStringLiteral("Tuerca")};
+  const QString letters = QStringLiteral("aAbBñÑ 9");
+  std::mt19937 random(20261215);
+  Rows rows;
+  QStringList names;
+  for (int i = 0; i < 400; ++i) {
+    QString name = stems[random() % stems.size()];
+    for (int n = random() % 24; n > 0; --n) name += letters[random() % letters.size()];
+    names << name;
+    rows.push_back({QStringLiteral("R%1").arg(i), name, QStringLiteral("%1").arg(i)});
+  }
+  OpenItems items(rows);
+  for (int i = 0; i < 200; ++i) {
+    const QString& name = names[random() % names.size()];
+    QString typed = name.left(random() % (name.size() + 1)).trimmed();
+    if (random() % 2) typed = typed.toUpper();
+    if (typed.isEmpty()) continue;
+    const QString key = LookupIndex::keyOf(typed);
+    int expected = -1;
+    for (int row = 0; row < names.size(); ++row) {
+      const QString value = LookupIndex::keyOf(names[row]);
+      if (value.startsWith(key) && (expected < 0 || value < LookupIndex::keyOf(names[expected]))) expected = row;
+    }
+    SCOPED_TRACE(typed.toStdString());
+    ASSERT_TRUE(items.query().locate(QStringLiteral("itemname"), typed, LocateOption::PartialKey));
+    EXPECT_EQ(items.currentCode(), QStringLiteral("R%1").arg(expected));
+  }
+}
 
 TEST(ItemDataset, RestrictionComparesCodesIgnoringCaseAndTrailingBlanks) {
   OpenItems items(mixedCase);
