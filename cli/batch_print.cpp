@@ -30,6 +30,11 @@ std::unique_ptr<PrintService> serviceFor(const PrintRequest& request) {
   return std::make_unique<QtPrintService>();
 }
 
+// How messages name the label of Code ("label" alone for the --values row).
+QString labelOf(const QString& code) {
+  return code.isEmpty() ? QStringLiteral("label") : QStringLiteral("label of '%1'").arg(code);
+}
+
 // Installs a print service for the lifetime of this object.
 class ServiceScope {
  public:
@@ -190,10 +195,8 @@ ExitCode BatchPrint::printJob(Report& label, ItemQuery* query, const QString& co
   try {
     if (query) query->restrictToItemCode(code);
     if (!label.prepareReport(true)) {
-      const QString subject =
-          code.isEmpty() ? QStringLiteral("The label") : QStringLiteral("The label of '%1'").arg(code);
-      report(QStringLiteral("%1 cannot be filled, so it was not printed: %2")
-                 .arg(subject, label.errors().items().join(QStringLiteral("; "))));
+      report(QStringLiteral("The %1 cannot be filled, so it was not printed: %2")
+                 .arg(labelOf(code), label.errors().items().join(QStringLiteral("; "))));
       return ExitCode::NoData;
     }
     const bool printed = print(label);
@@ -222,9 +225,8 @@ void BatchPrint::reportBarcodeErrors(Report& label, const QString& code) {
   const QStringList errors = barcodeErrors(label.previewPages());
   if (errors.isEmpty()) return;
   m_barcodeFailed = true;
-  const QString subject = code.isEmpty() ? QStringLiteral("the label") : QStringLiteral("the label of '%1'").arg(code);
-  report(QStringLiteral("The barcode of %1 cannot be drawn and was printed as its error text: %2")
-             .arg(subject, errors.join(QStringLiteral("; "))));
+  report(QStringLiteral("The barcode of the %1 cannot be drawn and was printed as its error text: %2")
+             .arg(labelOf(code), errors.join(QStringLiteral("; "))));
 }
 
 void BatchPrint::reportStop(const QStringList& codes, qsizetype failed) {

@@ -208,21 +208,14 @@ void Barcode::drawBarcode(Canvas& canvas, const QRect& rect, bool showText) {
 // Length is the symbol's length along the row in device pixels.
 void Barcode::doLines(Canvas& canvas, const std::string& data, int length, int thickness) {
   if (m_height < 0) return;  // an object too low for its text band leaves no room for bars
-  std::vector<int> widths;
-  widths.reserve(data.size());
-  for (const char code : data) {
-    int width;
-    BarLineType kind;
-    oneBarProps(code, width, kind);
-    widths.push_back(width);
-  }
+  std::vector<int> widths(data.size());
+  std::vector<BarLineType> kinds(data.size());
+  for (size_t i = 0; i < data.size(); ++i) oneBarProps(data[i], widths[i], kinds[i]);
   const std::vector<int> edges = pixelEdges(widths, m_modules[0], length);
   const SymbolFrame frame(quarterAngle(), std::max(length, edges.empty() ? 0 : edges.back()), thickness);
   int x = 0;
   for (size_t i = 0; i < data.size(); ++i) {
-    int width;
-    BarLineType kind;
-    oneBarProps(data[i], width, kind);
+    const BarLineType kind = kinds[i];
     const int pixelWidth = edges[i] - x;
     const Color color = kind == BarLineType::White ? m_color : m_colorBar;
     int top = 0;
