@@ -17,6 +17,7 @@ build_and_run=(
   fonts-wine  # the window: Wine's Tahoma
   qt6-translations-l10n  # Qt's own buttons in the desktop's language
   libcups2-dev  # printer layer: queues, drivers (PPDs) and jobs through the CUPS client library
+  libzint-dev  # symbologies other than Code 39 on layouts of the user's own
   python3  # the demo database's generator
 )
 
@@ -30,6 +31,7 @@ tests=(
   # a display for the window test, printing and label checks
   xvfb xauth cups cups-client cups-bsd cups-filters poppler-utils zbar-tools zxing-cpp-tools
   hyperfine zint imagemagick
+  glabels glabels-data  # a designer's own output of the same layouts, and its document format's DTD
   x11-utils  # xwininfo for the window's test on a display
   appstream-util desktop-file-utils  # the installed package's checks
 )
