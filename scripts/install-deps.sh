@@ -11,7 +11,7 @@ build_and_run=(
   # toolchain
   build-essential cmake ninja-build pkg-config
   # Qt 6 with the SQL drivers we use: SQL Server through FreeTDS's ODBC driver, SQLite
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite libgl-dev tdsodbc
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-odbc libqt6sql6-sqlite libgl-dev tdsodbc
   # fonts: "Arial" resolves to the metric-compatible Liberation Sans
   fonts-liberation fontconfig
   fonts-wine  # the window: Wine's Tahoma
