@@ -4,6 +4,7 @@
 #include "erp/read_only_statement.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -58,6 +59,7 @@ const char* const knownSettingNames[] = {
     "Connection/Driver", "Connection/Server",   "Connection/Port",        "Connection/Database",
     "Connection/User",   "Connection/Password", "Connection/Workstation", "Connection/Encrypt",
     "Connection/File",   "Query/Statement",     "Query/Timeout",          "Printer/Name",
+    "Label/Template",
 };
 
 // The settings as read: "Section/Key" in the program's spelling, and what the
@@ -262,6 +264,17 @@ QStringList ConnectionSettings::knownSettings() {
   return names;
 }
 
+namespace {
+
+// A relative Label/Template is read from the settings file's folder, so a
+// settings file and its label travel together.
+QString templatePath(const QString& value, const QString& settingsPath) {
+  if (value.isEmpty() || QDir::isAbsolutePath(value)) return value;
+  return QDir::cleanPath(QFileInfo(settingsPath).absoluteDir().filePath(value));
+}
+
+}  // namespace
+
 ConnectionSettings ConnectionSettings::load(const QString& path) {
   ConnectionSettings s;
   s.path = path;
@@ -286,6 +299,7 @@ ConnectionSettings ConnectionSettings::load(const QString& path) {
   s.queryTimeoutSeconds = numberSetting(ini, QStringLiteral("Query/Timeout"), path, s.queryTimeoutSeconds, 2,
                                         maxQueryTimeoutSeconds, QStringLiteral("seconds"));
   s.printerName = text("Printer/Name", s.printerName);
+  s.labelTemplate = templatePath(text("Label/Template", QString()), path);
   if (!s.password.isEmpty()) refuseReadablePassword(path);
   if (qEnvironmentVariableIsSet("GUIAS_PASSWORD")) s.password = qEnvironmentVariable("GUIAS_PASSWORD");
   if (!s.password.isEmpty()) keepOutOfCoreDumps();

@@ -25,6 +25,9 @@ struct ConnectionSettings {
   // The longest wait for the item query's reply, cancelling it included.
   int queryTimeoutSeconds = defaultQueryTimeoutSeconds;
   QString printerName;  // empty: the default printer
+  // A label layout document; empty: the built-in label. A relative path in
+  // the file is taken from the settings file's folder.
+  QString labelTemplate;
   QString path;         // the settings file these came from, or where it was looked for
 
   static constexpr int loginTimeoutSeconds = 15;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -94,6 +95,7 @@ TEST(ConnectionSettings, MissingFileMeansEveryDefault) {
   EXPECT_EQ(s.queryTimeoutSeconds, 30);
   EXPECT_TRUE(s.odbcConnectionString().contains(QStringLiteral(";Timeout=15;"))) << "half to wait, half to cancel";
   EXPECT_TRUE(s.printerName.isEmpty());
+  EXPECT_TRUE(s.labelTemplate.isEmpty()) << "empty: the built-in label";
 }
 
 TEST(ConnectionSettings, ReadsQuotedValuesWithSeparatorsWhole) {
@@ -126,7 +128,7 @@ TEST(ConnectionSettings, APasswordReadableByOthersIsRefusedWithoutShowingIt) {
 TEST(ConnectionSettings, SectionsAndKeysAreReadWithoutRegardToLetterCase) {
   IniFile ini(
       "[connection]\nserver=sap01\nPORT=1434\nencrypt=REQUIRE\n[QUERY]\nstatement=SELECT ItemCode FROM OITM\n"
-      "timeout=12\n[printer]\nNAME=Zebra ZD421\n",
+      "timeout=12\n[printer]\nNAME=Zebra ZD421\n[label]\ntemplate=/srv/labels/shelf.glabels\n",
       ownerOnly);
   const ConnectionSettings s = ConnectionSettings::load(ini.path());
   EXPECT_EQ(s.server, QStringLiteral("sap01"));
@@ -135,7 +137,14 @@ TEST(ConnectionSettings, SectionsAndKeysAreReadWithoutRegardToLetterCase) {
   EXPECT_EQ(s.statement, QStringLiteral("SELECT ItemCode FROM OITM"));
   EXPECT_EQ(s.queryTimeoutSeconds, 12);
   EXPECT_EQ(s.printerName, QStringLiteral("Zebra ZD421"));
+  EXPECT_EQ(s.labelTemplate, QStringLiteral("/srv/labels/shelf.glabels"));
   EXPECT_EQ(s.path, ini.path());
+}
+
+TEST(ConnectionSettings, ARelativeLabelTemplateIsReadFromTheSettingsFilesFolder) {
+  IniFile ini("[Label]\nTemplate=labels/../shelf.glabels\n", ownerOnly);
+  EXPECT_EQ(ConnectionSettings::load(ini.path()).labelTemplate,
+            QFileInfo(ini.path()).absolutePath() + QStringLiteral("/shelf.glabels"));
 }
 
 TEST(ConnectionSettings, PermissionsMatterOnlyWhenTheFileHoldsAPassword) {
