@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QPolygon>
 #include <QRect>
 #include <QString>
@@ -52,6 +53,10 @@ class Canvas {
   // (x, y) covers the pixel cell x..x+1, y..y+1, so a rectangle with corners
   // (0, 0) and (w - 1, h) covers w columns and h + 1 rows.
   virtual void polygon(const QPolygon& points, const QColor& color) = 0;
+  // Fills the inside of Path (odd-even: a path inside another cuts a hole) in
+  // one colour, without an outline and without smoothing its edges: on a
+  // raster device the pixels whose centres lie inside.
+  virtual void fillPath(const QPainterPath& path, const QColor& color) = 0;
 
   // Draws Picture stretched to fill R.
   virtual void stretchDraw(const QRect& r, const QImage& picture) = 0;

@@ -2,8 +2,12 @@
 
 #include "labels/render/barcode_draw.h"
 #include "labels/render/memo_draw.h"
+#include "labels/render/shape_draw.h"
 #include "labels/template/barcode_view.h"
+#include "labels/template/line_view.h"
 #include "labels/template/memo_view.h"
+#include "labels/template/picture_view.h"
+#include "labels/template/shape_view.h"
 #include "platform/canvas.h"
 #include "units/units.h"
 
@@ -74,6 +78,12 @@ void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double o
     drawMemo(*memo, canvas, scaleX, scaleY, offsetX, offsetY, context);
   } else if (auto* barCode = dynamic_cast<BarcodeView*>(&view)) {
     drawBarCodeView(*barCode, canvas, scaleX, scaleY, offsetX, offsetY, context.isPrinting);
+  } else if (auto* shape = dynamic_cast<ShapeView*>(&view)) {
+    drawShapeView(*shape, canvas, scaleX, scaleY, offsetX, offsetY);
+  } else if (auto* line = dynamic_cast<LineView*>(&view)) {
+    drawLineView(*line, canvas, scaleX, scaleY, offsetX, offsetY);
+  } else if (auto* picture = dynamic_cast<PictureView*>(&view)) {
+    drawPictureView(*picture, canvas, scaleX, scaleY, offsetX, offsetY);
   } else {
     ViewDrawState state = beginDraw(view, canvas, scaleX, scaleY, offsetX, offsetY);
     state.m_isPrinting = context.isPrinting;

@@ -46,7 +46,8 @@ struct ViewDrawContext {
 };
 
 // Draws any view in its own way: memos through the text drawer, barcodes
-// through the symbol generator, other views as background and frame.
+// through their symbol generators, shapes, lines and pictures as themselves,
+// other views as background and frame.
 void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
               const ViewDrawContext& context);
 

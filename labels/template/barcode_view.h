@@ -4,7 +4,9 @@
 
 namespace guias {
 
-// Symbologies in their stored order; only BarcodeType::Code39 is built.
+// Symbologies in their stored order. Code39 has a generator of its own; EAN-13,
+// EAN-8, UPC-A, Code128B (any value Code 128 can hold), interleaved 2 of 5,
+// DataMatrix and QR are drawn through libzint; the others are not built.
 enum class BarcodeType {
   Code_2_5_interleaved,
   Code_2_5_industrial,
@@ -28,7 +30,9 @@ enum class BarcodeType {
   CodeUPC_Supp5,
   CodeEAN128A,
   CodeEAN128B,
-  CodeEAN128C
+  CodeEAN128C,
+  CodeDataMatrix,
+  CodeQR
 };
 
 // The barcode object's data: its value and the settings of its symbol. The
@@ -56,6 +60,11 @@ class BarcodeView final : public View {
   QString text = QStringLiteral("12345678");
   double wideBarRatio = 2.0;
   double zoom = 1.0;  // report units per narrow module
+  // False (the built-in label): a Code 39 object takes its symbol's width.
+  // True (layouts from documents): the object keeps its bounds and the symbol
+  // is drawn inside them, in whole device pixels per module. Symbologies other
+  // than Code 39 always keep their bounds.
+  bool fitToBounds = false;
 
   static constexpr int maxFontSize = 9;  // points
 

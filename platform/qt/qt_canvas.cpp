@@ -98,6 +98,17 @@ void QtCanvas::polygon(const QPolygon& points, const QColor& color) {
   m_painter->restore();
 }
 
+void QtCanvas::fillPath(const QPainterPath& path, const QColor& color) {
+  if (path.isEmpty()) return;
+  m_painter->save();
+  m_painter->setTransform(m_transform);
+  m_painter->setRenderHint(QPainter::Antialiasing, false);
+  QPainterPath oddEven = path;
+  oddEven.setFillRule(Qt::OddEvenFill);
+  m_painter->fillPath(oddEven, color);
+  m_painter->restore();
+}
+
 void QtCanvas::stretchDraw(const QRect& r, const QImage& picture) {
   if (r.isEmpty() || picture.isNull()) return;
   m_painter->drawImage(mapCells(QRectF(r)), picture);

@@ -37,6 +37,7 @@ class QtCanvas final : public Canvas {
 
   void fillRect(const QRect& r, const QColor& color) override;
   void polygon(const QPolygon& points, const QColor& color) override;
+  void fillPath(const QPainterPath& path, const QColor& color) override;
 
   void stretchDraw(const QRect& r, const QImage& picture) override;
 

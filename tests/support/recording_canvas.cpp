@@ -22,6 +22,10 @@ void RecordingCanvas::polygon(const QPolygon& points, const QColor& color) {
   m_polygons.push_back({points, m_transform.mapRect(cells), color});
 }
 
+void RecordingCanvas::fillPath(const QPainterPath& path, const QColor& color) {
+  m_paths.push_back({m_transform.map(path), color});
+}
+
 void RecordingCanvas::stretchDraw(const QRect& r, const QImage&) { m_pictures.push_back(r); }
 
 void RecordingCanvas::saveClip() { m_savedClips.push_back(m_clip); }
@@ -57,6 +61,7 @@ void RecordingCanvas::setTransform(double scaleX, double scaleY, double dx, doub
 void RecordingCanvas::clear() {
   m_fills.clear();
   m_polygons.clear();
+  m_paths.clear();
   m_texts.clear();
   m_pictures.clear();
   m_clipRects.clear();

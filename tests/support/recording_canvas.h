@@ -26,6 +26,10 @@ class RecordingCanvas : public Canvas {
     QRectF deviceCells;  // the device area its pixel cells cover (bounding box)
     QColor color;
   };
+  struct Path {
+    QPainterPath path;  // on the device
+    QColor color;
+  };
   struct Text {
     QPoint at;
     QPointF deviceAt;
@@ -46,6 +50,7 @@ class RecordingCanvas : public Canvas {
 
   void fillRect(const QRect& r, const QColor& color) override;
   void polygon(const QPolygon& points, const QColor& color) override;
+  void fillPath(const QPainterPath& path, const QColor& color) override;
   void stretchDraw(const QRect& r, const QImage& picture) override;
   void saveClip() override;
   void restoreClip() override;
@@ -62,6 +67,7 @@ class RecordingCanvas : public Canvas {
   void setMetafile(bool metafile) { m_metafile = metafile; }
   const std::vector<Fill>& fills() const { return m_fills; }
   const std::vector<Polygon>& polygons() const { return m_polygons; }
+  const std::vector<Path>& paths() const { return m_paths; }
   const std::vector<Text>& texts() const { return m_texts; }
   const std::vector<QRect>& pictures() const { return m_pictures; }
   // The clipping region now in force (none: the whole device).
@@ -83,6 +89,7 @@ class RecordingCanvas : public Canvas {
   std::vector<QRect> m_clipRects;
   std::vector<Fill> m_fills;
   std::vector<Polygon> m_polygons;
+  std::vector<Path> m_paths;
   std::vector<Text> m_texts;
   std::vector<QRect> m_pictures;
 };
