@@ -9,12 +9,14 @@
 #include "labels/print/printers.h"
 #include "labels/render/barcode_draw.h"
 #include "labels/template/label_template.h"
+#include "labels/template/page.h"
+#include "labels/template/preview_pages.h"
+#include "labels/template/report.h"
 #include "platform/error_text.h"
 #include "platform/print_service.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
 
-#include <QScopeGuard>
 #include <memory>
 
 namespace guias {
@@ -26,13 +28,50 @@ std::unique_ptr<PrintService> serviceFor(const PrintRequest& request) {
   if (!request.pdfFile.isEmpty())
     return std::make_unique<QtFilePrintService>(QtFilePrintService::Kind::Pdf, request.pdfFile, 600);
   if (!request.pngPrefix.isEmpty())
-    return std::make_unique<QtFilePrintService>(QtFilePrintService::Kind::Png, request.pngPrefix, request.dpi);
+    return std::make_unique<QtFilePrintService>(
+        request.grey ? QtFilePrintService::Kind::GreyPng : QtFilePrintService::Kind::Png, request.pngPrefix,
+        request.dpi);
   return std::make_unique<QtPrintService>();
 }
 
 // How messages name the label of Code ("label" alone for the --values row).
 QString labelOf(const QString& code) {
   return code.isEmpty() ? QStringLiteral("label") : QStringLiteral("label of '%1'").arg(code);
+}
+
+QString quoted(const QStringList& list) { return u'\'' + list.join(QStringLiteral("', '")) + u'\''; }
+
+QStringList namesOf(const std::vector<CodeRows>& codes) {
+  QStringList names;
+  for (const CodeRows& code : codes) names << code.code;
+  return names;
+}
+
+// The page list of one job for the print loop: each code's pages in Copies
+// collated passes, code after code.
+QString pageListOf(const std::vector<CodeRows>& codes, int copies) {
+  QStringList ranges;
+  for (const CodeRows& code : codes) {
+    const QString range = QStringLiteral("%1-%2").arg(code.first + 1).arg(code.first + code.count);
+    for (int copy = 0; copy < copies; ++copy) ranges << range;
+  }
+  return ranges.join(u',');
+}
+
+void collectBarcodeErrors(Component& object, QStringList& errors) {
+  if (auto* view = dynamic_cast<BarcodeView*>(&object)) {
+    const QString error = sizeBarCodeView(*view);
+    if (!error.isEmpty() && !errors.contains(error)) errors.append(error);
+  }
+  for (Component* child : object.objects()) collectBarcodeErrors(*child, errors);
+}
+
+// The error texts of the barcodes on Code's prepared pages that build no symbol, each once.
+QStringList barcodeErrorsOf(PreviewPages& pages, const CodeRows& code) {
+  QStringList errors;
+  for (int i = code.first; i < code.first + code.count; ++i)
+    if (const std::unique_ptr<ReportPage> page = pages.getPage(i)) collectBarcodeErrors(*page, errors);
+  return errors;
 }
 
 // Installs a print service for the lifetime of this object.
@@ -104,7 +143,10 @@ ExitCode BatchPrint::printFromDatabase() {
     }
   }
   if (!query.active()) return ExitCode::NoData;
-  return printCodes(query, &query);
+  BatchRows rows(query, m_request.itemCodes);
+  for (const QString& code : rows.missingCodes()) report(QStringLiteral("No item with the code '%1'").arg(code));
+  if (!rows.missingCodes().isEmpty()) return ExitCode::NoData;
+  return printCodes(rows, rows.codes());
 }
 
 ExitCode BatchPrint::printFromValues() {
@@ -118,23 +160,10 @@ ExitCode BatchPrint::printFromValues() {
       report(QStringLiteral("No item with the code '%1'").arg(wanted));
       return ExitCode::NoData;
     }
-  return printCodes(row, nullptr);
+  return printCodes(row, {CodeRows{QString(), 0, 1}});
 }
 
-ExitCode BatchPrint::printCodes(RowSource& rows, ItemQuery* query) {
-  if (query) {
-    bool allFound = true;
-    for (const QString& code : m_request.itemCodes) {
-      query->restrictToItemCode(code);
-      if (query->recordCount() == 0) {
-        report(QStringLiteral("No item with the code '%1'").arg(code));
-        allFound = false;
-      }
-    }
-    query->clearRestriction();
-    if (!allFound) return ExitCode::NoData;
-  }
-
+ExitCode BatchPrint::printCodes(RowSource& rows, const std::vector<CodeRows>& codes) {
   ServiceScope scope(serviceFor(m_request));
   if (!m_request.printer.isEmpty() && frxPrinters().indexOf(m_request.printer) < 0) {
     report(QStringLiteral("No printer named '%1'; guias-print --list-printers lists them").arg(m_request.printer));
@@ -159,12 +188,11 @@ ExitCode BatchPrint::printCodes(RowSource& rows, ItemQuery* query) {
   nameAsLabelDataSet(dataSet);
   dataSet.dataSet = &rows;
   label->bindDatasets();
-  label->printOptions.copies = m_request.copies;
   label->printOptions.showDialog = false;
-  label->engineOptions.silentMode = SilentMode::Silent;  // printJob reports a fill's errors
+  label->engineOptions.silentMode = SilentMode::Silent;  // printJobs reports a fill's errors
   if (!printer.isEmpty()) label->printOptions.printer = printer;
 
-  ExitCode result = printJobs(*label, query);
+  ExitCode result = printJobs(*label, codes);
   if (auto* files = dynamic_cast<QtFilePrintService*>(&scope.service())) {
     try {
       files->finish();
@@ -176,33 +204,52 @@ ExitCode BatchPrint::printCodes(RowSource& rows, ItemQuery* query) {
   return result;
 }
 
-ExitCode BatchPrint::printJobs(Report& label, ItemQuery* query) {
-  const QStringList codes = query ? m_request.itemCodes : QStringList{QString()};
-  for (qsizetype i = 0; i < codes.size(); ++i) {
-    const ExitCode result = printJob(label, query, codes[i]);
+// The labels of every code are filled at once; a job then prints the pages of
+// its codes.
+ExitCode BatchPrint::printJobs(Report& label, const std::vector<CodeRows>& codes) {
+  try {
+    if (!label.prepareReport(true)) {
+      const QString errors = label.errors().items().join(QStringLiteral("; "));
+      if (codes.size() == 1)
+        report(
+            QStringLiteral("The %1 cannot be filled, so it was not printed: %2").arg(labelOf(codes[0].code), errors));
+      else
+        report(QStringLiteral("The labels of %1 cannot be filled, so none was printed: %2")
+                   .arg(quoted(namesOf(codes)), errors));
+      return ExitCode::NoData;
+    }
+  } catch (...) {
+    report(errorBoxText(std::current_exception()));
+    return ExitCode::PrintFailed;
+  }
+  if (!m_request.jobPerCode) {
+    const ExitCode result = printJob(label, codes);
+    if (result != ExitCode::Done) reportLostJob(codes);
+    if (result != ExitCode::Done || !m_barcodeFailed) return result;
+    return ExitCode::NoData;
+  }
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const ExitCode result = printJob(label, {codes[i]});
     if (result != ExitCode::Done) {
-      reportStop(codes, i);
+      reportStop(codes, static_cast<qsizetype>(i), pagesKept());
       return result;
     }
   }
   return m_barcodeFailed ? ExitCode::NoData : ExitCode::Done;
 }
 
-ExitCode BatchPrint::printJob(Report& label, ItemQuery* query, const QString& code) {
-  const auto restore = qScopeGuard([&] {
-    if (query) query->clearRestriction();
-  });
+ExitCode BatchPrint::printJob(Report& label, const std::vector<CodeRows>& codes) {
+  // A code's copies follow one another, as in a job of its own; so one code
+  // may leave its copies to the print loop.
+  const bool several = codes.size() > 1;
+  label.printOptions.pageNumbers = pageListOf(codes, several ? m_request.copies : 1);
+  label.printOptions.copies = several ? 1 : m_request.copies;
+  m_pagesBeforeJob = pagesWritten();
   try {
-    if (query) query->restrictToItemCode(code);
-    if (!label.prepareReport(true)) {
-      report(QStringLiteral("The %1 cannot be filled, so it was not printed: %2")
-                 .arg(labelOf(code), label.errors().items().join(QStringLiteral("; "))));
-      return ExitCode::NoData;
-    }
     const bool printed = print(label);
     announceJobs();
     if (!printed) return ExitCode::PrintFailed;
-    reportBarcodeErrors(label, code);
+    reportBarcodeErrors(label, codes);
     return ExitCode::Done;
   } catch (...) {
     report(errorBoxText(std::current_exception()));
@@ -221,21 +268,51 @@ void BatchPrint::announceJobs() {
 
 // A label whose barcode builds no symbol still prints, with the error text in
 // the symbol's place; the run goes on and ends with NoData.
-void BatchPrint::reportBarcodeErrors(Report& label, const QString& code) {
-  const QStringList errors = barcodeErrors(label.previewPages());
-  if (errors.isEmpty()) return;
-  m_barcodeFailed = true;
-  report(QStringLiteral("The barcode of the %1 cannot be drawn and was printed as its error text: %2")
-             .arg(labelOf(code), errors.join(QStringLiteral("; "))));
+void BatchPrint::reportBarcodeErrors(Report& label, const std::vector<CodeRows>& codes) {
+  for (const CodeRows& code : codes) {
+    const QStringList errors = barcodeErrorsOf(label.previewPages(), code);
+    if (errors.isEmpty()) continue;
+    m_barcodeFailed = true;
+    report(QStringLiteral("The barcode of the %1 cannot be drawn and was printed as its error text: %2")
+               .arg(labelOf(code.code), errors.join(QStringLiteral("; "))));
+  }
 }
 
-void BatchPrint::reportStop(const QStringList& codes, qsizetype failed) {
+int BatchPrint::pagesOf(const CodeRows& code) const { return code.count * m_request.copies; }
+
+const QtFilePrintService* BatchPrint::pageFiles() const {
+  const auto* files = dynamic_cast<const QtFilePrintService*>(&printService());
+  return files && files->writesPageFiles() ? files : nullptr;
+}
+
+int BatchPrint::pagesWritten() const { return pageFiles() ? pageFiles()->pagesWritten() : 0; }
+
+// PNG files stay as each page is written; a job on a printer, or a PDF, is
+// whole or nothing.
+int BatchPrint::pagesKept() const { return pagesWritten() - m_pagesBeforeJob; }
+
+void BatchPrint::reportLostJob(const std::vector<CodeRows>& codes) {
   if (codes.size() < 2) return;
-  const auto quoted = [](const QStringList& list) { return u'\'' + list.join(QStringLiteral("', '")) + u'\''; };
-  QString text = QStringLiteral("Stopped at '%1', whose labels were not printed").arg(codes[failed]);
+  if (!pageFiles()) {
+    report(QStringLiteral("Nothing was printed: the job held the labels of ") + quoted(namesOf(codes)));
+    return;
+  }
+  int kept = pagesKept();
+  qsizetype failed = 0;
+  while (failed < static_cast<qsizetype>(codes.size()) && kept >= pagesOf(codes[failed]))
+    kept -= pagesOf(codes[failed++]);
+  if (failed < static_cast<qsizetype>(codes.size())) reportStop(codes, failed, kept);
+}
+
+void BatchPrint::reportStop(const std::vector<CodeRows>& codes, qsizetype failed, int printedPages) {
+  if (codes.size() < 2) return;
+  const QStringList names = namesOf(codes);
+  QString text =
+      QStringLiteral("Stopped at '%1', whose labels were %2")
+          .arg(names[failed], printedPages > 0 ? QStringLiteral("printed in part") : QStringLiteral("not printed"));
   text += failed == 0 ? QStringLiteral("; nothing was printed before it")
-                      : QStringLiteral("; printed before it: ") + quoted(codes.first(failed));
-  if (failed + 1 < codes.size()) text += QStringLiteral("; not printed after it: ") + quoted(codes.sliced(failed + 1));
+                      : QStringLiteral("; printed before it: ") + quoted(names.first(failed));
+  if (failed + 1 < names.size()) text += QStringLiteral("; not printed after it: ") + quoted(names.sliced(failed + 1));
   report(text);
 }
 

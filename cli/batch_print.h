@@ -1,26 +1,28 @@
 #pragma once
 
+#include "cli/batch_rows.h"
 #include "cli/print_request.h"
 #include "erp/connection_settings.h"
 
 #include <QTextStream>
 #include <optional>
+#include <vector>
 
 namespace guias {
 
 class Report;
 class RowSource;
-class ItemQuery;
+class QtFilePrintService;
 
 // Exit codes of guias-print.
 enum class ExitCode { Done = 0, BadArgument = 1, NoData = 2, PrintFailed = 3 };
 
 // Runs one request: reads the rows as the window does (or takes the one row
-// given), checks every item code first, then prints each code's labels as one
-// job on the chosen printer (--printer, else the settings' Printer/Name, else
-// the default one), or writes them to PDF or PNG. No dialog, no
-// progress window; what the window would show in a box goes to Err. The first
-// code that fails (a label that cannot be filled prints nothing) ends the run.
+// given), checks every item code first, fills the labels of all of them, then
+// prints them as one job (or one job per code) on the chosen printer
+// (--printer, else the settings' Printer/Name, else the default one), or
+// writes them to PDF or PNG. No dialog, no progress window; what the window
+// would show in a box goes to Err. The first failure ends the run.
 class BatchPrint {
  public:
   BatchPrint(const PrintRequest& request, QTextStream& out, QTextStream& err);
@@ -33,15 +35,26 @@ class BatchPrint {
   bool printsOnPrinter() const;
   ExitCode printFromDatabase();
   ExitCode printFromValues();
-  ExitCode printCodes(RowSource& rows, ItemQuery* query);
-  // One job per code (one for the given row when Query is null).
-  ExitCode printJobs(Report& report, ItemQuery* query);
-  // Code's labels (the given row's when Query is null); says why when they cannot be printed.
-  ExitCode printJob(Report& report, ItemQuery* query, const QString& code);
-  // Which codes were printed, which one failed and which were left, when there are several.
-  void reportStop(const QStringList& codes, qsizetype failed);
-  // Names the code whose printed labels carry a barcode that could not be drawn.
-  void reportBarcodeErrors(Report& label, const QString& code);
+  // Codes: the rows of each code among Rows (one code, named "", for the given row).
+  ExitCode printCodes(RowSource& rows, const std::vector<CodeRows>& codes);
+  // One job for all codes, or one per code.
+  ExitCode printJobs(Report& label, const std::vector<CodeRows>& codes);
+  // The labels of Codes as one job; says why when they cannot be printed.
+  ExitCode printJob(Report& label, const std::vector<CodeRows>& codes);
+  // Which codes were printed, which one failed (PrintedPages of its labels
+  // were) and which were left, when there are several.
+  void reportStop(const std::vector<CodeRows>& codes, qsizetype failed, int printedPages);
+  // After the one job of Codes failed: what of it was printed.
+  void reportLostJob(const std::vector<CodeRows>& codes);
+  // Names each code whose printed labels carry a barcode that could not be drawn.
+  void reportBarcodeErrors(Report& label, const std::vector<CodeRows>& codes);
+  int pagesOf(const CodeRows& code) const;
+  // The file print service when it writes a file a page (PNG), else null.
+  const QtFilePrintService* pageFiles() const;
+  // PNG pages written so far, by every job of the run.
+  int pagesWritten() const;
+  // The pages of the last job that stay written although it failed.
+  int pagesKept() const;
   void announceJobs();
   void report(const QString& text);
 
@@ -49,6 +62,7 @@ class BatchPrint {
   QTextStream& m_out;
   QTextStream& m_err;
   bool m_barcodeFailed = false;
+  int m_pagesBeforeJob = 0;
   QString m_lastReport;
   std::optional<ConnectionSettings> m_settings;
 };

@@ -12,13 +12,17 @@ const QCommandLineOption copiesOption({"c", "copies"}, "Copies of each label (de
 const QCommandLineOption printerOption({"p", "printer"}, "Print on NAME instead of the default printer.", "NAME");
 const QCommandLineOption pdfOption("pdf", "Write the labels to a PDF of 100 x 50 mm pages instead of printing.",
                                    "FILE");
-const QCommandLineOption pngOption("png", "Write one PNG per label page, PREFIX-1.png, PREFIX-2.png, ...", "PREFIX");
+const QCommandLineOption pngOption("png",
+                                   "Write one black-and-white PNG per label page, PREFIX-1.png, PREFIX-2.png, ...",
+                                   "PREFIX");
 const QCommandLineOption dpiOption("dpi", "Resolution of the PNG pages (default 203).", "D", "203");
 const QCommandLineOption valuesOption(
     "values",
     "Print one row given here instead of reading the database: ItemCode=...;ItemName=...;CodeBars=... "
     "(a value holding ';' goes in braces: {a;b}, '}' doubled).",
     "ROW");
+const QCommandLineOption jobPerCodeOption("job-per-code", "Print each code's labels as a job of its own.");
+const QCommandLineOption greyOption("grey", "Write the PNG pages in 8-bit grey instead of black and white.");
 const QCommandLineOption quietOption({"q", "quiet"}, "Say nothing of the jobs sent, only of what failed.");
 const QCommandLineOption listOption("list-printers", "List the printers; the default one is marked with '*'.");
 
@@ -44,8 +48,8 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
       QStringLiteral("Prints item labels without the window, or writes them to PDF or PNG."));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addOptions(
-      {copiesOption, printerOption, pdfOption, pngOption, dpiOption, valuesOption, listOption, quietOption});
+  parser.addOptions({copiesOption, printerOption, pdfOption, pngOption, dpiOption, valuesOption, listOption,
+                     quietOption, jobPerCodeOption, greyOption});
   parser.addPositionalArgument(QStringLiteral("ITEMCODE"), QStringLiteral("Item codes whose labels to print."),
                                QStringLiteral("ITEMCODE..."));
   if (!parser.parse(arguments)) refuse(parser.errorText());
@@ -55,6 +59,8 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
   request.itemCodes = parser.positionalArguments();
   request.listPrinters = parser.isSet(listOption);
   request.quiet = parser.isSet(quietOption);
+  request.jobPerCode = parser.isSet(jobPerCodeOption);
+  request.grey = parser.isSet(greyOption);
   request.copies = wholeNumber(parser, copiesOption, 1, 1000000);
   request.dpi = wholeNumber(parser, dpiOption, 50, 2400);
   request.printer = parser.value(printerOption);
@@ -65,6 +71,7 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
   if (!request.pdfFile.isEmpty() && !request.pngPrefix.isEmpty())
     refuse(QStringLiteral("--pdf and --png exclude each other"));
   if (parser.isSet(dpiOption) && request.pngPrefix.isEmpty()) refuse(QStringLiteral("--dpi goes with --png"));
+  if (request.grey && request.pngPrefix.isEmpty()) refuse(QStringLiteral("--grey goes with --png"));
   if (!request.printer.isEmpty() && (!request.pdfFile.isEmpty() || !request.pngPrefix.isEmpty()))
     refuse(QStringLiteral("--printer does not go with --pdf or --png"));
   if (parser.isSet(valuesOption)) {

@@ -21,7 +21,9 @@ struct PrintRequest {
   int dpi = 203;
   std::optional<QList<QPair<QString, QString>>> values;  // one row instead of the database
   bool listPrinters = false;
-  bool quiet = false;  // no line per job sent
+  bool quiet = false;       // no line per job sent
+  bool jobPerCode = false;  // one job for each code instead of one for all
+  bool grey = false;        // PNG pages in 8-bit grey instead of 1 bit
 };
 
 // A command line that does not make sense; what() says why, in UTF-8.

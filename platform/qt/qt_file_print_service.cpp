@@ -1,5 +1,6 @@
 #include "platform/qt/qt_file_print_service.h"
 
+#include "platform/qt/bilevel_image.h"
 #include "platform/qt/qt_canvas.h"
 #include "units/units.h"
 
@@ -153,8 +154,9 @@ std::unique_ptr<PrintDevice> QtFilePrintService::openPrinter(const QString& name
 void QtFilePrintService::beginPage(const QString& docName, const QSizeF& paperMm) {
   m_canvas.reset();
   const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-  if (m_kind == Kind::Png) {
-    m_image = QImage(mmToPixels(paperMm.width(), m_dpi), mmToPixels(paperMm.height(), m_dpi), QImage::Format_RGB32);
+  if (writesPageFiles()) {
+    const QSize pixels(mmToPixels(paperMm.width(), m_dpi), mmToPixels(paperMm.height(), m_dpi));
+    if (m_image.size() != pixels) m_image = QImage(pixels, QImage::Format_RGB32);
     m_image.fill(Qt::white);
     m_image.setDotsPerMeterX(qRound(m_dpi / 0.0254));
     m_image.setDotsPerMeterY(qRound(m_dpi / 0.0254));
@@ -183,13 +185,23 @@ Canvas* QtFilePrintService::canvas() const { return m_canvas.get(); }
 
 void QtFilePrintService::endPage() {
   m_canvas.reset();
-  ++m_pagesWritten;
-  if (m_kind != Kind::Png) return;
+  if (!writesPageFiles()) {
+    ++m_pagesWritten;
+    return;
+  }
   m_painter.end();
-  const QString file = QStringLiteral("%1-%2.png").arg(m_path).arg(m_pagesWritten);
-  // A label is black on white: a grey PNG has the same pixels and saves in half the time.
-  const QImage page = m_image.allGray() ? m_image.convertToFormat(QImage::Format_Grayscale8) : m_image;
-  savePng(page, file);
+  const QString file = QStringLiteral("%1-%2.png").arg(m_path).arg(m_pagesWritten + 1);
+  savePng(pageToSave(), file);
+  ++m_pagesWritten;
+}
+
+// A label for a thermal head is black and white: one bit a pixel is what it
+// prints and an eighth of the data to compress. A page with colour is saved
+// as drawn; --grey keeps the antialiased edges in 8-bit grey.
+QImage QtFilePrintService::pageToSave() const {
+  if (m_kind == Kind::Png)
+    if (std::optional<QImage> dots = bilevelImage(m_image)) return *std::move(dots);
+  return m_image.allGray() ? m_image.convertToFormat(QImage::Format_Grayscale8) : m_image;
 }
 
 void QtFilePrintService::savePng(const QImage& page, const QString& file) {

@@ -14,7 +14,8 @@ namespace guias {
 class QtCanvas;
 
 // A print service with one printer that writes files instead of paper: a PDF
-// of all pages, or one PNG per page. Pages are drawn exactly as on a printer
+// of all pages, or one PNG per page, black and white at one bit a pixel (a
+// page with colour keeps it) or in 8-bit grey. Pages are drawn exactly as on a printer
 // of the same resolution without unprintable margins. Jobs follow one another
 // in the same output: the PDF gets their pages in order and the PNGs go on
 // numbering, so several jobs make one preview. Each file is written beside its
@@ -22,7 +23,7 @@ class QtCanvas;
 // (a full disk) leaves nothing behind; a device or pipe is written in place.
 class QtFilePrintService final : public PrintService {
  public:
-  enum class Kind { Pdf, Png };
+  enum class Kind { Pdf, Png, GreyPng };
   // Path: the PDF file, or the PNG prefix (pages become Path-1.png, Path-2.png, ...).
   QtFilePrintService(Kind kind, QString path, int dpi);
   ~QtFilePrintService() override;
@@ -34,7 +35,10 @@ class QtFilePrintService final : public PrintService {
   // Closes the PDF; also done on destruction. Throws PrintServiceError, naming the
   // file, when it cannot be written whole (and then leaves no file).
   void finish();
+  // Pages ended so far; for PNG, the files written whole.
   int pagesWritten() const { return m_pagesWritten; }
+  // Whether each page is a file of its own, written when the page ends.
+  bool writesPageFiles() const { return m_kind != Kind::Pdf; }
   QString printerName() const;
 
  private:
@@ -42,6 +46,7 @@ class QtFilePrintService final : public PrintService {
   void beginPage(const QString& docName, const QSizeF& paperMm);
   Canvas* canvas() const;
   void endPage();
+  QImage pageToSave() const;
   void savePng(const QImage& page, const QString& file);
 
   Kind m_kind;

@@ -6,11 +6,11 @@
 #include "tests/support/sqlite_fixture.h"
 
 #include <gtest/gtest.h>
-#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -54,6 +54,24 @@ QString zxingRead(const QString& png) {
   return at < 0 ? QString() : out.mid(at).section(u'"', 1, 1);
 }
 
+// The bit depth and colour type of a PNG file's IHDR chunk.
+struct PngHeader {
+  static constexpr int grey = 0, rgb = 2, palette = 3;
+  int bitDepth = 0;
+  int colourType = -1;
+  bool operator==(const PngHeader&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PngHeader& header) {
+  return out << "bit depth " << header.bitDepth << ", colour type " << header.colourType;
+}
+
+PngHeader pngHeader(const QString& path) {
+  const QByteArray head = readFile(path).left(26);
+  if (head.size() < 26 || !head.startsWith("\x89PNG")) return {};
+  return {static_cast<uchar>(head[24]), static_cast<uchar>(head[25])};
+}
+
 void appendTo(const QString& path, const QByteArray& text) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::Append));
@@ -93,23 +111,35 @@ TEST_F(GuiasPrintTest, PdfHasOnePageForEachRowOfTheCode) {
 
 class GuiasPrintPngTest : public GuiasPrintTest, public testing::WithParamInterface<int> {};
 
+// Pages are black and white at one bit a pixel, or with --grey 8-bit grey with
+// the text's antialiased edges; the bars are the same either way.
 TEST_P(GuiasPrintPngTest, BarcodeIsTheSymbolWidthAtThatResolutionAndScans) {
   const int dpi = GetParam();
-  const QString prefix = m_out.filePath(QStringLiteral("label"));
-  // "7501234567890": 13 characters between the start and stop characters make 194 report units.
-  const ProcessRun run =
-      guiasPrint({QStringLiteral("--values"), QStringLiteral("ItemCode=A-1;ItemName=Tornillo;CodeBars=7501234567890"),
-                  QStringLiteral("--png"), prefix, QStringLiteral("--dpi"), QString::number(dpi)},
-                 m_config);
-  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-  const QString png = prefix + QStringLiteral("-1.png");
-  const QImage image(png);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.width(), qRound(100 / 25.4 * dpi));
-  const auto [first, last] = barcodeExtent(image);
-  EXPECT_NEAR(last - first + 1, 194 * dpi / 96.0, 1.0);
-  EXPECT_EQ(zxingRead(png), QStringLiteral("7501234567890"));
-  EXPECT_EQ(zbar(png), QStringLiteral("7501234567890"));
+  const struct {
+    const char* name;
+    QStringList options;
+    PngHeader header;
+  } cases[] = {{"black and white", {}, {1, PngHeader::palette}}, {"--grey", {"--grey"}, {8, PngHeader::grey}}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const QString prefix = m_out.filePath(QStringLiteral("label"));
+    // "7501234567890": 13 characters between the start and stop characters make 194 report units.
+    const ProcessRun run = guiasPrint(
+        QStringList{QStringLiteral("--values"), QStringLiteral("ItemCode=A-1;ItemName=Tornillo;CodeBars=7501234567890"),
+                    QStringLiteral("--png"), prefix, QStringLiteral("--dpi"), QString::number(dpi)} +
+            testCase.options,
+        m_config);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString png = prefix + QStringLiteral("-1.png");
+    EXPECT_EQ(pngHeader(png), testCase.header);
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), qRound(100 / 25.4 * dpi));
+    const auto [first, last] = barcodeExtent(image);
+    EXPECT_NEAR(last - first + 1, 194 * dpi / 96.0, 1.0);
+    EXPECT_EQ(zxingRead(png), QStringLiteral("7501234567890"));
+    EXPECT_EQ(zbar(png), QStringLiteral("7501234567890"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, GuiasPrintPngTest, testing::Values(203, 300),
@@ -132,6 +162,7 @@ TEST_F(GuiasPrintTest, ABarcodeValueCode39CannotHoldPrintsNoSymbolAndEndsWithTwo
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(value))) << run.err.toStdString();
     const QString png = prefix + QStringLiteral("-1.png");
     ASSERT_TRUE(QFile::exists(png)) << "the label itself still prints";
+    EXPECT_EQ(pngHeader(png).colourType, PngHeader::rgb) << "the error text keeps its red";
     EXPECT_EQ(zbar(png), QString());
     EXPECT_EQ(zxingRead(png), QString());
   }
@@ -167,31 +198,48 @@ TEST_F(GuiasPrintTest, AnUnreachableDatabaseIsExitCodeTwo) {
   EXPECT_FALSE(run.err.isEmpty());
 }
 
-TEST_F(GuiasPrintTest, PrintsOneJobPerCodeToTheDefaultQueue) {
+// All the codes of a run go into one job, each code's pages in its copies as a
+// job of its own would hold them, code after code; --job-per-code makes that
+// job of its own.
+TEST_F(GuiasPrintTest, PrintsTheCodesAsOneJobOrOneJobPerCodeToTheDefaultQueue) {
   if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
   PrivateCups& cups = sharedPrivateCups();
   cups.addQueue(QStringLiteral("cli-labels"));
   cups.setDefault(QStringLiteral("cli-labels"));
-  const ProcessRun run =
-      guiasPrint({QStringLiteral("DUP"), QStringLiteral("OTHER"), QStringLiteral("--copies"), QStringLiteral("2")},
-                 m_config, cups.server());
-  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-  const std::vector<QByteArray> jobs = cups.waitForJobs(QStringLiteral("cli-labels"), 2);
-  ASSERT_EQ(jobs.size(), 2u) << cups.log().toStdString();
-  EXPECT_EQ(pdfInfoValue(jobs[0], QStringLiteral("Pages")), QStringLiteral("4")) << "two rows, two copies";
-  EXPECT_EQ(pdfInfoValue(jobs[1], QStringLiteral("Pages")), QStringLiteral("2")) << "one row, two copies";
-  for (const QByteArray& job : jobs)
-    EXPECT_EQ(pdfInfoValue(job, QStringLiteral("Title")), QStringLiteral("Lumaro Document"));
-  // One line a job on stdout, as lp has it; --quiet leaves only the failures.
-  const QRegularExpressionMatch said =
-      QRegularExpression(QStringLiteral("^cli-labels: job (\\d+), 4 pages\ncli-labels: job (\\d+), 2 pages\n$"))
-          .match(run.out);
-  ASSERT_TRUE(said.hasMatch()) << run.out.toStdString();
-  EXPECT_LT(said.captured(1).toInt(), said.captured(2).toInt());
+  const QStringList dup = {"CODE-39:111111", "CODE-39:222222"}, other = {"CODE-39:CODE-39"};
+  const struct {
+    const char* name;
+    QStringList options;
+    std::vector<QStringList> jobs;  // the barcodes of each job's pages
+  } cases[] = {
+      {"one job", {}, {dup + dup + other + other}},
+      {"--job-per-code", {"--job-per-code"}, {dup + dup, other + other}},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const size_t before = cups.received(QStringLiteral("cli-labels")).size();
+    const ProcessRun run = guiasPrint(
+        QStringList{QStringLiteral("DUP"), QStringLiteral("OTHER"), QStringLiteral("--copies"), QStringLiteral("2")} +
+            testCase.options,
+        m_config, cups.server());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::vector<QByteArray> jobs = cups.waitForJobs(QStringLiteral("cli-labels"), before + testCase.jobs.size());
+    ASSERT_EQ(jobs.size(), before + testCase.jobs.size()) << cups.log().toStdString();
+    QString said;  // one line a job on stdout, as lp has it
+    for (size_t i = 0; i < testCase.jobs.size(); ++i) {
+      const QByteArray& job = jobs[before + i];
+      EXPECT_EQ(pdfInfoValue(job, QStringLiteral("Title")), QStringLiteral("Lumaro Document"));
+      EXPECT_EQ(pdfBarcodes(job), testCase.jobs[i]);
+      said += QStringLiteral("cli-labels: job (\\d+), %1 pages\n").arg(testCase.jobs[i].size());
+    }
+    EXPECT_TRUE(QRegularExpression(u'^' + said + u'$').match(run.out).hasMatch()) << run.out.toStdString();
+  }
+  // --quiet leaves only the failures.
+  const size_t before = cups.received(QStringLiteral("cli-labels")).size();
   const ProcessRun quiet = guiasPrint({QStringLiteral("OTHER"), QStringLiteral("--quiet")}, m_config, cups.server());
   EXPECT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
   EXPECT_EQ(quiet.out, QString());
-  EXPECT_EQ(cups.waitForJobs(QStringLiteral("cli-labels"), 3).size(), 3u);
+  EXPECT_EQ(cups.waitForJobs(QStringLiteral("cli-labels"), before + 1).size(), before + 1);
 }
 
 // --printer, else the settings' Printer/Name, else the default printer: the

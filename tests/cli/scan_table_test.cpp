@@ -1,12 +1,13 @@
 // Labels of many made-up Code 39 values, written by the real guias-print as
-// PNG pages at label printer resolutions, must read back as their values with
-// two independent readers.
+// black-and-white PNG pages at label printer resolutions, must read back as
+// their values with two independent readers.
 #include "tests/cli/guias_print_runner.h"
 #include "tests/support/barcode_readers.h"
 #include "tests/support/code39_values.h"
 #include "tests/support/sqlite_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace guias {
@@ -32,6 +33,13 @@ QStringList misses(const std::vector<QString>& values, const QStringList& read) 
   return missed;
 }
 
+// The bit depth in a PNG file's header; 0 when it is no PNG.
+int pngBitDepth(const QString& path) {
+  QFile file(path);
+  const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(26) : QByteArray();
+  return head.size() == 26 && head.startsWith("\x89PNG") ? static_cast<uchar>(head[24]) : 0;
+}
+
 class ScanTableTest : public testing::TestWithParam<int> {
  protected:
   std::vector<QString> m_values = code39Values(valueCount);
@@ -51,6 +59,7 @@ TEST_P(ScanTableTest, EveryValuePrintedAsPngReadsBackWithBothReaders) {
 
   QStringList pages;
   for (int i = 1; i <= valueCount; ++i) pages << QStringLiteral("%1-%2.png").arg(prefix).arg(i);
+  for (const QString& page : pages) EXPECT_EQ(pngBitDepth(page), 1) << page.toStdString() << " is not black and white";
   const QStringList zbarMissed = misses(m_values, zbarReadAll(pages));
   const QStringList zxingMissed = misses(m_values, zxingReadAll(pages));
   EXPECT_TRUE(zbarMissed.isEmpty()) << "zbarimg at " << dpi << " dpi read " << valueCount - zbarMissed.size() << " of "

@@ -124,11 +124,14 @@ TEST(GuiasPrintFaults, APrinterThatRefusesTheJobEndsWithCodeThree) {
   cups.addQueue(QStringLiteral("cli-refusing"));
   cups.setDefault(QStringLiteral("cli-refusing"));
   cups.rejectJobs(QStringLiteral("cli-refusing"));
-  SqliteFixture db({{"A-1", "Uno", "1"}});
-  const ProcessRun run = guiasPrint({QStringLiteral("A-1")}, db.writeSettings(), cups.server());
+  SqliteFixture db({{"A-1", "Uno", "1"}, {"B-2", "Dos", "2"}});
+  // The codes of a run are one job: none of them printed.
+  const ProcessRun run = guiasPrint({QStringLiteral("A-1"), QStringLiteral("B-2")}, db.writeSettings(), cups.server());
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral(
       "The printer \"cli-refusing\" did not take the job: Destination \"cli-refusing\" is not accepting jobs.")))
+      << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("Nothing was printed: the job held the labels of 'A-1', 'B-2'")))
       << run.err.toStdString();
   EXPECT_TRUE(cups.received(QStringLiteral("cli-refusing")).empty());
 }
@@ -202,7 +205,7 @@ TEST(GuiasPrintFaults, AFileCutShortKeepsWhatWasThere) {
 }
 
 TEST(GuiasPrintFaults, ALabelThatCannotBeFilledIsNotPrinted) {
-  SqliteFixture db({{"A1", "Uno", "111"}});
+  SqliteFixture db({{"A1", "Uno", "111"}, {"B2", "Dos", "222"}});
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
   const struct {
@@ -215,6 +218,10 @@ TEST(GuiasPrintFaults, ALabelThatCannotBeFilledIsNotPrinted) {
        {"A1"},
        QStringLiteral("SELECT ItemCode, ItemName FROM OITM"),
        QStringLiteral("The label of 'A1' cannot be filled, so it was not printed: ")},
+      {"two codes without CodeBars",
+       {"A1", "B2", "--job-per-code"},
+       QStringLiteral("SELECT ItemCode, ItemName FROM OITM"),
+       QStringLiteral("The labels of 'A1', 'B2' cannot be filled, so none was printed: ")},
       {"values without CodeBars",
        {"--values", "ItemCode=A"},
        {},
@@ -232,19 +239,24 @@ TEST(GuiasPrintFaults, ALabelThatCannotBeFilledIsNotPrinted) {
 }
 
 TEST(GuiasPrintFaults, AFailurePartwayNamesWhatWasPrintedAndWhatWasNot) {
-  // One row each: the second code's page is the second PNG, which cannot be written.
+  // One row each: the second code's page is the second PNG, which cannot be
+  // written. PNG pages stay as they are written, in one job as in three.
   SqliteFixture db({{"A1", "Uno", "111"}, {"B2", "Dos", "222"}, {"C3", "Tres", "333"}});
-  QTemporaryDir dir;
-  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("label-2.png"))));
-  const ProcessRun run = guiasPrint({QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3"),
-                                     QStringLiteral("--png"), dir.filePath(QStringLiteral("label"))},
-                                    db.writeSettings(SqliteFixture::itemsInRowOrder()));
-  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(QStringLiteral(
-      "Stopped at 'B2', whose labels were not printed; printed before it: 'A1'; not printed after it: 'C3'")))
-      << run.err.toStdString();
-  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("label-1.png"))));
-  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("label-3.png"))));
+  for (const QStringList& options : {QStringList{}, QStringList{"--job-per-code"}}) {
+    SCOPED_TRACE(options.join(u' ').toStdString());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.filePath(QStringLiteral("label-2.png"))));
+    const ProcessRun run = guiasPrint(QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3"),
+                                                  QStringLiteral("--png"), dir.filePath(QStringLiteral("label"))} +
+                                          options,
+                                      db.writeSettings(SqliteFixture::itemsInRowOrder()));
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "Stopped at 'B2', whose labels were not printed; printed before it: 'A1'; not printed after it: 'C3'")))
+        << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("label-1.png"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("label-3.png"))));
+  }
 }
 
 }  // namespace
