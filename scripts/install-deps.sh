@@ -30,6 +30,7 @@ tests=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # a display for the window test, printing and label checks
   xvfb xauth cups cups-client cups-bsd cups-filters poppler-utils zbar-tools zxing-cpp-tools
+  dmtx-utils  # a second DataMatrix reader beside ZXingReader (zbarimg reads none)
   hyperfine zint imagemagick
   glabels glabels-data  # a designer's own output of the same layouts, and its document format's DTD
   x11-utils  # xwininfo for the window's test on a display

@@ -205,6 +205,20 @@ void Barcode::drawBarcode(Canvas& canvas, const QRect& rect, bool showText) {
   if (showText) outText(canvas, barWidth, thickness, txtHeight);
 }
 
+ModuleSymbol Barcode::toModules() {
+  ModuleSymbol symbol;
+  symbol.rows = 1;
+  for (const char code : makeData()) {
+    int width;
+    BarLineType kind;
+    oneBarProps(code, width, kind);
+    symbol.dark.insert(symbol.dark.end(), width, kind != BarLineType::White);
+  }
+  symbol.columns = static_cast<int>(symbol.dark.size());
+  symbol.text = fromSystemCodePage(m_text);
+  return symbol;
+}
+
 // Length is the symbol's length along the row in device pixels.
 void Barcode::doLines(Canvas& canvas, const std::string& data, int length, int thickness) {
   if (m_height < 0) return;  // an object too low for its text band leaves no room for bars

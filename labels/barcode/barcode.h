@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/barcode/module_symbol.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/color.h"
 #include "labels/template/font.h"
@@ -31,6 +32,9 @@ class Barcode {
   // The picture is stretched into ARect, but along the bars' row every
   // element edge falls on a whole device pixel (see pixelEdges).
   void drawBarcode(Canvas& canvas, const QRect& rect, bool showText);
+  // The symbol as a row of modules (a wide element is as many modules as its
+  // picture units), its text the value; for drawing it inside a box.
+  ModuleSymbol toModules();
 
   // Whether Text (in the system code page) holds only Code 39 data
   // characters; a symbol that skipped the others would read as another value.

@@ -23,7 +23,8 @@ struct BarcodeData {
   bool num;
 };
 
-// One entry per BarcodeType value, in its order.
+// One entry per BarcodeType value of the Code 39 generator, in its order; the
+// values after them (DataMatrix, QR) are drawn through libzint only.
 inline constexpr int barcodeTypeCount = 23;
 extern const BarcodeData barcodeTypes[barcodeTypeCount];
 

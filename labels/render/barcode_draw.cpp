@@ -2,7 +2,9 @@
 
 #include "labels/barcode/barcode.h"
 #include "labels/barcode/code_page.h"
+#include "labels/barcode/fitted_symbol.h"
 #include "labels/barcode/font_conversion.h"
+#include "labels/barcode/zint_symbol.h"
 #include "labels/render/view_draw.h"
 #include "labels/template/page.h"
 #include "labels/template/preview_pages.h"
@@ -10,6 +12,7 @@
 #include "platform/canvas_font.h"
 #include "units/units.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace guias {
@@ -52,8 +55,32 @@ void drawWrapped(Canvas& canvas, const QString& text, const QRect& r) {
   flush();
 }
 
+// Objects that keep their bounds and draw the symbol inside them: layouts'
+// objects, and every symbology that is not our Code 39.
+bool keepsBounds(const BarcodeView& view) { return view.fitToBounds || drawnByLibzint(view.barType); }
+
+// The symbol's modules, from libzint or from the configured Code 39 generator.
+ModuleSymbol symbolModules(Barcode& generator, const BarcodeView& view) {
+  if (drawnByLibzint(view.barType)) return encodeWithLibzint(view.barType, view.text, view.calcCheckSum);
+  return generator.toModules();
+}
+
+// The error text of a symbol that cannot be built, else empty; fills Symbol.
+QString buildModules(Barcode& generator, const BarcodeView& view, ModuleSymbol& symbol) {
+  try {
+    symbol = symbolModules(generator, view);
+  } catch (const std::exception& error) {
+    return QString::fromUtf8(error.what());
+  }
+  return {};
+}
+
 QString sizeWith(Barcode& generator, BarcodeView& view) {
   configure(generator, view);
+  if (keepsBounds(view)) {
+    ModuleSymbol symbol;
+    return buildModules(generator, view, symbol);
+  }
   const double oldWidth = view.width();
   if (view.zoom < 0.0001) view.zoom = 1.0;
   try {
@@ -72,6 +99,46 @@ QString sizeWith(Barcode& generator, BarcodeView& view) {
   return {};
 }
 
+// ErrorText in red, "Arial" of Round(8 * scaleY) points on this canvas,
+// word-wrapped inside the object.
+void drawErrorText(Canvas& canvas, const QString& errorText, const ViewDrawState& state) {
+  const int points = roundToInt(8 * state.m_scaleY);
+  const int pixelsPerInch = canvas.isPrinter() ? canvas.pixelsPerInchY() : reportPixelsPerInch;
+  Font font;
+  font.color = clRed;
+  canvas.setFont(toCanvasFont(font, roundToInt(points * pixelsPerInch / 72.0)));
+  drawWrapped(canvas, errorText, QRect(QPoint(state.m_x + 2, state.m_y + 2), QPoint(state.m_x1 - 1, state.m_y1 - 1)));
+}
+
+FittedLook fittedLook(const BarcodeView& view, const Barcode& generator, double scaleX, double scaleY) {
+  FittedLook look;
+  look.quarter = generator.quarterAngle();
+  const double across = look.quarter == 90 || look.quarter == 270 ? scaleX : scaleY;
+  look.hAlign = view.hAlign;
+  look.showText = view.showText;
+  look.font = toCanvasFont(view.font(), std::max(1, roundToInt(characterHeight(view.font()) * across)));
+  look.textGap = std::max(1, roundToInt(2 * across));
+  look.background = generator.color();
+  return look;
+}
+
+// The object keeps its bounds; the symbol is drawn inside them.
+void drawInBounds(BarcodeView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
+                  bool isPrinting) {
+  Barcode generator;
+  configure(generator, view);
+  ModuleSymbol symbol;
+  const QString errorText = buildModules(generator, view, symbol);
+  ViewDrawState state = beginDraw(view, canvas, scaleX, scaleY, offsetX, offsetY);
+  state.m_isPrinting = isPrinting;
+  drawBackground(view.color, state);
+  if (errorText.isEmpty())
+    drawFittedSymbol(canvas, state.rect().toQRect(), symbol, fittedLook(view, generator, scaleX, scaleY));
+  else
+    drawErrorText(canvas, errorText, state);
+  drawFrame(view.frame, state);
+}
+
 }  // namespace
 
 QString sizeBarCodeView(BarcodeView& view) {
@@ -81,6 +148,10 @@ QString sizeBarCodeView(BarcodeView& view) {
 
 void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
                      bool isPrinting) {
+  if (keepsBounds(view)) {
+    drawInBounds(view, canvas, scaleX, scaleY, offsetX, offsetY, isPrinting);
+    return;
+  }
   Barcode generator;
   const QString errorText = sizeWith(generator, view);
   ViewDrawState state = beginDraw(view, canvas, scaleX, scaleY, offsetX, offsetY);
@@ -89,13 +160,7 @@ void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double sc
   if (errorText.isEmpty()) {
     generator.drawBarcode(canvas, state.rect().toQRect(), view.showText);
   } else {
-    // "Arial" of Round(8 * scaleY) points on this canvas.
-    const int points = roundToInt(8 * scaleY);
-    const int pixelsPerInch = canvas.isPrinter() ? canvas.pixelsPerInchY() : reportPixelsPerInch;
-    Font font;
-    font.color = clRed;
-    canvas.setFont(toCanvasFont(font, roundToInt(points * pixelsPerInch / 72.0)));
-    drawWrapped(canvas, errorText, QRect(QPoint(state.m_x + 2, state.m_y + 2), QPoint(state.m_x1 - 1, state.m_y1 - 1)));
+    drawErrorText(canvas, errorText, state);
   }
   drawFrame(view.frame, state);
 }
@@ -103,6 +168,7 @@ void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double sc
 QRectF barCodeRealBounds(BarcodeView& view) {
   sizeBarCodeView(view);
   QRectF bounds(view.absLeft(), view.absTop(), view.width(), view.height());
+  if (keepsBounds(view)) return bounds;
   Barcode generator;
   configure(generator, view);
   if (!turned(generator)) {

@@ -14,12 +14,14 @@ class PreviewPages;
 
 // Sizes the barcode object to its symbol (Width, or Height when turned a
 // quarter, is the symbol width times Zoom; HAlign keeps its edge in place;
-// a Zoom below 0.0001 becomes 1). Returns the error text: the message of a
-// symbol that could not be built, else empty.
+// a Zoom below 0.0001 becomes 1). An object that keeps its bounds (fitToBounds,
+// or a symbology drawn through libzint) is left as it is. Returns the error
+// text: the message of a symbol that could not be built, else empty.
 QString sizeBarCodeView(BarcodeView& view);
 
 // Sizes the object, then draws its background, the symbol (or the error text
-// in red) and its frame.
+// in red) and its frame. An object that keeps its bounds gets its symbol
+// inside them, in whole device pixels per module (labels/barcode/fitted_symbol.h).
 void drawBarCodeView(BarcodeView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
                      bool isPrinting);
 
