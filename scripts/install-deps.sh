@@ -17,6 +17,7 @@ build_and_run=(
   fonts-wine  # the window: Wine's Tahoma
   qt6-translations-l10n  # Qt's own buttons in the desktop's language
   libcups2-dev  # printer layer: queues, drivers (PPDs) and jobs through the CUPS client library
+  zlib1g-dev  # gzip-compressed label layout documents
   libzint-dev  # symbologies other than Code 39 on layouts of the user's own
   python3  # the demo database's generator
 )

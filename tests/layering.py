@@ -22,6 +22,7 @@ ENGINE = {
     "rows": set(),
     "erp": {"rows"},
     "labels/template": {"units"},
+    "labels/layout": {"labels/template", "units"},
     "labels/fill": {"labels/template", "rows", "platform", "units"},
     "labels/barcode": {"labels/template", "platform", "units"},
     "labels/render": {"labels/template", "labels/barcode", "platform", "units"},
