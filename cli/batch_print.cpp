@@ -5,6 +5,8 @@
 #include "erp/item_query.h"
 #include "labels/fill/db_data_set.h"
 #include "labels/fill/engine.h"
+#include "labels/layout/layout_document.h"
+#include "labels/layout/layout_error.h"
 #include "labels/print/print.h"
 #include "labels/print/printers.h"
 #include "labels/render/barcode_draw.h"
@@ -163,7 +165,22 @@ ExitCode BatchPrint::printFromValues() {
   return printCodes(row, {CodeRows{QString(), 0, 1}});
 }
 
+// The label of --template, else of the settings' Label/Template, else the
+// built-in one.
+std::unique_ptr<Report> BatchPrint::createLabel() const {
+  QString path = m_request.templateFile;
+  if (path.isEmpty() && m_settings) path = m_settings->labelTemplate;
+  return path.isEmpty() ? createLabelReport() : readLayoutDocument(path);
+}
+
 ExitCode BatchPrint::printCodes(RowSource& rows, const std::vector<CodeRows>& codes) {
+  std::unique_ptr<Report> label;
+  try {
+    label = createLabel();
+  } catch (const LayoutError& error) {
+    report(error.message());
+    return ExitCode::NoData;
+  }
   ServiceScope scope(serviceFor(m_request));
   if (!m_request.printer.isEmpty() && frxPrinters().indexOf(m_request.printer) < 0) {
     report(QStringLiteral("No printer named '%1'; guias-print --list-printers lists them").arg(m_request.printer));
@@ -182,7 +199,6 @@ ExitCode BatchPrint::printCodes(RowSource& rows, const std::vector<CodeRows>& co
     }
   }
 
-  std::unique_ptr<Report> label = createLabelReport();
   installEngine(*label);
   DbDataSet dataSet;
   nameAsLabelDataSet(dataSet);

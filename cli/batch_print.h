@@ -5,6 +5,7 @@
 #include "erp/connection_settings.h"
 
 #include <QTextStream>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,7 @@ class BatchPrint {
   ExitCode printFromValues();
   // Codes: the rows of each code among Rows (one code, named "", for the given row).
   ExitCode printCodes(RowSource& rows, const std::vector<CodeRows>& codes);
+  std::unique_ptr<Report> createLabel() const;
   // One job for all codes, or one per code.
   ExitCode printJobs(Report& label, const std::vector<CodeRows>& codes);
   // The labels of Codes as one job; says why when they cannot be printed.

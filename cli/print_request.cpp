@@ -10,8 +10,10 @@ namespace {
 
 const QCommandLineOption copiesOption({"c", "copies"}, "Copies of each label (default 1).", "N", "1");
 const QCommandLineOption printerOption({"p", "printer"}, "Print on NAME instead of the default printer.", "NAME");
-const QCommandLineOption pdfOption("pdf", "Write the labels to a PDF of 100 x 50 mm pages instead of printing.",
+const QCommandLineOption pdfOption("pdf", "Write the labels to a PDF of label-sized pages instead of printing.",
                                    "FILE");
+const QCommandLineOption templateOption(
+    "template", "Print the label layout of this gLabels 3 document instead of the settings' Label/Template.", "FILE");
 const QCommandLineOption pngOption("png",
                                    "Write one black-and-white PNG per label page, PREFIX-1.png, PREFIX-2.png, ...",
                                    "PREFIX");
@@ -48,8 +50,8 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
       QStringLiteral("Prints item labels without the window, or writes them to PDF or PNG."));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addOptions({copiesOption, printerOption, pdfOption, pngOption, dpiOption, valuesOption, listOption,
-                     quietOption, jobPerCodeOption, greyOption});
+  parser.addOptions({copiesOption, printerOption, pdfOption, pngOption, dpiOption, valuesOption, templateOption,
+                     listOption, quietOption, jobPerCodeOption, greyOption});
   parser.addPositionalArgument(QStringLiteral("ITEMCODE"), QStringLiteral("Item codes whose labels to print."),
                                QStringLiteral("ITEMCODE..."));
   if (!parser.parse(arguments)) refuse(parser.errorText());
@@ -64,6 +66,9 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
   request.copies = wholeNumber(parser, copiesOption, 1, 1000000);
   request.dpi = wholeNumber(parser, dpiOption, 50, 2400);
   request.printer = parser.value(printerOption);
+  request.templateFile = parser.value(templateOption);
+  if (parser.isSet(templateOption) && request.templateFile.isEmpty())
+    refuse(QStringLiteral("--template needs a file"));
   request.pdfFile = parser.value(pdfOption);
   request.pngPrefix = parser.value(pngOption);
   if (parser.isSet(pdfOption) && request.pdfFile.isEmpty()) refuse(QStringLiteral("--pdf needs a file name"));

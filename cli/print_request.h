@@ -19,6 +19,7 @@ struct PrintRequest {
   QString pdfFile;    // set: write a PDF instead of printing
   QString pngPrefix;  // set: write one PNG per page instead of printing
   int dpi = 203;
+  QString templateFile;  // set: this label layout instead of the settings' Label/Template
   std::optional<QList<QPair<QString, QString>>> values;  // one row instead of the database
   bool listPrinters = false;
   bool quiet = false;       // no line per job sent
