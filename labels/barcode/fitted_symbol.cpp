@@ -85,14 +85,15 @@ void drawRow(Canvas& canvas, const BoxFrame& frame, const ModuleSymbol& symbol, 
   }
 }
 
-void drawText(Canvas& canvas, const BoxFrame& frame, const ModuleSymbol& symbol, const FittedLook& look, int u0,
-              int symbolLength) {
+// The line centred under the symbol, clipped to the box.
+void drawText(Canvas& canvas, const BoxFrame& frame, const QRect& box, const ModuleSymbol& symbol,
+              const FittedLook& look, int u0, int symbolLength) {
   CanvasFont font = look.font;
   font.orientation = look.quarter * 10;
   canvas.setFont(font);
   const int width = canvas.textWidth(symbol.text);
   const QPoint at = frame.point(u0 + (symbolLength - width) / 2, frame.thickness() - look.font.height - look.textGap);
-  canvas.textOut(at.x(), at.y(), symbol.text, {});
+  canvas.textOut(at.x(), at.y(), symbol.text, {}, &box);
 }
 
 }  // namespace
@@ -121,7 +122,7 @@ void drawFittedSymbol(Canvas& canvas, const QRect& box, const ModuleSymbol& symb
   } else if (barHeight > 0) {
     drawRow(canvas, frame, symbol, 0, u0, 0, module, barHeight, bars);
   }
-  if (showsText(symbol, look)) drawText(canvas, frame, symbol, look, u0, symbolLength);
+  if (showsText(symbol, look)) drawText(canvas, frame, box, symbol, look, u0, symbolLength);
 }
 
 }  // namespace guias

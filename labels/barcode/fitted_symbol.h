@@ -27,8 +27,9 @@ int modulePixels(const ModuleSymbol& symbol, const QRect& box, const FittedLook&
 // Draws Symbol inside Box on the device's pixel grid, every module the same
 // whole number of pixels, turned by Look.quarter within the box. A linear
 // symbol's bars take the box's height (across the row) less the text band at
-// their foot; a matrix symbol stands at the top. Along the row the symbol
-// sits as hAlign says (Left and Block: at the start).
+// their foot (the text clipped to the box); a matrix symbol stands at the
+// top. Along the row the symbol sits as hAlign says (Left and Block: at the
+// start). A symbol longer than the box at one pixel per module runs past it.
 void drawFittedSymbol(Canvas& canvas, const QRect& box, const ModuleSymbol& symbol, const FittedLook& look);
 
 }  // namespace guias
