@@ -206,8 +206,14 @@ QImage QtFilePrintService::pageToSave() const {
 
 void QtFilePrintService::savePng(const QImage& page, const QString& file) {
   const std::unique_ptr<QFileDevice> out = openOutput(file);
-  QImageWriter writer(out.get(), "PNG");
-  if (!writer.write(page)) throw cannotWrite(file, writer.errorString());
+  if (page.format() == QImage::Format_Mono) {
+    const QByteArray png = m_monoPng.encode(page);
+    if (png.isEmpty()) throw cannotWrite(file, QStringLiteral("the PNG could not be compressed"));
+    out->write(png);  // a failed write is noticed by commitOutput
+  } else {
+    QImageWriter writer(out.get(), "PNG");
+    if (!writer.write(page)) throw cannotWrite(file, writer.errorString());
+  }
   commitOutput(*out, file);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/print_service.h"
+#include "platform/qt/mono_png_writer.h"
 
 #include <QFileDevice>
 #include <QImage>
@@ -57,6 +58,7 @@ class QtFilePrintService final : public PrintService {
   QImage m_image;
   QPainter m_painter;
   std::unique_ptr<QtCanvas> m_canvas;
+  MonoPngWriter m_monoPng;
   int m_pagesWritten = 0;
 };
 

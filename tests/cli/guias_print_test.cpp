@@ -56,7 +56,7 @@ QString zxingRead(const QString& png) {
 
 // The bit depth and colour type of a PNG file's IHDR chunk.
 struct PngHeader {
-  static constexpr int grey = 0, rgb = 2, palette = 3;
+  static constexpr int grey = 0, rgb = 2;
   int bitDepth = 0;
   int colourType = -1;
   bool operator==(const PngHeader&) const = default;
@@ -119,7 +119,7 @@ TEST_P(GuiasPrintPngTest, BarcodeIsTheSymbolWidthAtThatResolutionAndScans) {
     const char* name;
     QStringList options;
     PngHeader header;
-  } cases[] = {{"black and white", {}, {1, PngHeader::palette}}, {"--grey", {"--grey"}, {8, PngHeader::grey}}};
+  } cases[] = {{"black and white", {}, {1, PngHeader::grey}}, {"--grey", {"--grey"}, {8, PngHeader::grey}}};
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     const QString prefix = m_out.filePath(QStringLiteral("label"));
