@@ -162,7 +162,20 @@ void MainWindow::showEvent(QShowEvent* event) {
   dispatch([this] { onShown(); });
 }
 
-void MainWindow::onShown() { searchEdit->setFocus(); }
+void MainWindow::onShown() {
+  searchEdit->setFocus();
+  prepareSearches();
+}
+
+// Has the item list order its rows for the three search modes while the user
+// looks at the window, the checked mode's first, so that no keystroke waits
+// for a sort. The restriction of a print keeps them.
+void MainWindow::prepareSearches() {
+  QStringList columns = {searchColumn(searchMode())};
+  for (const SearchMode mode : {SearchMode::Code, SearchMode::Description, SearchMode::Barcode})
+    if (mode != searchMode()) columns << searchColumn(mode);
+  itemQuery->prepareLookups(columns);
+}
 
 MainWindow::SearchMode MainWindow::searchMode() const {
   if (descriptionModeButton->isChecked()) return SearchMode::Description;

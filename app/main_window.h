@@ -73,6 +73,7 @@ class MainWindow : public QWidget {
   void bindEvents();
   void complete();
   void changeMode();
+  void prepareSearches();
   ConnectionSettings loadSettings(const QString& path);
 
   bool m_centred = false;

@@ -31,7 +31,10 @@ QString clientMessage(const QSqlError& e) {
 }  // namespace
 
 ItemQuery::ItemQuery(Connection& connection, QString statement, QString name)
-    : m_connection(connection), m_statement(std::move(statement)), m_name(std::move(name)) {}
+    : m_connection(connection),
+      m_statement(std::move(statement)),
+      m_name(std::move(name)),
+      m_lookups(std::make_unique<LookupCopies>(m_store)) {}
 
 void ItemQuery::fail(const QString& message) const { throw DatabaseError(m_name + QStringLiteral(": ") + message); }
 
@@ -64,7 +67,9 @@ void ItemQuery::load() {
   if (!db.rollback())
     throw DatabaseError(m_connection.sanitized(QStringLiteral("The item query's transaction cannot be rolled back: ") +
                                                clientMessage(db.lastError())));
+  m_lookups.reset();
   m_store = std::move(store);
+  m_lookups = std::make_unique<LookupCopies>(m_store);
 }
 
 RowStore ItemQuery::readRows() {
@@ -135,12 +140,9 @@ bool ItemQuery::locate(const QString& fieldName, const QString& text, LocateOpti
   try {
     const int column = findField(fieldName);
     if (column < 0) return false;
-    if (!m_lookup || m_lookup->column() != column)
-      m_lookup = m_codeIndex && m_codeIndex->column() == column ? m_codeIndex
-                                                                : std::make_shared<const LookupIndex>(m_store, column);
     const QString key = LookupIndex::keyOf(text);
     const bool partial = options.testFlag(LocateOption::PartialKey) && !key.isEmpty();
-    const std::optional<int> row = m_lookup->findFirst(key, partial);
+    const std::optional<int> row = m_lookups->of(column).findFirst(key, partial);
     const std::optional<int> visible = row ? visibleIndexOf(*row) : std::nullopt;
     if (!visible) return false;
     setCurrent(*visible, true);
@@ -148,6 +150,19 @@ bool ItemQuery::locate(const QString& fieldName, const QString& text, LocateOpti
   } catch (const std::exception&) {
     return false;  // any failure inside the match counts as no match
   }
+}
+
+void ItemQuery::prepareLookups(const QStringList& fieldNames) {
+  if (!m_active) return;
+  std::vector<int> columns;
+  for (const QString& name : fieldNames)
+    if (const int column = findField(name); column >= 0) columns.push_back(column);
+  m_lookups->prepare(columns);
+}
+
+bool ItemQuery::lookupReady(const QString& fieldName) const {
+  const int column = m_active ? findField(fieldName) : -1;
+  return column >= 0 && m_lookups->ready(column);
 }
 
 QVariant ItemQuery::fieldValues(const QString& fieldName) const {
@@ -159,17 +174,11 @@ QVariant ItemQuery::fieldValues(const QString& fieldName) const {
 void ItemQuery::restrict(std::optional<QString> itemCode) {
   m_restriction = std::move(itemCode);
   m_visible.clear();
-  m_lookup.reset();
   if (m_restriction) {
     const int column = findField(QStringLiteral("ItemCode"));
-    if (column >= 0) m_visible = codeIndex(column).findAll(LookupIndex::keyOf(*m_restriction));
+    if (column >= 0) m_visible = m_lookups->of(column).findAll(LookupIndex::keyOf(*m_restriction));
   }
   showFromTop();
-}
-
-const LookupIndex& ItemQuery::codeIndex(int column) {
-  if (!m_codeIndex) m_codeIndex = std::make_shared<const LookupIndex>(m_store, column);
-  return *m_codeIndex;
 }
 
 void ItemQuery::restrictToItemCode(const QString& itemCode) {

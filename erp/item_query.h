@@ -1,11 +1,13 @@
 #pragma once
 
+#include "erp/lookup_copies.h"
 #include "erp/lookup_index.h"
 #include "erp/row_store.h"
 #include "rows/row_source.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,8 +24,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 
 // The item query (itemQuery) and the item dataset it becomes once open:
 // every row in memory, the visible rows (all, or those of one item code),
-// one current row, Locate over a lookup copy, and the row walk of the fill.
+// one current row, Locate over lookup copies, and the row walk of the fill.
 // Locate, its order and the restriction compare texts as LookupIndex does.
+// The lookup copies describe the whole list, which never changes once open:
+// they are kept through the restriction and its clearing.
 class ItemQuery : public QObject, public RowSource {
   Q_OBJECT
  public:
@@ -50,6 +54,11 @@ class ItemQuery : public QObject, public RowSource {
   QStringView visibleText(int visibleRow, int column) const;
 
   bool locate(const QString& fieldName, const QString& text, LocateOptions options);
+  // Builds the lookup copies of these columns on a worker thread, in this
+  // order, so that the first Locate in each finds its copy ready. Once per
+  // open dataset; unknown names and a closed dataset are passed over.
+  void prepareLookups(const QStringList& fieldNames);
+  bool lookupReady(const QString& fieldName) const;
   // The value in the current row; null when there is none. Throws for an unknown column.
   QVariant fieldValues(const QString& fieldName) const;
   void restrictToItemCode(const QString& itemCode);
@@ -67,7 +76,6 @@ class ItemQuery : public QObject, public RowSource {
  private:
   void load();
   RowStore readRows();
-  const LookupIndex& codeIndex(int column);
   [[noreturn]] void fail(const QString& message) const;
   std::size_t visibleCount() const;
   int rowOf(int visibleRow) const;
@@ -85,10 +93,8 @@ class ItemQuery : public QObject, public RowSource {
   std::vector<int> m_visible;  // row numbers while restricted
   int m_current = -1;
   bool m_eof = true;
-  std::shared_ptr<const LookupIndex> m_lookup;
-  // The rows by ItemCode for the restriction: built at its first use and kept,
-  // since the rows never change once open; Locate by ItemCode shares it.
-  std::shared_ptr<const LookupIndex> m_codeIndex;
+  // After m_store, which it reads: it goes (and its worker stops) first.
+  std::unique_ptr<LookupCopies> m_lookups;
 };
 
 }  // namespace guias

@@ -54,8 +54,10 @@ bool LookupIndex::sameKey(QStringView a, QStringView b) {
   return withoutTrailingBlanks(a).compare(withoutTrailingBlanks(b), Qt::CaseInsensitive) == 0;
 }
 
-LookupIndex::LookupIndex(const RowStore& store, int column) : m_store(store), m_column(column) {
+LookupIndex::LookupIndex(const RowStore& store, int column, std::stop_token stop)
+    : m_store(store), m_column(column), m_stop(std::move(stop)) {
   appendKeys();
+  checkStop();
   std::vector<SortKey> keys;
   keys.reserve(store.rowCount());
   for (int row = 0; row < store.rowCount(); ++row)
@@ -76,6 +78,7 @@ LookupIndex::LookupIndex(const RowStore& store, int column) : m_store(store), m_
 // in query order, which is the order a stable sort by key gives.
 void LookupIndex::sortKeys(std::vector<SortKey>::iterator begin, std::vector<SortKey>::iterator end,
                            qsizetype offset) const {
+  checkStop();
   for (auto it = begin; it != end; ++it) it->pack(keyAt(it->row), offset);
   std::sort(begin, end, [](const SortKey& a, const SortKey& b) { return a.chunk < b.chunk; });
   for (auto run = begin; run != end;) {
@@ -94,9 +97,14 @@ void LookupIndex::sortKeys(std::vector<SortKey>::iterator begin, std::vector<Sor
   }
 }
 
+void LookupIndex::checkStop() const {
+  if (m_stop.stop_requested()) throw Stopped();
+}
+
 void LookupIndex::appendKeys() {
   m_ends.reserve(m_store.rowCount());
   for (int row = 0; row < m_store.rowCount(); ++row) {
+    if (row % 65536 == 0) checkStop();
     appendFolded(m_keys, withoutTrailingBlanks(m_store.text(row, m_column)));
     m_ends.push_back(static_cast<std::uint32_t>(m_keys.size()));
   }

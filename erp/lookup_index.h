@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace guias {
@@ -18,7 +19,10 @@ namespace guias {
 // search is a binary search.
 class LookupIndex {
  public:
-  LookupIndex(const RowStore& store, int column);
+  // Thrown by the constructor once Stop is requested.
+  struct Stopped {};
+
+  LookupIndex(const RowStore& store, int column, std::stop_token stop = {});
 
   // The comparison key of a text: trailing blanks dropped, case folded.
   static QString keyOf(QStringView text);
@@ -35,11 +39,13 @@ class LookupIndex {
  private:
   struct SortKey;
   void appendKeys();
+  void checkStop() const;
   void sortKeys(std::vector<SortKey>::iterator begin, std::vector<SortKey>::iterator end, qsizetype offset) const;
   QStringView keyAt(std::uint32_t row) const;
 
   const RowStore& m_store;
   int m_column;
+  std::stop_token m_stop;
   QString m_keys;                      // every row's key, in query order
   std::vector<std::uint32_t> m_ends;   // where each row's key ends in m_keys
   std::vector<std::uint32_t> m_order;  // row numbers, sorted

@@ -4,6 +4,7 @@
 // searches with the same column in exact code-unit order.
 #include "erp/connection.h"
 #include "erp/item_query.h"
+#include "erp/lookup_index.h"
 #include "erp/row_store.h"
 
 #include <benchmark/benchmark.h>
@@ -142,8 +143,6 @@ void bm_FirstSearchInAMode(benchmark::State& state) {
   double wall = 0, cpu = 0, peerWall = 0, peerCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    q.restrictToItemCode(QStringLiteral("A000001"));  // discards the lookup copy
-    q.clearRestriction();
     // The peer, in turn with each measured search, so both meet the same load.
     const auto [peerW, peerC] = timed([&] {
       const ExactOrder peer(q.store(), q.findField(QStringLiteral("ItemName")));
@@ -152,8 +151,10 @@ void bm_FirstSearchInAMode(benchmark::State& state) {
     peerWall += peerW;
     peerCpu += peerC;
     state.ResumeTiming();
+    // What Locate does when the column's copy is not ready: build it, then search it.
     const auto [w, c] = timed([&] {
-      benchmark::DoNotOptimize(q.locate(QStringLiteral("itemname"), QStringLiteral("Tor"), LocateOption::PartialKey));
+      const LookupIndex copy(q.store(), q.findField(QStringLiteral("ItemName")));
+      benchmark::DoNotOptimize(copy.findFirst(LookupIndex::keyOf(QStringLiteral("Tor")), true));
     });
     wall += w;
     cpu += c;

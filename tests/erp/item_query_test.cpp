@@ -240,6 +240,79 @@ TEST(ItemDataset, LookupCopyIsRebuiltAfterRestrictionAndPerColumn) {
   EXPECT_EQ(q.recNo(), 1);
 }
 
+// Enough rows that the worker is still building when the first searches come.
+Rows manyItems(int count) {
+  std::mt19937 random(20261216);
+  const QStringList words = {QStringLiteral("Tornillo"), QStringLiteral("tuerca"), QStringLiteral("ARANDELA"),
+                             QStringLiteral("Cañón"), QStringLiteral("perno")};
+  Rows rows;
+  for (int i = 0; i < count; ++i) {
+    const QString name = words[random() % words.size()] + QStringLiteral(" %1").arg(random() % 1000);
+    const QVariant barcode = random() % 50 == 0 ? QVariant() : QVariant(QString::number(random() % 100000));
+    rows.push_back({QStringLiteral("K%1").arg(random() % (count / 2)), name, barcode});
+  }
+  return rows;
+}
+
+// Copies built by the worker, searched while it builds them and after the
+// print command's restriction, find what copies built on demand find.
+TEST(ItemDataset, CopiesBuiltAheadFindWhatCopiesBuiltOnDemandFind) {
+  const SqliteFixture db(manyItems(20000));
+  Connection connection(ConnectionSettings::sqLiteFile(db.path()));
+  ItemQuery ahead(connection, SqliteFixture::itemsInRowOrder());
+  ItemQuery onDemand(connection, SqliteFixture::itemsInRowOrder());
+  ahead.open();
+  onDemand.open();
+  const QStringList columns = {QStringLiteral("codebars"), QStringLiteral("itemcode"), QStringLiteral("itemname")};
+  ahead.prepareLookups(columns);
+  const auto code = [](ItemQuery& q) { return q.fieldValues(QStringLiteral("itemcode")).toString(); };
+  for (int round = 0; round < 2; ++round) {
+    for (const QString& column : {columns[2], columns[0], columns[1]})
+      for (const char* typed : {"T", "tuerca 4", "CAÑ", "12", "9", "K1", "K99", "zz"}) {
+        SCOPED_TRACE(column.toStdString() + " " + typed);
+        EXPECT_EQ(ahead.locate(column, QString::fromUtf8(typed), LocateOption::PartialKey),
+                  onDemand.locate(column, QString::fromUtf8(typed), LocateOption::PartialKey));
+        EXPECT_EQ(code(ahead), code(onDemand));
+      }
+    ahead.restrictToItemCode(QStringLiteral("K7"));
+    onDemand.restrictToItemCode(QStringLiteral("K7"));
+    EXPECT_EQ(ahead.recordCount(), onDemand.recordCount());
+    ahead.clearRestriction();
+    onDemand.clearRestriction();
+  }
+  for (const QString& column : columns) EXPECT_TRUE(ahead.lookupReady(column)) << column.toStdString();
+}
+
+TEST(ItemDataset, RestrictionAndItsClearingKeepTheLookupCopies) {
+  OpenItems items(catalogue);
+  ItemQuery& q = items.query();
+  EXPECT_FALSE(q.lookupReady(QStringLiteral("itemname")));
+  q.locate(QStringLiteral("itemname"), QStringLiteral("T"), LocateOption::PartialKey);
+  q.restrictToItemCode(QStringLiteral("C2"));
+  q.clearRestriction();
+  EXPECT_TRUE(q.lookupReady(QStringLiteral("ItemName")));
+  EXPECT_TRUE(q.lookupReady(QStringLiteral("itemcode"))) << "the restriction's own copy";
+  EXPECT_FALSE(q.lookupReady(QStringLiteral("codebars"))) << "never searched, never prepared";
+  EXPECT_FALSE(q.lookupReady(QStringLiteral("nosuch")));
+}
+
+// The worker reads the rows: a dataset that goes while it builds stops it
+// first (the sanitizer builds see any read after the rows are gone).
+TEST(ItemDataset, DatasetGoesWhileItsCopiesAreBuilt) {
+  const SqliteFixture db(manyItems(20000));
+  Connection connection(ConnectionSettings::sqLiteFile(db.path()));
+  for (int i = 0; i < 5; ++i) {
+    ItemQuery q(connection, SqliteFixture::itemsInRowOrder());
+    q.open();
+    q.prepareLookups({QStringLiteral("itemname"), QStringLiteral("codebars"), QStringLiteral("itemcode")});
+    q.prepareLookups({QStringLiteral("itemname")});  // once per dataset: no second worker
+  }
+  ItemQuery closed(connection, QStringLiteral("SELECT nothing FROM nowhere"));
+  EXPECT_THROW(closed.open(), DatabaseError);
+  closed.prepareLookups({QStringLiteral("itemname")});
+  EXPECT_FALSE(closed.lookupReady(QStringLiteral("itemname")));
+}
+
 TEST(ItemDataset, ReadersAreToldWhereTheCurrentRowWent) {
   OpenItems items(catalogue);
   ItemQuery& q = items.query();
