@@ -350,6 +350,7 @@ const BarcodeStyle barcodeStyles[] = {
     {"zint", "DMTX", BarcodeType::CodeDataMatrix},
     {"zint", "QR", BarcodeType::CodeQR},
     {"libiec16022", "IEC16022", BarcodeType::CodeDataMatrix},
+    {"libqrencode", "IEC18004", BarcodeType::CodeQR},
     {"qrencode", "IEC18004", BarcodeType::CodeQR},
     {"qrencode", "QR", BarcodeType::CodeQR},
 };

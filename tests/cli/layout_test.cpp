@@ -63,6 +63,10 @@ struct LayoutCase {
   std::vector<ExpectedSymbol> symbols;
   QStringList words;  // words of its texts, merged
   std::vector<TextAnchor> anchors;
+  // Points of the page (mm) that must be dark, or light, at every resolution.
+  std::vector<QPointF> dark = {};
+  std::vector<QPointF> light = {};
+  bool zbarReadsAll = true;  // zbarimg reads no DataMatrix
 };
 
 // The designer's text margin, left and right.
@@ -75,7 +79,10 @@ QString smallDocument(const QString& objects) {
              "<Meta category=\"label\"/><Label-rectangle id=\"0\" width=\"60mm\" height=\"40mm\" round=\"0mm\">"
              "<Layout nx=\"1\" ny=\"1\" x0=\"0mm\" y0=\"0mm\" dx=\"60mm\" dy=\"40mm\"/></Label-rectangle></Template>\n"
              "<Objects id=\"0\" rotate=\"False\">\n%1\n</Objects>\n"
-             "<Merge type=\"Text/Comma/Line1Keys\" src=\"items.csv\"/>\n</Glabels-document>\n")
+             "<Merge type=\"Text/Comma/Line1Keys\" src=\"items.csv\"/>\n"
+             "<Data><File name=\"square.svg\" format=\"SVG\"><![CDATA[<svg xmlns=\"http://www.w3.org/2000/svg\" "
+             "width=\"10\" height=\"10\"><rect width=\"10\" height=\"10\" fill=\"#000\"/></svg>]]></File></Data>\n"
+             "</Glabels-document>\n")
       .arg(objects);
 }
 
@@ -89,7 +96,26 @@ QString barcode(const char* attributes) {
       .arg(QLatin1String(attributes));
 }
 
+QString symbol(const char* backend, const char* style, const char* value, const char* box) {
+  return barcode(QStringLiteral(R"(%1 backend="%2" style="%3" text="True" checksum="False" data="%4")")
+                     .arg(QLatin1String(box), QLatin1String(backend), QLatin1String(style), QLatin1String(value))
+                     .toLatin1()
+                     .constData());
+}
+
+LayoutCase withProbes(LayoutCase c, std::vector<QPointF> dark, std::vector<QPointF> light) {
+  c.dark = std::move(dark);
+  c.light = std::move(light);
+  return c;
+}
+
+LayoutCase withoutZbar(LayoutCase c) {
+  c.zbarReadsAll = false;
+  return c;
+}
+
 std::vector<LayoutCase> layoutCases() {
+  const char* const box = R"(x="10mm" y="5mm" w="40mm" h="25mm")";
   return {
       {"ShelfExample", QStringLiteral("shelf_60x40.glabels"), {}, {60, 40},
        {{QLatin1String(codeBars), {6, 12, 48, 20}}}, {"TORNILLO", "HEXAGONAL", "Ref.", "A-1001"},
@@ -122,6 +148,44 @@ std::vector<LayoutCase> layoutCases() {
        barcode(R"(x="0.25in" y="22.68pt" w="5.2cm" h="0.8in" backend="built-in" style="Code39" text="False" )"
                R"(checksum="False" data="LOTE-7")"),
        {60, 40}, {{QStringLiteral("LOTE-7"), {6.35, 8, 52, 20.32}}}, {}, {}},
+      withProbes({"CartonExample", QStringLiteral("carton_100x50.glabels"), {}, {100, 50},
+                  {{QLatin1String(codeBars), {5, 7, 36, 36}}},
+                  {"TORNILLO", "Item", "A-1001", "EAN", QLatin1String(codeBars)},
+                  {{"TORNILLO", Edge::Left, 45 + marginMm, Edge::Top, 6},
+                   {"Item", Edge::Left, 45 + marginMm, Edge::Top, 28},
+                   {"EAN", Edge::Left, 45 + marginMm, Edge::Top, 36}}},
+                 {{1.5, 25}, {98.5, 25}, {50, 1.5}, {50, 48.5}, {70, 25}}, {{3, 25}, {70, 26.5}}),
+      {"Ean8", {}, symbol("gnu-barcode", "EAN-8", "96385074", box), {60, 40},
+       {{QStringLiteral("96385074"), {10, 5, 40, 25}}}, {}, {}},
+      {"UpcA", {}, symbol("gnu-barcode", "UPC-A", "036000291452", box), {60, 40},
+       {{QStringLiteral("036000291452"), {10, 5, 40, 25}}}, {}, {}},
+      {"Code128", {}, symbol("gnu-barcode", "Code128", "LOTE 2026/07", box), {60, 40},
+       {{QStringLiteral("LOTE 2026/07"), {10, 5, 40, 25}}}, {}, {}},
+      {"Interleaved2Of5", {}, symbol("gnu-barcode", "I25", "12345670", box), {60, 40},
+       {{QStringLiteral("12345670"), {10, 5, 40, 25}}}, {}, {}},
+      withoutZbar({"DataMatrixOfAField", {},
+                   barcode(R"(x="20mm" y="10mm" w="20mm" h="20mm" backend="libiec16022" style="IEC16022" )"
+                           R"(text="False" checksum="False" field="ItemCode")"),
+                   {60, 40}, {{QLatin1String(itemCode), {20, 10, 20, 20}}}, {}, {}}),
+      {"Code39TurnedAQuarter", {},
+       // Turned a quarter clockwise about its corner and moved back by its height (20 mm = 56.69 pt).
+       barcode(R"(x="20mm" y="2mm" w="36mm" h="20mm" backend="built-in" style="Code39" text="True" checksum="False" )"
+               R"(data="A1" a0="0" a1="1" a2="-1" a3="0" a4="56.6929134" a5="0")")
+           .replace(QStringLiteral(R"( a0="1" a1="0" a2="0" a3="1" a4="0" a5="0")"), QString()),
+       {60, 40}, {{QStringLiteral("A1"), {20, 2, 20, 36}}}, {}, {}},
+      withProbes({"BoxEllipseLineAndImage", {},
+       QStringLiteral(
+           R"(<Object-box x="3mm" y="3mm" w="54mm" h="34mm" line_width="1mm" line_color="0x000000ff" )"
+           R"(fill_color="0x00000000" a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"
+           R"(<Object-ellipse x="8mm" y="8mm" w="16mm" h="10mm" line_width="0.5mm" line_color="0x000000ff" )"
+           R"(fill_color="0x000000ff" a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"
+           R"(<Object-line x="30mm" y="30mm" dx="24mm" dy="0mm" line_width="1mm" line_color="0x000000ff" )"
+           R"(a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"
+           R"(<Object-image x="40mm" y="8mm" w="10mm" h="10mm" src="square.svg" )"
+           R"(a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"),
+                  {60, 40}, {}, {}, {}},
+                 {{3, 20}, {57, 20}, {30, 3}, {16, 13}, {40, 30}, {53, 30}, {45, 13}},
+                 {{5, 20}, {30, 20}, {8.8, 8.8}, {40, 32}, {39, 13}, {51, 13}}),
   };
 }
 
@@ -169,7 +233,9 @@ class LayoutPrintTest : public testing::TestWithParam<LayoutCase> {
 
 QStringList valuesOf(const std::vector<ReadSymbol>& symbols) {
   QStringList values;
-  for (const ReadSymbol& s : symbols) values << s.text;
+  // zbarimg reads a UPC-A as the EAN-13 that it is, a 0 before its 12 digits.
+  for (const ReadSymbol& s : symbols)
+    values << (s.format == u"EAN-13" && s.text.startsWith(u'0') ? s.text.mid(1) : s.text);
   values.sort();
   return values;
 }
@@ -226,7 +292,15 @@ TEST_P(LayoutPrintTest, PngPagesCarryEverySymbolWhereTheDocumentPutsIt) {
 
     const std::vector<ReadSymbol> zxing = zxingSymbols(png);
     EXPECT_EQ(valuesOf(zxing), expectedValues(c)) << "ZXingReader at " << dpi << " dpi";
-    EXPECT_EQ(valuesOf(zbarSymbols(png)), expectedValues(c)) << "zbarimg at " << dpi << " dpi";
+    if (c.zbarReadsAll) {
+      EXPECT_EQ(valuesOf(zbarSymbols(png)), expectedValues(c)) << "zbarimg at " << dpi << " dpi";
+    }
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    const auto shade = [&](QPointF mm) { return qGray(grey.pixel((mm * dpi / 25.4).toPoint())); };
+    for (const QPointF& mm : c.dark)
+      EXPECT_LT(shade(mm), 128) << "(" << mm.x() << ", " << mm.y() << ") mm at " << dpi << " dpi must be drawn";
+    for (const QPointF& mm : c.light)
+      EXPECT_GT(shade(mm), 128) << "(" << mm.x() << ", " << mm.y() << ") mm at " << dpi << " dpi must be blank";
     const double pixelsPerMm = dpi / 25.4;
     for (const ReadSymbol& read : zxing) {
       const auto expected = std::find_if(c.symbols.begin(), c.symbols.end(),
@@ -260,7 +334,12 @@ TEST_P(LayoutPrintTest, AgreesWithTheDesignersBatchCommandOnPageTextsAndValues) 
 
   const QString ourImage = pdfPageImage(ours, 300), theirImage = pdfPageImage(theirs, 300);
   EXPECT_EQ(valuesOf(zxingSymbols(ourImage)), expectedValues(c));
-  EXPECT_EQ(valuesOf(zxingSymbols(theirImage)), expectedValues(c)) << "the designer's own page";
+  // The designer's own page, read by either reader (ZXingReader misses its EAN-8).
+  QStringList theirValues = valuesOf(zxingSymbols(theirImage));
+  for (const QString& value : valuesOf(zbarSymbols(theirImage)))
+    if (!theirValues.contains(value)) theirValues << value;
+  theirValues.sort();
+  EXPECT_EQ(theirValues, expectedValues(c)) << "the designer's own page";
 
   const std::vector<PdfWord> ourWords = pdfWords(ours), theirWords = pdfWords(theirs);
   for (const QString& word : c.words) {
