@@ -1,6 +1,6 @@
 // Drawing the label: one page into a 203 and a 600 dpi image, the layout of
-// a 100-character description, and 1,000 Code 39 symbols drawn into images
-// beside the zint command-line tool making the same symbols.
+// a 100-character description, and 1,000 Code 39 symbols written as 1-bit PNG
+// files beside the zint command-line tool writing the same symbols.
 #include "labels/barcode/barcode.h"
 #include "labels/render/page_draw.h"
 #include "labels/render/text_drawer.h"
@@ -10,6 +10,8 @@
 #include "labels/template/page.h"
 #include "labels/template/report.h"
 #include "platform/canvas_font.h"
+#include "platform/qt/bilevel_image.h"
+#include "platform/qt/mono_png_writer.h"
 #include "platform/qt/qt_canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 #include <sys/resource.h>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 using namespace guias;
 
@@ -103,10 +106,18 @@ void bm_LayoutDescription(benchmark::State& state) {
 }
 BENCHMARK(bm_LayoutDescription)->Unit(benchmark::kMicrosecond);
 
-// 1,000 symbols: zint writes them as PNG files in one batch run; ours draws
-// the same values into images of the sizes zint chose. Reported: both wall
-// and CPU times and how many times faster ours is (goal: at least 5); on a
-// shared machine the CPU ratio is the steadier one.
+// The bit depth in a PNG file's header; 0 when it is no PNG.
+int pngBitDepth(const QString& path) {
+  QFile file(path);
+  const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(26) : QByteArray();
+  return head.size() == 26 && head.startsWith("\x89PNG") ? static_cast<uchar>(head[24]) : 0;
+}
+
+// 1,000 symbols written as 1-bit PNG files by both sides: zint in one batch
+// run, ours drawn into images of the size zint chose, thresholded to one bit
+// a pixel and encoded as guias-print --png writes its pages. Reported: both wall and CPU
+// times and how many times faster ours is (goal: at least 5); on a shared
+// machine the CPU ratio is the steadier one.
 void bm_Code39VersusZint(benchmark::State& state) {
   const QString zint = QStandardPaths::findExecutable(QStringLiteral("zint"));
   if (zint.isEmpty()) {
@@ -134,31 +145,46 @@ void bm_Code39VersusZint(benchmark::State& state) {
              list.fileName(), QStringLiteral("-o"), dir.filePath(QStringLiteral("z~~~~.png"))});
   const double zintMs = timer.nsecsElapsed() / 1e6;
   const double zintCpuMs = childrenCpuMs() - zintCpuBefore;
-  if (exit != 0) {
-    state.SkipWithError("zint failed");
+  const QString zintFirst = dir.filePath(QStringLiteral("z0001.png"));
+  if (exit != 0 || pngBitDepth(zintFirst) != 1) {
+    state.SkipWithError("zint failed or wrote no 1-bit PNG");
     return;
   }
-  const QSize size = QImageReader(dir.filePath(QStringLiteral("z0001.png"))).size();
+  const QSize size = QImageReader(zintFirst).size();
 
   Font font;
   font.height = -11;
   double oursMs = 0;
   double oursCpuMs = 0;
+  MonoPngWriter png;
   for (auto _ : state) {
     timer.restart();
     const double cpuBefore = threadCpuMs();
-    for (const std::string& value : values) {
+    for (size_t i = 0; i < values.size(); ++i) {
       QImage image(size, QImage::Format_RGB32);
       image.fill(Qt::white);
-      QtCanvas canvas(image);
-      Barcode generator;
-      generator.setTyp(BarcodeType::Code39);
-      generator.setFont(font);
-      generator.setText(value);
-      generator.drawBarcode(canvas, QRect(QPoint(0, 0), size), true);
+      {
+        QtCanvas canvas(image);
+        Barcode generator;
+        generator.setTyp(BarcodeType::Code39);
+        generator.setFont(font);
+        generator.setText(values[i]);
+        generator.drawBarcode(canvas, QRect(QPoint(0, 0), size), true);
+      }
+      const std::optional<QImage> dots = bilevelImage(image);
+      QFile file(dir.filePath(QStringLiteral("g%1.png").arg(i + 1, 4, 10, QLatin1Char('0'))));
+      if (!dots || !file.open(QIODevice::WriteOnly) || file.write(png.encode(*dots)) <= 0) {
+        state.SkipWithError("cannot write our symbol as a 1-bit PNG");
+        return;
+      }
     }
     oursMs = timer.nsecsElapsed() / 1e6;
     oursCpuMs = threadCpuMs() - cpuBefore;
+  }
+  const QString oursFirst = dir.filePath(QStringLiteral("g0001.png"));
+  if (pngBitDepth(oursFirst) != 1 || QImageReader(oursFirst).size() != size) {
+    state.SkipWithError("our files are not 1-bit PNGs of zint's size");
+    return;
   }
   state.counters["zint_ms"] = zintMs;
   state.counters["ours_ms"] = oursMs;
@@ -166,7 +192,10 @@ void bm_Code39VersusZint(benchmark::State& state) {
   state.counters["zint_cpu_ms"] = zintCpuMs;
   state.counters["ours_cpu_ms"] = oursCpuMs;
   state.counters["times_faster_cpu"] = zintCpuMs / oursCpuMs;
-  state.SetLabel(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " px each");
+  char label[160];
+  std::snprintf(label, sizeof label, "1-bit PNG files of %dx%d px; zint / ours: %.2f wall, %.2f CPU", size.width(),
+                size.height(), zintMs / oursMs, zintCpuMs / oursCpuMs);
+  state.SetLabel(label);
 }
 BENCHMARK(bm_Code39VersusZint)->Iterations(5)->Unit(benchmark::kMillisecond);
 

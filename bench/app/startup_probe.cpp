@@ -1,0 +1,84 @@
+// Loaded into the real guias executable with LD_PRELOAD by startup.sh. When
+// the main window first paints on the display it notes the time, chooses the
+// search mode named by GUIAS_PROBE_MODE (a radio button's name; none keeps the
+// window's own mode) and types GUIAS_PROBE_TEXT into the search box as a user
+// would; when the grid has painted after the search it notes the time again
+// and closes the window. The times go to stderr as "probe: <event> <seconds>",
+// seconds of CLOCK_MONOTONIC, for the script to set against the process's start.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double now() {
+  timespec time{};
+  clock_gettime(CLOCK_MONOTONIC, &time);
+  return time.tv_sec + time.tv_nsec / 1e9;
+}
+
+void note(const char* event) {
+  std::fprintf(stderr, "probe: %s %.6f\n", event, now());
+  std::fflush(stderr);
+}
+
+class Probe : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    const QString name = object->objectName();
+    if (m_state == State::Waiting && name == QStringLiteral("Form1")) {
+      m_state = State::Shown;
+      m_window = static_cast<QWidget*>(object);
+      note("shown");
+      QTimer::singleShot(0, this, [this] { search(); });
+    } else if (m_state == State::Searched && m_window && m_window->findChild<QWidget*>(QStringLiteral("DBGrid2")) &&
+               m_window->findChild<QWidget*>(QStringLiteral("DBGrid2"))->isAncestorOf(static_cast<QWidget*>(object))) {
+      m_state = State::Answered;
+      // After this paint has been done.
+      QTimer::singleShot(0, this, [this] {
+        note("answered");
+        m_window->close();
+      });
+    }
+    return false;
+  }
+
+ private:
+  enum class State { Waiting, Shown, Searched, Answered };
+
+  void search() {
+    const QString mode = qEnvironmentVariable("GUIAS_PROBE_MODE");
+    if (!mode.isEmpty())
+      if (auto* button = m_window->findChild<QRadioButton*>(mode)) button->click();
+    auto* edit = m_window->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    const QString text = qEnvironmentVariable("GUIAS_PROBE_TEXT", QStringLiteral("8"));
+    m_state = State::Searched;
+    note("typing");
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(edit, &press);
+      QCoreApplication::sendEvent(edit, &release);
+    }
+    note("typed");
+  }
+
+  State m_state = State::Waiting;
+  QWidget* m_window = nullptr;
+};
+
+void installProbe() {
+  note("application");
+  qApp->installEventFilter(new Probe);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
