@@ -8,6 +8,8 @@
 #include "app/print_command_errors.h"
 #include "app/radio_button.h"
 #include "labels/fill/engine.h"
+#include "labels/layout/layout_document.h"
+#include "labels/layout/layout_error.h"
 #include "labels/print/print.h"
 #include "labels/print/printers.h"
 #include "labels/render/barcode_draw.h"
@@ -92,17 +94,32 @@ void MainWindow::createControls() {
 }
 
 void MainWindow::createComponents(const QString& settingsPath) {
-  labelReport = createLabelReport();
+  const ConnectionSettings settings = loadSettings(settingsPath);
+  labelReport = createLabel(settings.labelTemplate);
   installEngine(*labelReport);
   labelDataset = std::make_unique<DbDataSet>();
   nameAsLabelDataSet(*labelDataset);
-  connection = std::make_unique<Connection>(loadSettings(settingsPath));
+  connection = std::make_unique<Connection>(settings);
   itemQuery = std::make_unique<ItemQuery>(*connection, connection->settings().statement);
   itemSource = std::make_unique<DataSource>(itemQuery.get());
   // References between components, once all of them exist.
   itemGrid->setDataSource(itemSource.get());
   labelDataset->dataSource = itemSource.get();
   labelReport->bindDatasets();
+}
+
+// The layout of Label/Template, or the built-in label when the setting is
+// empty. A layout that cannot be used leaves the built-in label in its place;
+// start-up says why, and that it does.
+std::unique_ptr<Report> MainWindow::createLabel(const QString& layoutPath) {
+  if (layoutPath.isEmpty()) return createLabelReport();
+  try {
+    return readLayoutDocument(layoutPath);
+  } catch (const LayoutError& error) {
+    m_labelError = std::make_exception_ptr(
+        LayoutError(error.message() + QStringLiteral(".\nThe built-in label is printed instead.")));
+    return createLabelReport();
+  }
 }
 
 // The settings at Path. Settings that cannot be used leave the connection on
@@ -137,10 +154,14 @@ void MainWindow::bindEvents() {
   // onShown: see showEvent.
 }
 
-// Completes the components in their creation order. Connecting and opening
-// may fail; each failure is shown and start-up goes on. Settings that cannot
-// be used fail both, as a server that cannot be reached does.
+// Completes the components in their creation order. A label layout that
+// cannot be used, connecting and opening may fail; each failure is shown and
+// start-up goes on. Settings that cannot be used fail both connecting and
+// opening, as a server that cannot be reached does.
 void MainWindow::complete() {
+  dispatch([this] {
+    if (m_labelError) std::rethrow_exception(m_labelError);
+  });
   dispatch([this] {
     if (m_settingsError) std::rethrow_exception(m_settingsError);
     connection->open();

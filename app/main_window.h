@@ -28,8 +28,8 @@ class MainWindow : public QWidget {
   Q_OBJECT
  public:
   // Builds the window and opens the item list with the settings at settingsPath.
-  // A settings file that cannot be used, a failure to connect or to run the
-  // query is shown in the error box and the window goes on with an empty grid.
+  // A settings file or label layout (Label/Template) that cannot be used, a
+  // failure to connect or to run the query is shown in the error box and the window goes on with an empty grid.
   explicit MainWindow(const QString& settingsPath = ConnectionSettings::defaultPath(), QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -75,9 +75,11 @@ class MainWindow : public QWidget {
   void changeMode();
   void prepareSearches();
   ConnectionSettings loadSettings(const QString& path);
+  std::unique_ptr<Report> createLabel(const QString& layoutPath);
 
   bool m_centred = false;
   std::exception_ptr m_settingsError;
+  std::exception_ptr m_labelError;
 };
 
 }  // namespace guias

@@ -3,6 +3,7 @@
 #include "app/application.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTest>
 
 namespace guias {
@@ -15,8 +16,13 @@ void ensureApplication() {
   new Application(argc, argv);
 }
 
-WindowFixture::WindowFixture(const Rows& rows, const QString& statement) : m_db((ensureApplication(), rows)) {
-  m_form = std::make_unique<MainWindow>(m_db.writeSettings(statement));
+WindowFixture::WindowFixture(const Rows& rows, const QString& statement, const QString& moreSettings)
+    : m_db((ensureApplication(), rows)) {
+  const QString settings = m_db.writeSettings(statement);
+  QFile file(settings);
+  if (!moreSettings.isEmpty() && file.open(QIODevice::Append)) file.write(moreSettings.toUtf8());
+  file.close();
+  m_form = std::make_unique<MainWindow>(settings);
 }
 
 void WindowFixture::showActive() {

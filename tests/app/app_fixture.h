@@ -16,11 +16,12 @@ namespace guias {
 void ensureApplication();
 
 // The main window over a temporary SQLite company database whose rows keep
-// the given order in the grid.
+// the given order in the grid; MoreSettings, when given, ends its settings file.
 class WindowFixture {
  public:
   using Rows = std::vector<SqliteFixture::Row>;
-  explicit WindowFixture(const Rows& rows, const QString& statement = SqliteFixture::itemsInRowOrder());
+  explicit WindowFixture(const Rows& rows, const QString& statement = SqliteFixture::itemsInRowOrder(),
+                         const QString& moreSettings = {});
   MainWindow& form() { return *m_form; }
   RecordingMessageBox& boxes() { return m_boxes; }
   // Shows the window and waits until it is active, so focus and keys behave as on a desktop.

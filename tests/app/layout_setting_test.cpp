@@ -1,0 +1,65 @@
+// The window with a label layout of the user's own in its settings
+// ([Label] Template=): what it prints, and what it does with a layout it
+// cannot use.
+#include "app/line_edit.h"
+#include "labels/template/label_template.h"
+#include "platform/qt/qt_print_service.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/printing_scope.h"
+#include "tests/support/pdf_tools.h"
+#include "tests/support/private_cups.h"
+
+#include <gtest/gtest.h>
+#include <QPushButton>
+#include <QTest>
+
+namespace guias {
+
+namespace {
+
+const WindowFixture::Rows items = {
+    {"A-1001", "TORNILLO HEXAGONAL M8 x 40", "4006381333931"},
+    {"B-2002", "ARANDELA PLANA M8", "5901234123457"},
+};
+
+QString layoutSetting(const QString& path) { return QStringLiteral("[Label]\nTemplate=%1\n").arg(path); }
+
+TEST(LayoutSettingOverCups, TheWindowPrintsTheLayoutOfTheSetting) {
+  if (!PrivateCups::available()) GTEST_SKIP() << "cupsd is not installed";
+  PrivateCups& cups = sharedPrivateCups();
+  cups.addQueue(QStringLiteral("window-layout"));
+  cups.setDefault(QStringLiteral("window-layout"));
+  WindowFixture w(items, SqliteFixture::itemsInRowOrder(),
+                  layoutSetting(QStringLiteral(GUIAS_SOURCE_DIR "/examples/shelf_60x40.glabels")));
+  EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
+  PrintingScope<QtPrintService> printing;
+  QTest::keyClicks(w.form().searchEdit, QStringLiteral("590"));
+  ASSERT_EQ(w.currentCode(), QStringLiteral("B-2002"));
+  w.form().copiesEdit->setText(QStringLiteral("2"));
+  QTest::mouseClick(w.form().printButton, Qt::LeftButton);
+  EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
+
+  const std::vector<QByteArray> jobs = cups.waitForJobs(QStringLiteral("window-layout"), 1);
+  ASSERT_EQ(jobs.size(), 1u) << cups.log().toStdString();
+  // 60 x 40 mm (170.08 x 113.39 points), two copies; Qt writes whole points.
+  EXPECT_EQ(pdfPageSizes(jobs[0]), (QStringList{"170 x 113", "170 x 113"}));
+  EXPECT_EQ(pdfBarcodes(jobs[0]), (QStringList{"EAN-13:5901234123457", "EAN-13:5901234123457"}));
+  const QString text = pdfText(jobs[0]);
+  for (const char* expected : {"ARANDELA PLANA M8", "Ref. B-2002"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
+}
+
+TEST(LayoutSetting, ALayoutThatCannotBeUsedIsShownAtStartAndTheBuiltInLabelTakesItsPlace) {
+  const QString missing = QStringLiteral("/nonexistent/shelf.glabels");
+  WindowFixture w(items, SqliteFixture::itemsInRowOrder(), layoutSetting(missing));
+  ASSERT_EQ(w.boxes().texts().size(), 1) << w.boxes().texts().join(u'\n').toStdString();
+  const QString shown = w.boxes().texts().front();
+  EXPECT_TRUE(shown.contains(missing)) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("The built-in label is printed instead."))) << shown.toStdString();
+  EXPECT_NE(w.form().labelReport->findObject(QString::fromLatin1(LabelNames::barCode)), nullptr);
+  EXPECT_EQ(w.form().itemQuery->recordCount(), 2) << "start-up goes on";
+}
+
+}  // namespace
+
+}  // namespace guias
