@@ -43,8 +43,10 @@ double childrenCpuMs() {
 
 // One item row in a SQLite company database, read as the window reads it.
 struct OneItem {
-  OneItem() : connection(ConnectionSettings::sqLiteFile(write(dir))), itemQuery(connection, statement()),
-              itemSource(&itemQuery) {
+  OneItem()
+      : connection(ConnectionSettings::sqLiteFile(write(dir))),
+        itemQuery(connection, statement()),
+        itemSource(&itemQuery) {
     itemQuery.open();
     nameAsLabelDataSet(labelDataset);
     labelDataset.dataSource = &itemSource;
@@ -56,7 +58,8 @@ struct OneItem {
       db.setDatabaseName(path);
       if (!db.open()) throw std::runtime_error("cannot create the bench database");
       QSqlQuery q(db);
-      q.exec(QStringLiteral("CREATE TABLE OITM (ItemCode NVARCHAR(50), ItemName NVARCHAR(100), CodeBars NVARCHAR(16))"));
+      q.exec(
+          QStringLiteral("CREATE TABLE OITM (ItemCode NVARCHAR(50), ItemName NVARCHAR(100), CodeBars NVARCHAR(16))"));
       q.exec(QStringLiteral("INSERT INTO OITM VALUES ('A-1001', 'TORNILLO HEXAGONAL M8 x 40', '4006381333931')"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-item"));
@@ -130,7 +133,8 @@ void bm_PeerExampleLabels(benchmark::State& state) {
     const double before = childrenCpuMs();
     QProcess peer;
     peer.setWorkingDirectory(dir.path());
-    peer.start(QStringLiteral("glabels-3-batch"), {QStringLiteral("-o"), pdf, examplePath(static_cast<int>(state.range(0)))});
+    peer.start(QStringLiteral("glabels-3-batch"),
+               {QStringLiteral("-o"), pdf, examplePath(static_cast<int>(state.range(0)))});
     peer.waitForFinished(300000);
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("203"), QStringLiteral("-png"),
                                                    pdf, dir.filePath(QStringLiteral("page"))});

@@ -14,14 +14,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QFileInfo>
 #include <QHash>
+#include <QPainter>
 #include <QPointF>
 #include <QRectF>
-#include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -128,7 +128,9 @@ class Attributes {
     if (!has(name)) fail(QStringLiteral("the attribute %1 is missing").arg(QLatin1String(name)));
     return m_node.value(name);
   }
-  double length(const char* name) const { return checked(layoutLength(text(name)), name, "a length in mm, cm, in or pt"); }
+  double length(const char* name) const {
+    return checked(layoutLength(text(name)), name, "a length in mm, cm, in or pt");
+  }
   double length(const char* name, double fallback) const { return has(name) ? length(name) : fallback; }
   double number(const char* name, double fallback) const {
     if (!has(name)) return fallback;
@@ -168,7 +170,7 @@ class Attributes {
 // An object's place on the page: its box turned by the affine a0..a3 and
 // moved by x + a4, y + a5, in report units.
 struct Placement {
-  QRectF bounds;     // the turned box's bounds on the page
+  QRectF bounds;      // the turned box's bounds on the page
   int clockwise = 0;  // quarter turn on the page: 0, 90, 180, 270
   double a[6] = {1, 0, 0, 1, 0, 0};
 
@@ -227,13 +229,15 @@ SpanStyle spanStyle(const Node& span, SpanStyle style, const Refusal& refusal) {
   if (a.has("font_size")) {
     bool ok = false;
     style.points = a.text("font_size").toDouble(&ok);
-    if (!ok || style.points <= 0) a.fail(QStringLiteral("font_size=\"%1\" is not a size in points").arg(a.text("font_size")));
+    if (!ok || style.points <= 0)
+      a.fail(QStringLiteral("font_size=\"%1\" is not a size in points").arg(a.text("font_size")));
   }
   if (a.has("font_weight")) {
     const QString weight = a.text("font_weight");
     if (weight.compare(u"Bold", Qt::CaseInsensitive) == 0)
       style.bold = true;
-    else if (weight.compare(u"Regular", Qt::CaseInsensitive) == 0 || weight.compare(u"Normal", Qt::CaseInsensitive) == 0)
+    else if (weight.compare(u"Regular", Qt::CaseInsensitive) == 0 ||
+             weight.compare(u"Normal", Qt::CaseInsensitive) == 0)
       style.bold = false;
     else
       a.fail(QStringLiteral("font_weight=\"%1\" is not supported; Regular and Bold are").arg(weight));
@@ -265,7 +269,8 @@ void collectSpan(const Node& span, const SpanStyle& outer, SpanText& text, const
       text.fixed += child.text;
     } else if (child.name == u"Field") {
       const QString name = Attributes(child, refusal).text("name");
-      if (name.isEmpty() || name.contains(u'"')) refusal.fail(child, QStringLiteral("a field name must be a column name"));
+      if (name.isEmpty() || name.contains(u'"'))
+        refusal.fail(child, QStringLiteral("a field name must be a column name"));
       text.pieces.back().push_back({true, name});
     } else if (child.name == u"NL") {
       text.pieces.emplace_back();
@@ -524,8 +529,9 @@ class LayoutBuilder {
   }
 
   static QString sheetRefusal() {
-    return QStringLiteral("sheets of several labels per page are not supported; use a template of one label per page, "
-                          "as roll label printers print");
+    return QStringLiteral(
+        "sheets of several labels per page are not supported; use a template of one label per page, "
+        "as roll label printers print");
   }
 
   void readObjects(const Node& objects) {
@@ -641,8 +647,7 @@ class LayoutBuilder {
   void readText(const Node& node, const Attributes& a) {
     a.refuseTrue("auto_shrink", QStringLiteral("shrinking a text to fit (auto_shrink)"));
     const std::vector<const Node*> spans = elements(node);
-    if (spans.size() != 1 || spans.front()->name != u"Span")
-      a.fail(QStringLiteral("a text holds exactly one <Span>"));
+    if (spans.size() != 1 || spans.front()->name != u"Span") a.fail(QStringLiteral("a text holds exactly one <Span>"));
     const SpanStyle style = spanStyle(*spans.front(), defaultSpanStyle(), m_refusal);
     SpanText text;
     collectSpan(*spans.front(), style, text, m_refusal);
@@ -667,7 +672,9 @@ class LayoutBuilder {
     memo->gapY = 0;
     memo->lineSpacing = lineSpacingUnits(style, memo->font());
     const Placement p = place(a, origin(a), a.length("w"), a.length("h"));
-    memo->rotation = p.counterClockwise();
+    // Our text drawer lays lines out level only.
+    if (p.clockwise != 0)
+      a.fail(QStringLiteral("a turned text is not supported; only barcodes, shapes and images turn"));
     attach(std::move(memo), p.bounds);
   }
 
@@ -690,8 +697,7 @@ class LayoutBuilder {
   void readBarcode(const Attributes& a) {
     a.refuseSet("color_field", QStringLiteral("a barcode colour taken from a merge field"));
     const std::optional<BarcodeType> type = barcodeType(a.text("backend"), a.text("style"));
-    if (!type)
-      a.fail(QStringLiteral("the symbology %1/%2 is not supported").arg(a.text("backend"), a.text("style")));
+    if (!type) a.fail(QStringLiteral("the symbology %1/%2 is not supported").arg(a.text("backend"), a.text("style")));
     const Color color = a.color("color", clBlack);
     if (color != clBlack) a.fail(QStringLiteral("a barcode colour other than black is not supported"));
 

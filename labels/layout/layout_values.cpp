@@ -2,9 +2,9 @@
 
 #include "units/units.h"
 
+#include <zlib.h>
 #include <QRegularExpression>
 #include <cmath>
-#include <zlib.h>
 
 namespace guias {
 
@@ -24,7 +24,8 @@ bool near(double value, double wanted) { return std::abs(value - wanted) < 1e-6;
 }  // namespace
 
 std::optional<double> layoutLength(const QString& text) {
-  static const QRegularExpression length(QStringLiteral(R"(^\s*([-+]?[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\s*([a-z]*)\s*$)"));
+  static const QRegularExpression length(
+      QStringLiteral(R"(^\s*([-+]?[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\s*([a-z]*)\s*$)"));
   const QRegularExpressionMatch match = length.match(text);
   if (!match.hasMatch()) return std::nullopt;
   const std::optional<double> perUnit = millimetresPer(match.captured(2));

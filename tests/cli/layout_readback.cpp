@@ -77,9 +77,9 @@ std::vector<PdfWord> pdfWords(const QString& pdf) {
 
 QString pdfPageImage(const QString& pdf, int dpi) {
   const QString prefix = pdf + QStringLiteral("-page");
-  run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                   QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
-                                   QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
+  run(QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
   return prefix + QStringLiteral(".png");
 }
 

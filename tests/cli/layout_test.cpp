@@ -57,8 +57,8 @@ struct TextAnchor {
 
 struct LayoutCase {
   const char* name;
-  QString example;   // a document of examples/, or else
-  QString objects;   // the objects of a 60 x 40 mm document
+  QString example;  // a document of examples/, or else
+  QString objects;  // the objects of a 60 x 40 mm document
   QSizeF pageMm{60, 40};
   std::vector<ExpectedSymbol> symbols;
   QStringList words;  // words of its texts, merged
@@ -117,73 +117,134 @@ LayoutCase withoutZbar(LayoutCase c) {
 std::vector<LayoutCase> layoutCases() {
   const char* const box = R"(x="10mm" y="5mm" w="40mm" h="25mm")";
   return {
-      {"ShelfExample", QStringLiteral("shelf_60x40.glabels"), {}, {60, 40},
-       {{QLatin1String(codeBars), {6, 12, 48, 20}}}, {"TORNILLO", "HEXAGONAL", "Ref.", "A-1001"},
+      {"ShelfExample",
+       QStringLiteral("shelf_60x40.glabels"),
+       {},
+       {60, 40},
+       {{QLatin1String(codeBars), {6, 12, 48, 20}}},
+       {"TORNILLO", "HEXAGONAL", "Ref.", "A-1001"},
        {{"TORNILLO", Edge::Centre, 30, Edge::Top, 1.5}, {"Ref.", Edge::Left, 2 + marginMm, Edge::Top, 33.5}}},
-      {"BinExample", QStringLiteral("bin_50x25.glabels"), {}, {50, 25},
-       {{QLatin1String(itemCode), {2, 7.5, 46, 11}}}, {"A-1001", "TORNILLO", "HEXAGONAL"},
+      {"BinExample",
+       QStringLiteral("bin_50x25.glabels"),
+       {},
+       {50, 25},
+       {{QLatin1String(itemCode), {2, 7.5, 46, 11}}},
+       {"A-1001", "TORNILLO", "HEXAGONAL"},
        {{"A-1001", Edge::Left, 1 + marginMm, Edge::Top, 0.5}, {"TORNILLO", Edge::Left, 1 + marginMm, Edge::Top, 19.5}}},
-      {"TextFixedAndMerged", {},
+      {"TextFixedAndMerged",
+       {},
        text(R"(x="4mm" y="3mm" w="52mm" h="8mm" justify="Left" valign="Top")",
             R"(<Span font_family="Liberation Sans" font_size="10" font_weight="Regular" font_italic="False" )"
             R"(color="0x000000ff" line_spacing="1">Item <Field name="ItemCode"/>: <Field name="ItemName"/></Span>)"),
-       {60, 40}, {}, {"Item", "A-1001:", "TORNILLO"}, {{"Item", Edge::Left, 4 + marginMm, Edge::Top, 3}}},
-      {"TextCentredBoldItalicColouredTwoLines", {},
+       {60, 40},
+       {},
+       {"Item", "A-1001:", "TORNILLO"},
+       {{"Item", Edge::Left, 4 + marginMm, Edge::Top, 3}}},
+      {"TextCentredBoldItalicColouredTwoLines",
+       {},
        text(R"(x="2mm" y="10mm" w="56mm" h="20mm" justify="Center" valign="Center")",
             R"(<Span font_family="Liberation Sans" font_size="12" font_weight="Bold" font_italic="True" )"
             R"(color="0x2040a0ff" line_spacing="1.5">Ref <Field name="ItemCode"/><NL/>Lote 7</Span>)"),
-       {60, 40}, {}, {"Ref", "A-1001", "Lote", "7"},
+       {60, 40},
+       {},
+       {"Ref", "A-1001", "Lote", "7"},
        {{"Ref", Edge::Centre, 30, Edge::None, 0}, {"Lote", Edge::Centre, 30, Edge::None, 0}}},
-      {"TextRightBottom", {},
+      {"TextRightBottom",
+       {},
        text(R"(x="5mm" y="20mm" w="50mm" h="15mm" justify="Right" valign="Bottom")",
             R"(<Span font_family="Liberation Serif" font_size="9" font_weight="Regular" font_italic="False" )"
             R"(color="0x000000ff" line_spacing="1"><Field name="CodeBars"/></Span>)"),
-       {60, 40}, {}, {QLatin1String(codeBars)},
+       {60, 40},
+       {},
+       {QLatin1String(codeBars)},
        {{QLatin1String(codeBars), Edge::Right, 55 - marginMm, Edge::Bottom, 35}}},
-      {"Code39OfAField", {},
+      {"Code39OfAField",
+       {},
        barcode(R"(x="5mm" y="8mm" w="50mm" h="20mm" backend="gnu-barcode" style="Code39" text="True" )"
                R"(checksum="False" field="ItemCode")"),
-       {60, 40}, {{QLatin1String(itemCode), {5, 8, 50, 20}}}, {}, {}},
-      {"Code39InPointsAndInches", {},
+       {60, 40},
+       {{QLatin1String(itemCode), {5, 8, 50, 20}}},
+       {},
+       {}},
+      {"Code39InPointsAndInches",
+       {},
        barcode(R"(x="0.25in" y="22.68pt" w="5.2cm" h="0.8in" backend="built-in" style="Code39" text="False" )"
                R"(checksum="False" data="LOTE-7")"),
-       {60, 40}, {{QStringLiteral("LOTE-7"), {6.35, 8, 52, 20.32}}}, {}, {}},
-      withProbes({"CartonExample", QStringLiteral("carton_100x50.glabels"), {}, {100, 50},
+       {60, 40},
+       {{QStringLiteral("LOTE-7"), {6.35, 8, 52, 20.32}}},
+       {},
+       {}},
+      withProbes({"CartonExample",
+                  QStringLiteral("carton_100x50.glabels"),
+                  {},
+                  {100, 50},
                   {{QLatin1String(codeBars), {5, 7, 36, 36}}},
                   {"TORNILLO", "Item", "A-1001", "EAN", QLatin1String(codeBars)},
                   {{"TORNILLO", Edge::Left, 45 + marginMm, Edge::Top, 6},
                    {"Item", Edge::Left, 45 + marginMm, Edge::Top, 28},
                    {"EAN", Edge::Left, 45 + marginMm, Edge::Top, 36}}},
                  {{1.5, 25}, {98.5, 25}, {50, 1.5}, {50, 48.5}, {70, 25}}, {{3, 25}, {70, 26.5}}),
-      {"Ean8", {}, symbol("gnu-barcode", "EAN-8", "96385074", box), {60, 40},
-       {{QStringLiteral("96385074"), {10, 5, 40, 25}}}, {}, {}},
-      {"UpcA", {}, symbol("gnu-barcode", "UPC-A", "036000291452", box), {60, 40},
-       {{QStringLiteral("036000291452"), {10, 5, 40, 25}}}, {}, {}},
-      {"Code128", {}, symbol("gnu-barcode", "Code128", "LOTE 2026/07", box), {60, 40},
-       {{QStringLiteral("LOTE 2026/07"), {10, 5, 40, 25}}}, {}, {}},
-      {"Interleaved2Of5", {}, symbol("gnu-barcode", "I25", "12345670", box), {60, 40},
-       {{QStringLiteral("12345670"), {10, 5, 40, 25}}}, {}, {}},
-      withoutZbar({"DataMatrixOfAField", {},
+      {"Ean8",
+       {},
+       symbol("gnu-barcode", "EAN-8", "96385074", box),
+       {60, 40},
+       {{QStringLiteral("96385074"), {10, 5, 40, 25}}},
+       {},
+       {}},
+      {"UpcA",
+       {},
+       symbol("gnu-barcode", "UPC-A", "036000291452", box),
+       {60, 40},
+       {{QStringLiteral("036000291452"), {10, 5, 40, 25}}},
+       {},
+       {}},
+      {"Code128",
+       {},
+       symbol("gnu-barcode", "Code128", "LOTE 2026/07", box),
+       {60, 40},
+       {{QStringLiteral("LOTE 2026/07"), {10, 5, 40, 25}}},
+       {},
+       {}},
+      {"Interleaved2Of5",
+       {},
+       symbol("gnu-barcode", "I25", "12345670", box),
+       {60, 40},
+       {{QStringLiteral("12345670"), {10, 5, 40, 25}}},
+       {},
+       {}},
+      withoutZbar({"DataMatrixOfAField",
+                   {},
                    barcode(R"(x="20mm" y="10mm" w="20mm" h="20mm" backend="libiec16022" style="IEC16022" )"
                            R"(text="False" checksum="False" field="ItemCode")"),
-                   {60, 40}, {{QLatin1String(itemCode), {20, 10, 20, 20}}}, {}, {}}),
-      {"Code39TurnedAQuarter", {},
+                   {60, 40},
+                   {{QLatin1String(itemCode), {20, 10, 20, 20}}},
+                   {},
+                   {}}),
+      {"Code39TurnedAQuarter",
+       {},
        // Turned a quarter clockwise about its corner and moved back by its height (20 mm = 56.69 pt).
        barcode(R"(x="20mm" y="2mm" w="36mm" h="20mm" backend="built-in" style="Code39" text="True" checksum="False" )"
                R"(data="A1" a0="0" a1="1" a2="-1" a3="0" a4="56.6929134" a5="0")")
            .replace(QStringLiteral(R"( a0="1" a1="0" a2="0" a3="1" a4="0" a5="0")"), QString()),
-       {60, 40}, {{QStringLiteral("A1"), {20, 2, 20, 36}}}, {}, {}},
-      withProbes({"BoxEllipseLineAndImage", {},
-       QStringLiteral(
-           R"(<Object-box x="3mm" y="3mm" w="54mm" h="34mm" line_width="1mm" line_color="0x000000ff" )"
-           R"(fill_color="0x00000000" a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"
-           R"(<Object-ellipse x="8mm" y="8mm" w="16mm" h="10mm" line_width="0.5mm" line_color="0x000000ff" )"
-           R"(fill_color="0x000000ff" a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"
-           R"(<Object-line x="30mm" y="30mm" dx="24mm" dy="0mm" line_width="1mm" line_color="0x000000ff" )"
-           R"(a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"
-           R"(<Object-image x="40mm" y="8mm" w="10mm" h="10mm" src="square.svg" )"
-           R"(a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"),
-                  {60, 40}, {}, {}, {}},
+       {60, 40},
+       {{QStringLiteral("A1"), {20, 2, 20, 36}}},
+       {},
+       {}},
+      withProbes({"BoxEllipseLineAndImage",
+                  {},
+                  QStringLiteral(
+                      R"(<Object-box x="3mm" y="3mm" w="54mm" h="34mm" line_width="1mm" line_color="0x000000ff" )"
+                      R"(fill_color="0x00000000" a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"
+                      R"(<Object-ellipse x="8mm" y="8mm" w="16mm" h="10mm" line_width="0.5mm" line_color="0x000000ff" )"
+                      R"(fill_color="0x000000ff" a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"
+                      R"(<Object-line x="30mm" y="30mm" dx="24mm" dy="0mm" line_width="1mm" line_color="0x000000ff" )"
+                      R"(a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"
+                      R"(<Object-image x="40mm" y="8mm" w="10mm" h="10mm" src="square.svg" )"
+                      R"(a0="1" a1="0" a2="0" a3="1" a4="0" a5="0"/>)"),
+                  {60, 40},
+                  {},
+                  {},
+                  {}},
                  {{3, 20}, {57, 20}, {30, 3}, {16, 13}, {40, 30}, {53, 30}, {45, 13}},
                  {{5, 20}, {30, 20}, {8.8, 8.8}, {40, 32}, {39, 13}, {51, 13}}),
   };
@@ -206,9 +267,9 @@ class LayoutPrintTest : public testing::TestWithParam<LayoutCase> {
   }
 
   ProcessRun print(const QStringList& output) const {
-    return guiasPrint(QStringList{QStringLiteral("--template"), m_document, QStringLiteral("--values"), valuesOption()} +
-                          output,
-                      m_dir.filePath(QStringLiteral("none.ini")));
+    return guiasPrint(
+        QStringList{QStringLiteral("--template"), m_document, QStringLiteral("--values"), valuesOption()} + output,
+        m_dir.filePath(QStringLiteral("none.ini")));
   }
 
   // The designer's batch command on the same document and row, as a PDF.
@@ -271,8 +332,10 @@ void expectLineAt(const std::vector<PdfWord>& words, const TextAnchor& anchor, c
     if (std::abs(w.points.top() - word->points.top()) < 0.5) line = line.united(w.points);
   const double tolerance = toleranceMm * pointsPerMm;
   const double x = anchor.xMm * pointsPerMm, y = anchor.yMm * pointsPerMm;
-  const std::map<Edge, double> edges = {{Edge::Left, line.left()},   {Edge::Centre, line.center().x()},
-                                        {Edge::Right, line.right()}, {Edge::Top, line.top()},
+  const std::map<Edge, double> edges = {{Edge::Left, line.left()},
+                                        {Edge::Centre, line.center().x()},
+                                        {Edge::Right, line.right()},
+                                        {Edge::Top, line.top()},
                                         {Edge::Bottom, line.bottom()}};
   EXPECT_NEAR(edges.at(anchor.across), x, tolerance) << "the line of " << anchor.word.toStdString() << " in " << whose;
   if (anchor.down != Edge::None) {
@@ -343,7 +406,8 @@ TEST_P(LayoutPrintTest, AgreesWithTheDesignersBatchCommandOnPageTextsAndValues) 
 
   const std::vector<PdfWord> ourWords = pdfWords(ours), theirWords = pdfWords(theirs);
   for (const QString& word : c.words) {
-    EXPECT_TRUE(wordsOf(ourWords).contains(word)) << word.toStdString() << " in " << wordsOf(ourWords).join(u' ').toStdString();
+    EXPECT_TRUE(wordsOf(ourWords).contains(word))
+        << word.toStdString() << " in " << wordsOf(ourWords).join(u' ').toStdString();
     EXPECT_TRUE(wordsOf(theirWords).contains(word)) << word.toStdString();
   }
   // Texts land where the document puts them, in ours and in the designer's.
@@ -363,14 +427,14 @@ struct RefusedCase {
 };
 
 TEST(LayoutRefusals, UnusableDocumentsAndMissingFieldsExitWithCode2AndWriteNothing) {
-  const QString code39 = barcode(
-      R"(x="5mm" y="8mm" w="50mm" h="20mm" backend="built-in" style="Code39" text="True" checksum="False" )"
-      R"(field="Precio")");
+  const QString code39 =
+      barcode(R"(x="5mm" y="8mm" w="50mm" h="20mm" backend="built-in" style="Code39" text="True" checksum="False" )"
+              R"(field="Precio")");
   const RefusedCase cases[] = {
       {"BrokenXml", smallDocument(QStringLiteral("<Object-text x=\"1mm\">")), "broken XML"},
       {"UnsupportedElement", smallDocument(QStringLiteral(R"(<Object-chart x="1mm" y="1mm"/>)")), "<Object-chart>"},
-      {"SheetOfLabels",
-       smallDocument({}).replace(QStringLiteral("nx=\"1\""), QStringLiteral("nx=\"3\"")), "several labels per page"},
+      {"SheetOfLabels", smallDocument({}).replace(QStringLiteral("nx=\"1\""), QStringLiteral("nx=\"3\"")),
+       "several labels per page"},
       {"NoSuchFile", {}, "cannot be read"},
       {"FieldTheQueryLacks", smallDocument(code39), "Barcode1: Field not found: frxDBDataset1.\"Precio\""},
   };

@@ -82,7 +82,6 @@ TEST(LayoutDocument, ATextKeepsItsFixedPartsAndMergesFieldsAsDataReferences) {
   EXPECT_EQ(memo.vAlign, VAlign::Bottom);
   EXPECT_EQ(memo.gapX, 4) << "3 points, the designer's text margin";
   EXPECT_EQ(memo.gapY, 0) << "the first line's top is the box's top";
-  EXPECT_EQ(memo.rotation, 0);
   expectBounds(memo, 5 * mm, 2 * mm, 50 * mm, 9 * mm);
 }
 
@@ -116,12 +115,18 @@ struct SymbologyCase {
 
 TEST(LayoutDocument, TheDesignersSymbologyNamesMapToOurTypes) {
   const SymbologyCase cases[] = {
-      {"gnu-barcode", "EAN-13", BarcodeType::CodeEAN13}, {"gnu-barcode", "EAN-8", BarcodeType::CodeEAN8},
-      {"gnu-barcode", "UPC-A", BarcodeType::CodeUPC_A},  {"gnu-barcode", "Code128", BarcodeType::Code128B},
-      {"gnu-barcode", "Code128B", BarcodeType::Code128B}, {"gnu-barcode", "I25", BarcodeType::Code_2_5_interleaved},
-      {"gnu-barcode", "Code39", BarcodeType::Code39},    {"built-in", "Code39", BarcodeType::Code39},
-      {"zint", "QR", BarcodeType::CodeQR},               {"zint", "C128", BarcodeType::Code128B},
-      {"zint", "DM", BarcodeType::CodeDataMatrix},       {"qrencode", "IEC18004", BarcodeType::CodeQR},
+      {"gnu-barcode", "EAN-13", BarcodeType::CodeEAN13},
+      {"gnu-barcode", "EAN-8", BarcodeType::CodeEAN8},
+      {"gnu-barcode", "UPC-A", BarcodeType::CodeUPC_A},
+      {"gnu-barcode", "Code128", BarcodeType::Code128B},
+      {"gnu-barcode", "Code128B", BarcodeType::Code128B},
+      {"gnu-barcode", "I25", BarcodeType::Code_2_5_interleaved},
+      {"gnu-barcode", "Code39", BarcodeType::Code39},
+      {"built-in", "Code39", BarcodeType::Code39},
+      {"zint", "QR", BarcodeType::CodeQR},
+      {"zint", "C128", BarcodeType::Code128B},
+      {"zint", "DM", BarcodeType::CodeDataMatrix},
+      {"qrencode", "IEC18004", BarcodeType::CodeQR},
       {"libiec16022", "IEC16022", BarcodeType::CodeDataMatrix},
   };
   for (const SymbologyCase& c : cases) {
@@ -133,13 +138,13 @@ TEST(LayoutDocument, TheDesignersSymbologyNamesMapToOurTypes) {
 }
 
 TEST(LayoutDocument, BoxesEllipsesAndLinesKeepTheirGeometryLineAndFill) {
-  const auto report = read(QStringLiteral(
-      R"(<Object-box x="2mm" y="3mm" w="40mm" h="20mm" line_width="1.5pt" line_color="0x102030ff" )"
-      R"(fill_color="0xffee00ff"/>)"
-      R"(<Object-ellipse x="10mm" y="5mm" w="8mm" h="6mm" line_width="0.5mm" line_color="0x000000ff" )"
-      R"(fill_color="0x00000000"/>)"
-      R"(<Object-line x="5mm" y="30mm" dx="20mm" dy="-10mm" line_width="1pt" line_color="0xff0000ff"/>)"
-      R"(<Object-line x="5mm" y="35mm" dx="50mm" dy="0mm" line_color="0x00000000"/>)"));
+  const auto report = read(
+      QStringLiteral(R"(<Object-box x="2mm" y="3mm" w="40mm" h="20mm" line_width="1.5pt" line_color="0x102030ff" )"
+                     R"(fill_color="0xffee00ff"/>)"
+                     R"(<Object-ellipse x="10mm" y="5mm" w="8mm" h="6mm" line_width="0.5mm" line_color="0x000000ff" )"
+                     R"(fill_color="0x00000000"/>)"
+                     R"(<Object-line x="5mm" y="30mm" dx="20mm" dy="-10mm" line_width="1pt" line_color="0xff0000ff"/>)"
+                     R"(<Object-line x="5mm" y="35mm" dx="50mm" dy="0mm" line_color="0x00000000"/>)"));
   const auto& objects = band(*report).objects();
   ASSERT_EQ(objects.size(), 4u);
   const auto& box = dynamic_cast<const ShapeView&>(*objects[0]);
@@ -169,18 +174,27 @@ TEST(LayoutDocument, ImagesComeFromFilesBesideTheDocumentOrFromItsData) {
   red.fill(Qt::red);
   ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("logo.png"))));
   // A 2 x 1 GdkPixdata, raw RGB: one blue and one green pixel.
-  QByteArray pixdata = QByteArray::fromHex("47646b50" "0000001e" "01000101" "00000006" "00000002" "00000001"
-                                           "0000ff" "00ff00");
-  const QString document = layoutDocumentText(QStringLiteral(
-      R"(<Object-image x="1mm" y="1mm" w="10mm" h="5mm" src="logo.png"/>)"
-      R"(<Object-image x="1mm" y="10mm" w="10mm" h="10mm" src="mark.svg" a0="0" a1="1" a2="-1" a3="0"/>)"
-      R"(<Object-image x="1mm" y="25mm" w="4mm" h="2mm" src="dots"/>)"))
-      .replace(QStringLiteral("</Glabels-document>"),
-               QStringLiteral("<Data><File name=\"mark.svg\" format=\"SVG\"><![CDATA["
-                              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
-                              "<rect width=\"10\" height=\"10\" fill=\"#000\"/></svg>]]></File>"
-                              "<Pixdata name=\"dots\" encoding=\"Base64\">%1</Pixdata></Data></Glabels-document>")
-                   .arg(QString::fromLatin1(pixdata.toBase64())));
+  QByteArray pixdata = QByteArray::fromHex(
+      "47646b50"
+      "0000001e"
+      "01000101"
+      "00000006"
+      "00000002"
+      "00000001"
+      "0000ff"
+      "00ff00");
+  const QString document =
+      layoutDocumentText(
+          QStringLiteral(
+              R"(<Object-image x="1mm" y="1mm" w="10mm" h="5mm" src="logo.png"/>)"
+              R"(<Object-image x="1mm" y="10mm" w="10mm" h="10mm" src="mark.svg" a0="0" a1="1" a2="-1" a3="0"/>)"
+              R"(<Object-image x="1mm" y="25mm" w="4mm" h="2mm" src="dots"/>)"))
+          .replace(QStringLiteral("</Glabels-document>"),
+                   QStringLiteral("<Data><File name=\"mark.svg\" format=\"SVG\"><![CDATA["
+                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                                  "<rect width=\"10\" height=\"10\" fill=\"#000\"/></svg>]]></File>"
+                                  "<Pixdata name=\"dots\" encoding=\"Base64\">%1</Pixdata></Data></Glabels-document>")
+                       .arg(QString::fromLatin1(pixdata.toBase64())));
   QFile file(dir.filePath(QStringLiteral("label.glabels")));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(document.toUtf8());
@@ -242,8 +256,7 @@ class LayoutRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(LayoutRefusalTest, NamesTheFileAndTheElement) {
   const RefusalCase& c = GetParam();
-  const LayoutDocumentFile file(
-      layoutDocumentText(QString::fromUtf8(c.objects), QString::fromUtf8(c.label)).toUtf8());
+  const LayoutDocumentFile file(layoutDocumentText(QString::fromUtf8(c.objects), QString::fromUtf8(c.label)).toUtf8());
   try {
     readLayoutDocument(file.path());
     ADD_FAILURE() << "read without complaint";
@@ -254,9 +267,11 @@ TEST_P(LayoutRefusalTest, NamesTheFileAndTheElement) {
   }
 }
 
-#define TEXT_WITH(span) R"(<Object-text x="0mm" y="0mm" w="20mm" h="5mm" justify="Left" valign="Top">)" span "</Object-text>"
-#define BARCODE_WITH(attributes) \
-  R"(<Object-barcode x="0mm" y="0mm" w="30mm" h="10mm" backend="built-in" style="Code39" text="True" checksum="False" )" attributes "/>"
+#define TEXT_WITH(span) \
+  R"(<Object-text x="0mm" y="0mm" w="20mm" h="5mm" justify="Left" valign="Top">)" span "</Object-text>"
+#define BARCODE_WITH(attributes)                                                                                                    \
+  R"(<Object-barcode x="0mm" y="0mm" w="30mm" h="10mm" backend="built-in" style="Code39" text="True" checksum="False" )" attributes \
+  "/>"
 
 INSTANTIATE_TEST_SUITE_P(
     Unsupported, LayoutRefusalTest,
@@ -264,24 +279,33 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SheetOfSeveralLabels", "",
                     R"(<Label-rectangle id="0" width="60mm" height="40mm"><Layout nx="2" ny="1"/></Label-rectangle>)",
                     "<Layout>", "several labels per page"},
-        RefusalCase{"CompactDisc", "", R"(<Label-cd id="0" radius="58mm" hole="18mm"><Layout nx="1" ny="1"/></Label-cd>)",
-                    "<Label-cd>", "not supported"},
+        RefusalCase{"CompactDisc", "",
+                    R"(<Label-cd id="0" radius="58mm" hole="18mm"><Layout nx="1" ny="1"/></Label-cd>)", "<Label-cd>",
+                    "not supported"},
         RefusalCase{"Shadow", BARCODE_WITH(R"(data="A" shadow="True")"), "", "<Object-barcode>", "shadow"},
         RefusalCase{"TurnOf45Degrees", BARCODE_WITH(R"(data="A" a0="0.7071" a1="0.7071" a2="-0.7071" a3="0.7071")"), "",
                     "<Object-barcode>", "quarter turn"},
-        RefusalCase{"UnknownSymbology", R"(<Object-barcode x="0mm" y="0mm" w="30mm" h="10mm" backend="zint" style="AUSP" text="True" )"
-                                        R"(checksum="False" data="A"/>)", "", "<Object-barcode>",
-                    "not supported"},
-        RefusalCase{"LengthInPixels", R"(<Object-barcode x="3px" y="0mm" w="30mm" h="10mm" backend="built-in" )"
-                                      R"(style="Code39" text="True" checksum="False" data="A"/>)",
+        RefusalCase{"UnknownSymbology",
+                    R"(<Object-barcode x="0mm" y="0mm" w="30mm" h="10mm" backend="zint" style="AUSP" text="True" )"
+                    R"(checksum="False" data="A"/>)",
+                    "", "<Object-barcode>", "not supported"},
+        RefusalCase{"LengthInPixels",
+                    R"(<Object-barcode x="3px" y="0mm" w="30mm" h="10mm" backend="built-in" )"
+                    R"(style="Code39" text="True" checksum="False" data="A"/>)",
                     "", "<Object-barcode>", "x=\"3px\""},
         RefusalCase{"MixedFonts", TEXT_WITH(R"(<Span font_size="9">A<Span font_size="12">B</Span></Span>)"), "",
                     "<Span>", "more than one font"},
+        RefusalCase{
+            "TurnedText",
+            R"(<Object-text x="0mm" y="0mm" w="20mm" h="5mm" justify="Left" valign="Top" a0="0" a1="1" a2="-1" )"
+            R"(a3="0"><Span>A</Span></Object-text>)",
+            "", "<Object-text>", "turned text"},
         RefusalCase{"ColourFromAField", TEXT_WITH(R"(<Span color_field="Colour">A</Span>)"), "", "<Span>",
                     "colour taken from a merge field"},
         RefusalCase{"HalfTransparentText", TEXT_WITH(R"(<Span color="0x00000080">A</Span>)"), "", "<Span>", "color="},
-        RefusalCase{"AutoShrink", R"(<Object-text x="0mm" y="0mm" w="20mm" h="5mm" justify="Left" valign="Top" )"
-                                  R"(auto_shrink="True"><Span>A</Span></Object-text>)",
+        RefusalCase{"AutoShrink",
+                    R"(<Object-text x="0mm" y="0mm" w="20mm" h="5mm" justify="Left" valign="Top" )"
+                    R"(auto_shrink="True"><Span>A</Span></Object-text>)",
                     "", "<Object-text>", "auto_shrink"},
         RefusalCase{"ImageOfAField", R"(<Object-image x="0mm" y="0mm" w="5mm" h="5mm" field="Foto"/>)", "",
                     "<Object-image>", "merge field"},

@@ -5,11 +5,11 @@
 namespace guias {
 
 QString layoutDocumentText(const QString& objects, const QString& label) {
-  const QString shape = label.isEmpty() ? QStringLiteral(
-                                              R"(<Label-rectangle id="0" width="60mm" height="40mm" round="0mm">)"
-                                              R"(<Layout nx="1" ny="1" x0="0mm" y0="0mm" dx="60mm" dy="40mm"/>)"
-                                              "</Label-rectangle>")
-                                        : label;
+  const QString shape = label.isEmpty()
+                            ? QStringLiteral(R"(<Label-rectangle id="0" width="60mm" height="40mm" round="0mm">)"
+                                             R"(<Layout nx="1" ny="1" x0="0mm" y0="0mm" dx="60mm" dy="40mm"/>)"
+                                             "</Label-rectangle>")
+                            : label;
   return QStringLiteral(
              "<?xml version=\"1.0\"?>\n"
              "<Glabels-document xmlns=\"http://glabels.org/xmlns/3.0/\">\n"

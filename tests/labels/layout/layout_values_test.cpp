@@ -24,8 +24,9 @@ TEST_P(LayoutLengthTest, BecomesReportUnitsThroughTheMillimetreFactor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, LayoutLengthTest,
-                         testing::Values(LengthCase{"Millimetres", "12.5mm", 12.5}, LengthCase{"Centimetres", "1.25cm", 12.5},
-                                         LengthCase{"Inches", "0.5in", 12.7}, LengthCase{"Points", "36pt", 12.7},
+                         testing::Values(LengthCase{"Millimetres", "12.5mm", 12.5},
+                                         LengthCase{"Centimetres", "1.25cm", 12.5}, LengthCase{"Inches", "0.5in", 12.7},
+                                         LengthCase{"Points", "36pt", 12.7},
                                          LengthCase{"BareNumberIsPoints", "72", 25.4},
                                          LengthCase{"BlankBeforeTheUnit", "3 mm", 3},
                                          LengthCase{"Negative", "-2mm", -2}),
