@@ -54,7 +54,7 @@ class ItemQuery : public QObject, public RowSource {
   QStringView visibleText(int visibleRow, int column) const;
 
   bool locate(const QString& fieldName, const QString& text, LocateOptions options);
-  // Builds the lookup copies of these columns on a worker thread, in this
+  // Builds the lookup copies of these columns on worker threads, in this
   // order, so that the first Locate in each finds its copy ready. Once per
   // open dataset; unknown names and a closed dataset are passed over.
   void prepareLookups(const QStringList& fieldNames);

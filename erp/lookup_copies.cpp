@@ -1,19 +1,26 @@
 #include "erp/lookup_copies.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace guias {
 
 LookupCopies::LookupCopies(const RowStore& store) : m_store(store), m_copies(store.fieldCount()) {}
 
 LookupCopies::~LookupCopies() {
-  if (m_worker.joinable()) {
-    m_worker.request_stop();
-    m_worker.join();
-  }
+  for (std::jthread& worker : m_workers) worker.request_stop();
+  for (std::jthread& worker : m_workers) worker.join();
 }
 
 void LookupCopies::prepare(const std::vector<int>& columns) {
-  if (m_worker.joinable()) return;
-  m_worker = std::jthread([this, columns](std::stop_token stop) { build(columns, stop); });
+  if (!m_workers.empty() || columns.empty()) return;
+  const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
+  try {
+    for (std::size_t i = 0; i < std::min(count, columns.size()); ++i)
+      m_workers.emplace_back([this, columns](std::stop_token stop) { build(columns, stop); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the copies are built when first asked for, as without workers.
+  }
 }
 
 void LookupCopies::build(const std::vector<int>& columns, std::stop_token stop) {

@@ -13,21 +13,22 @@ namespace guias {
 
 // The lookup copies of a loaded item list, one per searched column, kept for
 // as long as the rows: the rows never change once loaded, so neither do the
-// copies. A copy is built when first asked for, or ahead of time by a worker
-// thread that reads the rows while the window goes on. Whoever asks for a copy
-// waits only for that one: for the rest of its build when the worker is on
-// it, or while building it on the asking thread when nobody has begun it.
-// The store must outlive the copies; it is read, never written, by the worker.
+// copies. A copy is built when first asked for, or ahead of time by worker
+// threads (two, one copy each at a time, where the machine has two cores) that
+// read the rows while the window goes on. Whoever asks for a copy waits only
+// for that one: for the rest of its build when a worker is on it, or while
+// building it on the asking thread when nobody has begun it. The store must
+// outlive the copies; it is read, never written, by the workers.
 class LookupCopies {
  public:
   explicit LookupCopies(const RowStore& store);
-  // Stops the worker and waits for it: a build under way gives up at its next check.
+  // Stops the workers and waits for them: a build under way gives up at its next check.
   ~LookupCopies();
   LookupCopies(const LookupCopies&) = delete;
   LookupCopies& operator=(const LookupCopies&) = delete;
 
-  // Starts the worker on the copies of Columns, in that order, skipping those
-  // built or begun already. The worker is started once; later calls do nothing.
+  // Starts the workers on the copies of Columns, in that order, skipping those
+  // built or begun already. The workers are started once; later calls do nothing.
   void prepare(const std::vector<int>& columns);
   // The copy ordered by Column, built or waited for as above. Throws what its build throws.
   const LookupIndex& of(int column);
@@ -47,8 +48,8 @@ class LookupCopies {
   const RowStore& m_store;
   mutable std::mutex m_mutex;
   std::condition_variable m_finished;
-  std::vector<Copy> m_copies;  // by column
-  std::jthread m_worker;       // last: stopped and joined before the rest goes
+  std::vector<Copy> m_copies;           // by column
+  std::vector<std::jthread> m_workers;  // last: stopped and joined before the rest goes
 };
 
 }  // namespace guias

@@ -13,16 +13,26 @@ QStringView withoutTrailingBlanks(QStringView text) {
   return text.first(size);
 }
 
-// Appends the case-folded Text, a code point at a time (surrogate pairs whole).
-void appendFolded(QString& out, QStringView text) {
+// Writes the case-folded Text at Out, a code point at a time (surrogate pairs
+// whole), and returns where it ends: never more code units than Text has.
+char16_t* foldInto(char16_t* out, QStringView text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-      out.append(QChar::fromUcs4(QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[++i]))));
+    const char16_t c = text[i].unicode();
+    if (c < 0x80) {
+      *out++ = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;  // the rest of ASCII folds to itself
+    } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[++i].unicode()));
+      if (QChar::requiresSurrogates(folded)) {
+        *out++ = QChar::highSurrogate(folded);
+        *out++ = QChar::lowSurrogate(folded);
+      } else {
+        *out++ = char16_t(folded);
+      }
     } else {
-      out.append(c.toCaseFolded());
+      *out++ = QChar(c).toCaseFolded().unicode();
     }
   }
+  return out;
 }
 
 }  // namespace
@@ -45,8 +55,10 @@ struct LookupIndex::SortKey {
 };
 
 QString LookupIndex::keyOf(QStringView text) {
-  QString key;
-  appendFolded(key, withoutTrailingBlanks(text));
+  const QStringView trimmed = withoutTrailingBlanks(text);
+  QString key(trimmed.size(), Qt::Uninitialized);
+  char16_t* begin = reinterpret_cast<char16_t*>(key.data());
+  key.truncate(foldInto(begin, trimmed) - begin);
   return key;
 }
 
@@ -102,13 +114,18 @@ void LookupIndex::checkStop() const {
 }
 
 void LookupIndex::appendKeys() {
+  qsizetype units = 0;
+  for (int row = 0; row < m_store.rowCount(); ++row) units += withoutTrailingBlanks(m_store.text(row, m_column)).size();
+  m_keys = QString(units, Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(m_keys.data());
+  char16_t* end = begin;
   m_ends.reserve(m_store.rowCount());
   for (int row = 0; row < m_store.rowCount(); ++row) {
     if (row % 65536 == 0) checkStop();
-    appendFolded(m_keys, withoutTrailingBlanks(m_store.text(row, m_column)));
-    m_ends.push_back(static_cast<std::uint32_t>(m_keys.size()));
+    end = foldInto(end, withoutTrailingBlanks(m_store.text(row, m_column)));
+    m_ends.push_back(static_cast<std::uint32_t>(end - begin));
   }
-  m_keys.squeeze();
+  m_keys.truncate(end - begin);
 }
 
 QStringView LookupIndex::keyAt(std::uint32_t row) const {

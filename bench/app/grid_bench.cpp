@@ -1,17 +1,28 @@
-// The main window over a million items: what one keystroke, one page of
-// scrolling and the print command's restriction cost the grid, each with the
-// repaint that follows. Runs on Qt's offscreen platform unless a display is chosen.
+// The main window over a million items: the first keystroke in each search
+// mode a while after the window shows, the keystroke after a print, what a
+// print of 1,000 copies costs outside its job; then what one keystroke, one
+// page of scrolling and the print command's restriction cost the grid, each
+// with the repaint that follows. Runs on Qt's offscreen platform unless a
+// display is chosen; prints go to a PDF written to /dev/null.
 #include "app/application.h"
 #include "app/item_grid.h"
 #include "app/line_edit.h"
 #include "app/main_window.h"
+#include "erp/lookup_index.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_file_print_service.h"
+#include "platform/qt/qt_progress_window.h"
 
 #include <benchmark/benchmark.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 using namespace guias;
@@ -56,6 +67,175 @@ void repaint(MainWindow& f) {
   f.itemGrid->verticalHeader()->viewport()->repaint();
 }
 
+double loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  double load = 0;
+  file >> load;
+  return load;
+}
+
+double millisecondsOf(const std::function<void()>& work) {
+  QElapsedTimer timer;
+  timer.start();
+  work();
+  return timer.nsecsElapsed() / 1e6;
+}
+
+// A print service that passes everything to another one and adds up the time
+// its printers spend inside jobs, from startDoc to the end of endDoc: drawing
+// and spooling the pages. The rest of a print click is the command's own.
+class JobTimingService final : public PrintService {
+ public:
+  explicit JobTimingService(PrintService& inner) : m_inner(inner) {}
+  QStringList printerNames() override { return m_inner.printerNames(); }
+  QString defaultPrinterName() override { return m_inner.defaultPrinterName(); }
+  std::unique_ptr<PrintDevice> openPrinter(const QString& name) override {
+    std::unique_ptr<PrintDevice> device = m_inner.openPrinter(name);
+    return device ? std::make_unique<Device>(std::move(device), m_insideJobs) : nullptr;
+  }
+  double insideJobsMs() const { return m_insideJobs / 1e6; }
+  void reset() { m_insideJobs = 0; }
+
+ private:
+  class Device final : public PrintDevice {
+   public:
+    Device(std::unique_ptr<PrintDevice> inner, qint64& insideJobs) : m_inner(std::move(inner)), m_total(insideJobs) {}
+    std::optional<DeviceMode> driverSettings() override { return m_inner->driverSettings(); }
+    std::vector<PrinterChoice> papers() override { return m_inner->papers(); }
+    std::vector<PrinterChoice> bins() override { return m_inner->bins(); }
+    bool applySettings(const DeviceMode& mode) override { return m_inner->applySettings(mode); }
+    DeviceCaps deviceCaps() override { return m_inner->deviceCaps(); }
+    void startDoc(const QString& docName, const QString& fileName) override {
+      m_job.start();
+      m_inner->startDoc(docName, fileName);
+    }
+    void startPage() override { m_inner->startPage(); }
+    void endPage() override { m_inner->endPage(); }
+    void endDoc() override {
+      m_inner->endDoc();
+      stop();
+    }
+    void abortDoc() override {
+      m_inner->abortDoc();
+      stop();
+    }
+    Canvas* pageCanvas() override { return m_inner->pageCanvas(); }
+
+   private:
+    void stop() {
+      if (m_job.isValid()) m_total += m_job.nsecsElapsed();
+      m_job.invalidate();
+    }
+    std::unique_ptr<PrintDevice> m_inner;
+    qint64& m_total;
+    QElapsedTimer m_job;
+  };
+
+  PrintService& m_inner;
+  qint64 m_insideJobs = 0;
+};
+
+JobTimingService* printer = nullptr;  // installed by main
+
+const MainWindow::SearchMode modes[] = {MainWindow::SearchMode::Code, MainWindow::SearchMode::Description,
+                                        MainWindow::SearchMode::Barcode};
+const char* modeNames[] = {"code", "description", "barcode"};
+const QString firstKeys[] = {QStringLiteral("A"), QStringLiteral("T"), QStringLiteral("8")};
+
+QRadioButton* modeButton(MainWindow& f, MainWindow::SearchMode mode) {
+  switch (mode) {
+    case MainWindow::SearchMode::Code:
+      return f.codeModeButton;
+    case MainWindow::SearchMode::Description:
+      return f.descriptionModeButton;
+    case MainWindow::SearchMode::Barcode:
+      break;
+  }
+  return f.barcodeModeButton;
+}
+
+// The copy a keystroke searches, built as Locate built it when none was ready:
+// the earlier cost of a first keystroke, and of the keystroke after every print.
+double copyBuildMs(MainWindow& f, MainWindow::SearchMode mode) {
+  const int column = f.itemQuery->findField(MainWindow::searchColumn(mode));
+  return millisecondsOf([&] { benchmark::DoNotOptimize(LookupIndex(f.itemQuery->store(), column).column()); });
+}
+
+// Typed two seconds after the window shows (the copies built meanwhile on the
+// worker), in each mode in turn, with the repaint. Against it, in the same run,
+// the build of that mode's copy, which the first keystroke used to pay.
+void bm_FirstKeystrokeInEachMode2sAfterShowing(benchmark::State& state) {
+  for (auto _ : state) {
+    MainWindow& f = *window().form;
+    QTest::qWait(2000);
+    int readyAt2s = 0;
+    for (const MainWindow::SearchMode mode : modes)
+      readyAt2s += f.itemQuery->lookupReady(MainWindow::searchColumn(mode));
+    state.counters["ready_at_2s"] = readyAt2s;
+    state.counters["load_avg"] = loadAverage();
+    for (int i = 0; i < 3; ++i) {
+      modeButton(f, modes[i])->click();
+      const double ms = millisecondsOf([&] {
+        f.searchEdit->setText(firstKeys[i]);
+        repaint(f);
+      });
+      state.counters[std::string(modeNames[i]) + "_ms"] = ms;
+      state.counters[std::string(modeNames[i]) + "_copy_build_ms"] = copyBuildMs(f, modes[i]);
+    }
+  }
+  if (window().form->itemQuery->recordCount() != items) state.SkipWithError("the million items did not load");
+}
+BENCHMARK(bm_FirstKeystrokeInEachMode2sAfterShowing)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A print click (one copy) in description mode, then the next keystroke. Its
+// peer is the rebuild of the description copy the restriction used to cause.
+void bm_KeystrokeAfterAPrint(benchmark::State& state) {
+  MainWindow& f = *window().form;
+  f.descriptionModeButton->click();
+  f.searchEdit->setText(QStringLiteral("Tor"));
+  f.copiesEdit->setText(QStringLiteral("1"));
+  double ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.printButton->click();
+    state.ResumeTiming();
+    ms = millisecondsOf([&] {
+      f.searchEdit->setText(f.searchEdit->text() == QStringLiteral("Tor") ? QStringLiteral("Torn")
+                                                                          : QStringLiteral("Tor"));
+      repaint(f);
+    });
+  }
+  state.counters["keystroke_ms"] = ms;
+  state.counters["copy_build_ms"] = copyBuildMs(f, MainWindow::SearchMode::Description);
+}
+BENCHMARK(bm_KeystrokeAfterAPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A print click with 1,000 copies while the search box holds a text (so the
+// copies box going back to "1" runs the search step): the click's time
+// outside the job, where the restriction, the fill, its clearing and that
+// search step run. Its peer is the description copy's build, which the
+// clearing used to put inside the click.
+void bm_PrintClickWith1000Copies(benchmark::State& state) {
+  MainWindow& f = *window().form;
+  f.descriptionModeButton->click();
+  f.searchEdit->setText(QStringLiteral("Tor"));
+  double outside = 0, inside = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.copiesEdit->setText(QStringLiteral("1000"));
+    printer->reset();
+    state.ResumeTiming();
+    const double click = millisecondsOf([&] { f.printButton->click(); });
+    inside = printer->insideJobsMs();
+    outside = click - inside;
+  }
+  if (f.copiesEdit->text() != QStringLiteral("1")) state.SkipWithError("the print command did not finish");
+  state.counters["outside_job_ms"] = outside;
+  state.counters["inside_job_ms"] = inside;
+  state.counters["copy_build_ms"] = copyBuildMs(f, MainWindow::SearchMode::Description);
+}
+BENCHMARK(bm_PrintClickWith1000Copies)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A keystroke in the search box: the search step, the grid centring the match, the repaint.
 void bm_KeystrokeCentresAndRepaints(benchmark::State& state) {
   MainWindow& f = *window().form;
@@ -99,9 +279,18 @@ BENCHMARK(bm_RestrictAndClearWithRepaint)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Application app(argc, argv);
+  QtEventPump pump;
+  setEventPump(&pump);
+  QtProgressWindows progress;
+  setProgressWindows(&progress);
+  QtFilePrintService pdfToNowhere(QtFilePrintService::Kind::Pdf, QStringLiteral("/dev/null"), 203);
+  JobTimingService timing(pdfToNowhere);
+  printer = &timing;
+  setPrintService(&timing);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   shared.reset();
+  setPrintService(nullptr);
   return 0;
 }
