@@ -2,7 +2,7 @@
 # The window's whole-process start-up at 1,000,000 items, on a virtual display
 # (Xvfb): from starting guias until its window has painted on the display,
 # and until the first search, typed at that moment, has been answered (the
-# grid painted after it). Beside it, in the same run and on the same file,
+# keystroke handled: the search step waits there for its lookup copy). Beside it, in the same run and on the same file,
 # the sqlite3 shell running the window's SELECT into /dev/null.
 #
 # usage: bench/app/startup.sh [BUILD_DIR]   (default build/release; scripts/build.sh release guias guias_startup_probe)
@@ -40,7 +40,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" python3 - <<'PY'
 import os, statistics, subprocess, sys, time
 
 # The mode's radio button (none: the window's own) and the key typed in it.
-MODES = {"barcode": ("", "8"), "code": ("RadioButton1", "1"), "description": ("RadioButton2", "t")}
+MODES = {"barcode": ("", "8"), "code": ("RadioButton1", "9"), "description": ("RadioButton2", "t")}
 
 def cpu(rusage):
     return rusage.ru_utime + rusage.ru_stime

@@ -2,8 +2,8 @@
 // the main window first paints on the display it notes the time, chooses the
 // search mode named by GUIAS_PROBE_MODE (a radio button's name; none keeps the
 // window's own mode) and types GUIAS_PROBE_TEXT into the search box as a user
-// would; when the grid has painted after the search it notes the time again
-// and closes the window. The times go to stderr as "probe: <event> <seconds>",
+// would; when the search has been answered it notes the time again and
+// closes the window. The times go to stderr as "probe: <event> <seconds>",
 // seconds of CLOCK_MONOTONIC, for the script to set against the process's start.
 #include <QApplication>
 #include <QCoreApplication>
@@ -31,35 +31,23 @@ void note(const char* event) {
 class Probe : public QObject {
  public:
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() != QEvent::Paint) return false;
-    const QString name = object->objectName();
-    if (m_state == State::Waiting && name == QStringLiteral("Form1")) {
-      m_state = State::Shown;
-      m_window = static_cast<QWidget*>(object);
-      note("shown");
-      QTimer::singleShot(0, this, [this] { search(); });
-    } else if (m_state == State::Searched && m_window && m_window->findChild<QWidget*>(QStringLiteral("DBGrid2")) &&
-               m_window->findChild<QWidget*>(QStringLiteral("DBGrid2"))->isAncestorOf(static_cast<QWidget*>(object))) {
-      m_state = State::Answered;
-      // After this paint has been done.
-      QTimer::singleShot(0, this, [this] {
-        note("answered");
-        m_window->close();
-      });
-    }
+    if (m_window || event->type() != QEvent::Paint || object->objectName() != QStringLiteral("Form1")) return false;
+    m_window = static_cast<QWidget*>(object);
+    note("shown");
+    QTimer::singleShot(0, this, [this] { search(); });
     return false;
   }
 
  private:
-  enum class State { Waiting, Shown, Searched, Answered };
-
+  // The search step runs inside the keystroke's handling, waiting for its
+  // mode's lookup copy when that is not ready yet; so the answer is there
+  // when the key event returns, whether a row matched or not.
   void search() {
     const QString mode = qEnvironmentVariable("GUIAS_PROBE_MODE");
     if (!mode.isEmpty())
       if (auto* button = m_window->findChild<QRadioButton*>(mode)) button->click();
     auto* edit = m_window->findChild<QLineEdit*>(QStringLiteral("Edit1"));
     const QString text = qEnvironmentVariable("GUIAS_PROBE_TEXT", QStringLiteral("8"));
-    m_state = State::Searched;
     note("typing");
     for (const QChar c : text) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -67,10 +55,11 @@ class Probe : public QObject {
       QCoreApplication::sendEvent(edit, &press);
       QCoreApplication::sendEvent(edit, &release);
     }
-    note("typed");
+    note("answered");
+    // Once the grid has painted the answer.
+    QTimer::singleShot(0, m_window, [this] { m_window->close(); });
   }
 
-  State m_state = State::Waiting;
   QWidget* m_window = nullptr;
 };
 
