@@ -85,10 +85,10 @@ void bm_SymbolsVersusZint(benchmark::State& state) {
   QElapsedTimer timer;
   const double zintCpuBefore = childrenCpuMs();
   timer.start();
-  const int exit = QProcess::execute(
-      zint, {QStringLiteral("-b"), QString::number(symbology.zintId), QStringLiteral("--scale=2"),
-             QStringLiteral("--batch"), QStringLiteral("-i"), list.fileName(), QStringLiteral("-o"),
-             dir.filePath(QStringLiteral("z~~~~.png"))});
+  const int exit =
+      QProcess::execute(zint, {QStringLiteral("-b"), QString::number(symbology.zintId), QStringLiteral("--scale=2"),
+                               QStringLiteral("--batch"), QStringLiteral("-i"), list.fileName(), QStringLiteral("-o"),
+                               dir.filePath(QStringLiteral("z~~~~.png"))});
   const double zintMs = timer.nsecsElapsed() / 1e6;
   const double zintCpuMs = childrenCpuMs() - zintCpuBefore;
   if (exit != 0) {

@@ -118,7 +118,8 @@ void drawFittedSymbol(Canvas& canvas, const QRect& box, const ModuleSymbol& symb
     canvas.fillRect(frame.rect(u0, 0, symbolLength, symbolThickness), toQColor(look.background));
   const QColor bars = toQColor(look.bars);
   if (symbol.matrix) {
-    for (int row = 0; row < symbol.rows; ++row) drawRow(canvas, frame, symbol, row, u0, row * module, module, module, bars);
+    for (int row = 0; row < symbol.rows; ++row)
+      drawRow(canvas, frame, symbol, row, u0, row * module, module, module, bars);
   } else if (barHeight > 0) {
     drawRow(canvas, frame, symbol, 0, u0, 0, module, barHeight, bars);
   }

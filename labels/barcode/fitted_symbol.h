@@ -11,11 +11,11 @@ namespace guias {
 
 // How a symbol is drawn inside its box.
 struct FittedLook {
-  int quarter = 0;          // counter-clockwise turn: 0, 90, 180 or 270
+  int quarter = 0;               // counter-clockwise turn: 0, 90, 180 or 270
   HAlign hAlign = HAlign::Left;  // where along its row a symbol shorter than the box sits
-  bool showText = true;     // the human-readable line of a linear symbol
-  CanvasFont font;          // its font, in device pixels
-  int textGap = 2;          // device pixels above and below the text line
+  bool showText = true;          // the human-readable line of a linear symbol
+  CanvasFont font;               // its font, in device pixels
+  int textGap = 2;               // device pixels above and below the text line
   Color bars = clBlack;
   Color background = clWhite;  // light modules and the text band; clNone: not painted
 };

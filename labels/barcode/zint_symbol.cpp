@@ -2,10 +2,10 @@
 
 #include "labels/template/report_error.h"
 
+#include <zint.h>
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
-#include <zint.h>
 
 namespace guias {
 

@@ -78,8 +78,7 @@ void drawShapeView(const ShapeView& view, Canvas& canvas, double scaleX, double 
   drawFrame(view.frame, state);
 }
 
-void drawLineView(const LineView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX,
-                  double offsetY) {
+void drawLineView(const LineView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY) {
   const ViewDrawState s = beginDraw(view, canvas, scaleX, scaleY, offsetX, offsetY);
   drawBackground(view.color, s);
   if (drawsLine(view.lineWidth, view.lineColor)) {

@@ -12,11 +12,9 @@ class ShapeView;
 // of any width is at least one pixel wide, as frame lines are.
 
 // The fill over the bounds, then the line centred on the bounds' edge.
-void drawShapeView(const ShapeView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX,
-                   double offsetY);
+void drawShapeView(const ShapeView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY);
 // The line from corner to corner, centred on that path, its ends cut square.
-void drawLineView(const LineView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX,
-                  double offsetY);
+void drawLineView(const LineView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY);
 // The picture, turned, stretched into the bounds.
 void drawPictureView(const PictureView& view, Canvas& canvas, double scaleX, double scaleY, double offsetX,
                      double offsetY);

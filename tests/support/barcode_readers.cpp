@@ -65,9 +65,7 @@ QString zxingName(ReadSymbology symbology) {
 
 QString zbarRead(const QString& image, ReadSymbology symbology) { return zbarReadAll({image}, symbology).value(0); }
 
-QString zxingRead(const QString& image, ReadSymbology symbology) {
-  return zxingReadAll({image}, symbology).value(0);
-}
+QString zxingRead(const QString& image, ReadSymbology symbology) { return zxingReadAll({image}, symbology).value(0); }
 
 QString dmtxRead(const QString& image) {
   // One message per line; -N1: stop at the first symbol; -m: give up after
@@ -112,10 +110,10 @@ QStringList zxingReadAll(const QStringList& images, ReadSymbology symbology) {
   // -noscale: the reader's own downscaled passes trip an assertion of its
   // result merging on large images and abort it. -1: one line per file and
   // symbol, "FILE FORMAT "TEXT"" (or "FILE None").
-  const QString out =
-      run(QStringLiteral("ZXingReader"), QStringList{QStringLiteral("-noscale"), QStringLiteral("-format"),
-                                                     zxingName(symbology), QStringLiteral("-1")} +
-                                             images);
+  const QString out = run(
+      QStringLiteral("ZXingReader"),
+      QStringList{QStringLiteral("-noscale"), QStringLiteral("-format"), zxingName(symbology), QStringLiteral("-1")} +
+          images);
   const QStringList lines = out.split(QLatin1Char('\n'));
   for (const QString& image : images) {
     QStringList symbols;

@@ -162,17 +162,18 @@ TEST_P(ShapeDrawTest, PictureFillsItsBoundsTurnedCounterClockwise) {
     int rotation;
     Qt::GlobalColor topLeft, topRight, bottomLeft, bottomRight;
   };
-  for (const Turn& turn : {Turn{0, Qt::red, Qt::green, Qt::blue, Qt::yellow},
-                           Turn{90, Qt::green, Qt::yellow, Qt::red, Qt::blue},
-                           Turn{180, Qt::yellow, Qt::blue, Qt::green, Qt::red},
-                           Turn{270, Qt::blue, Qt::red, Qt::yellow, Qt::green}}) {
+  for (const Turn& turn :
+       {Turn{0, Qt::red, Qt::green, Qt::blue, Qt::yellow}, Turn{90, Qt::green, Qt::yellow, Qt::red, Qt::blue},
+        Turn{180, Qt::yellow, Qt::blue, Qt::green, Qt::red}, Turn{270, Qt::blue, Qt::red, Qt::yellow, Qt::green}}) {
     SCOPED_TRACE(turn.rotation);
     PictureView view;
     placeIn(view);
     view.picture = picture;
     view.rotation = turn.rotation;
     const QImage image = drawAt(view, dpi);
-    auto quadrant = [&](double xMm, double yMm) { return at(image, qRound(device(xMm, dpi)), qRound(device(yMm, dpi))); };
+    auto quadrant = [&](double xMm, double yMm) {
+      return at(image, qRound(device(xMm, dpi)), qRound(device(yMm, dpi)));
+    };
     EXPECT_EQ(quadrant(20, 15), QColor(turn.topLeft));
     EXPECT_EQ(quadrant(40, 15), QColor(turn.topRight));
     EXPECT_EQ(quadrant(20, 25), QColor(turn.bottomLeft));

@@ -42,8 +42,8 @@ const SymbolCase symbolCases[] = {
     {"UPCA", BarcodeType::CodeUPC_A, "03600029145", "036000291452", ReadSymbology::UPCA, 40, 20},
     {"Code128", BarcodeType::Code128B, "Carton-0042/b", "Carton-0042/b", ReadSymbology::Code128, 60, 15},
     {"Code128Digits", BarcodeType::Code128B, "00012345678905", "00012345678905", ReadSymbology::Code128, 30, 15},
-    {"Interleaved2of5", BarcodeType::Code_2_5_interleaved, "12345670", "12345670", ReadSymbology::Interleaved2of5,
-     40, 15},
+    {"Interleaved2of5", BarcodeType::Code_2_5_interleaved, "12345670", "12345670", ReadSymbology::Interleaved2of5, 40,
+     15},
     {"DataMatrix", BarcodeType::CodeDataMatrix, "A-1001 TORNILLO", "A-1001 TORNILLO", ReadSymbology::DataMatrix, 20,
      20},
     {"QR", BarcodeType::CodeQR, "https://example.com/item/A-1001", "https://example.com/item/A-1001",
@@ -84,7 +84,7 @@ QRect deviceBox(const BarcodeView& view, int dpi) {
   const int left = qRound(view.left() * scale);
   const int top = qRound(view.top() * scale);
   return QRect(QPoint(left, top), QPoint(qRound((view.left() + view.width()) * scale) - 1,
-                                          qRound((view.top() + view.height()) * scale) - 1));
+                                         qRound((view.top() + view.height()) * scale) - 1));
 }
 
 bool isDark(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
@@ -151,16 +151,16 @@ TEST_P(SymbologyScanTest, DrawnInItsBoxInWholePixelsPerModuleAndDecodedByTwoRead
 
   const QRect box = deviceBox(view, dpi);
   const QRect ink = darkBounds(image);
-  EXPECT_TRUE(box.contains(ink)) << "symbol and text inside the box " << box.x() << "," << box.y() << " "
-                                 << box.width() << "x" << box.height() << "; ink at " << ink.x() << "," << ink.y()
-                                 << " " << ink.width() << "x" << ink.height();
+  EXPECT_TRUE(box.contains(ink)) << "symbol and text inside the box " << box.x() << "," << box.y() << " " << box.width()
+                                 << "x" << box.height() << "; ink at " << ink.x() << "," << ink.y() << " "
+                                 << ink.width() << "x" << ink.height();
 
   // Every module the same whole number of pixels, the largest that fits the
   // box: a linear symbol's runs are exactly its modules' runs times that; a
   // matrix symbol's runs, along a row and down a column, are multiples of it.
   const ModuleSymbol symbol = modulesOf(c);
-  const int module = std::max(1, symbol.matrix ? std::min(box.width(), box.height()) / symbol.columns
-                                               : box.width() / symbol.columns);
+  const int module =
+      std::max(1, symbol.matrix ? std::min(box.width(), box.height()) / symbol.columns : box.width() / symbol.columns);
   const std::vector<int> row = runsAlong(image, box.top() + box.height() / 3, false);
   if (symbol.matrix) {
     for (const std::vector<int>& runs : {row, runsAlong(image, box.left() + box.width() / 3, true)}) {
@@ -211,7 +211,8 @@ TEST_P(QuarterTurnTest, TurnedSymbolStaysInItsBoxAndReads) {
   if (!symbol.matrix) {
     // Read from the top (or the left), a symbol turned 90 or 180 degrees
     // shows its runs last to first.
-    std::vector<int> expected = expectedRuns(symbol, std::max(1, (turned ? box.height() : box.width()) / symbol.columns));
+    std::vector<int> expected =
+        expectedRuns(symbol, std::max(1, (turned ? box.height() : box.width()) / symbol.columns));
     if (rotation == 90 || rotation == 180) std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(runs, expected);
   }
