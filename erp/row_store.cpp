@@ -3,9 +3,39 @@
 #include "erp/database_error.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace guias {
+
+namespace {
+
+// Text blocks and cell chunks are 2 MB, the size of a large page: where the
+// system offers such pages on request, each takes one page fault when first
+// written instead of 512, which was a sixth of the loading time.
+template <typename T>
+T* allocateLarge(std::size_t count) {
+  const std::size_t bytes = count * sizeof(T);
+#ifdef __linux__
+  constexpr std::size_t largePage = std::size_t(2) << 20;
+  void* memory = std::aligned_alloc(largePage, bytes);
+  if (!memory) throw std::bad_alloc();
+  madvise(memory, bytes, MADV_HUGEPAGE);
+#else
+  void* memory = std::malloc(bytes);
+  if (!memory) throw std::bad_alloc();
+#endif
+  return static_cast<T*>(memory);
+}
+
+}  // namespace
+
+void RowStore::LargeFree::operator()(void* memory) const { std::free(memory); }
 
 void RowStore::setFields(std::vector<FieldDef> fields) {
   m_fields = std::move(fields);
@@ -29,7 +59,7 @@ std::uint32_t RowStore::place(Column& c, QStringView text) {
     const std::uint64_t begin = c.slotCount.size() * std::uint64_t(m_blockUnits);
     if (begin + blocks * m_blockUnits > std::numeric_limits<std::uint32_t>::max())
       throw DatabaseError(QStringLiteral("The item list is too large to hold in memory"));
-    c.storage.push_back(std::make_unique_for_overwrite<char16_t[]>(blocks * m_blockUnits));
+    c.storage.emplace_back(allocateLarge<char16_t>(blocks * m_blockUnits));
     for (std::uint64_t i = 0; i < blocks; ++i) c.slotCount.push_back(c.storage.back().get() + i * m_blockUnits);
     c.used = static_cast<std::uint32_t>(begin);
   }
@@ -37,6 +67,12 @@ std::uint32_t RowStore::place(Column& c, QStringView text) {
   std::copy(text.utf16(), text.utf16() + length, c.slotCount[begin / m_blockUnits] + begin % m_blockUnits);
   c.used += static_cast<std::uint32_t>(length);
   return begin;
+}
+
+void RowStore::Cells::push_back(Cell cell) {
+  if (size == capacity()) chunks.emplace_back(allocateLarge<Cell>(m_chunkCells));
+  chunks.back()[size % m_chunkCells] = cell;
+  ++size;
 }
 
 void RowStore::appendCell(int column, const QVariant& value) {

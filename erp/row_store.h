@@ -41,13 +41,27 @@ class RowStore {
   // A column's text space is cut into blocks of m_blockUnits; a cell's text never
   // crosses a block boundary, and a text longer than a block gets a run of
   // block slots of its own.
+  // A column's cells, in chunks that never move once allocated: appending
+  // copies no cell already stored, however many rows come (no driver says
+  // beforehand how many a query yields).
+  struct LargeFree {
+    void operator()(void* memory) const;
+  };
+  struct Cells {
+    std::vector<std::unique_ptr<Cell[], LargeFree>> chunks;
+    std::size_t size = 0;
+    void push_back(Cell cell);
+    const Cell& operator[](std::size_t index) const { return chunks[index / m_chunkCells][index % m_chunkCells]; }
+    std::size_t capacity() const { return chunks.size() * m_chunkCells; }
+  };
   struct Column {
-    std::vector<std::unique_ptr<char16_t[]>> storage;
+    std::vector<std::unique_ptr<char16_t[], LargeFree>> storage;
     std::vector<char16_t*> slotCount;  // the start of every block
     std::uint32_t used = 0;            // next free position in the text space
-    std::vector<Cell> cells;
+    Cells cells;
   };
   static constexpr std::uint32_t m_blockUnits = 1u << 20;
+  static constexpr std::size_t m_chunkCells = 1u << 18;  // 2 MB, as a text block
   static constexpr std::uint32_t m_nullLength = UINT32_MAX;
 
   static std::uint32_t place(Column& column, QStringView text);

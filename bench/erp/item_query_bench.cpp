@@ -7,6 +7,8 @@
 #include "erp/lookup_index.h"
 #include "erp/row_store.h"
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,14 +47,31 @@ double residentMegabytes() {
   return 0;
 }
 
-double sqliteShellSeconds() {
+// Seconds of all the children reaped so far, user and system.
+double childrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall-clock and CPU seconds of the sqlite3 shell running the statement into /dev/null.
+std::pair<double, double> sqliteShellSeconds() {
+  const double cpuBefore = childrenCpuSeconds();
   QElapsedTimer timer;
   timer.start();
   QProcess shell;
   shell.setStandardOutputFile(QProcess::nullDevice());
   shell.start(QStringLiteral("sqlite3"), {millionItemFile(), statement});
   shell.waitForFinished(-1);
-  return timer.nsecsElapsed() / 1e9;
+  return {timer.nsecsElapsed() / 1e9, childrenCpuSeconds() - cpuBefore};
+}
+
+double loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  double load = 0;
+  file >> load;
+  return load;
 }
 
 // One loaded dataset shared by the search benchmarks.
@@ -66,25 +85,44 @@ Loaded& loaded() {
   return instance;
 }
 
-void bm_LoadMillionItems(benchmark::State& state) {
-  const double baseline = sqliteShellSeconds();
-  double seconds = 0;
-  double megabytes = 0;
-  for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    Connection connection(sqliteSettings());
-    ItemQuery query(connection, statement);
-    query.open();
-    seconds = timer.nsecsElapsed() / 1e9;
-    megabytes = query.store().memoryBytes() / 1048576.0;
-    benchmark::DoNotOptimize(query.recordCount());
-  }
-  state.counters["sqlite3_shell_s"] = baseline;
-  state.counters["ratio_to_shell"] = seconds / baseline;
-  state.counters["store_MB"] = megabytes;
+// Wall-clock and CPU seconds of one call of Work.
+template <typename Work>
+std::pair<double, double> timed(Work work) {
+  QElapsedTimer timer;
+  timer.start();
+  const std::clock_t cpu = std::clock();
+  work();
+  return {timer.nsecsElapsed() / 1e9, double(std::clock() - cpu) / CLOCKS_PER_SEC};
 }
-BENCHMARK(bm_LoadMillionItems)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Each run beside a run of the shell, so both meet the same load; the
+// counters give the worst ratios of the runs, wall clock and CPU.
+void bm_LoadMillionItems(benchmark::State& state) {
+  double worstWall = 0, worstCpu = 0, megabytes = 0, shellWall = 0, shellCpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto [peerWall, peerCpu] = sqliteShellSeconds();
+    state.ResumeTiming();
+    const auto [wall, cpu] = timed([&] {
+      Connection connection(sqliteSettings());
+      ItemQuery query(connection, statement);
+      query.open();
+      megabytes = query.store().memoryBytes() / 1048576.0;
+      benchmark::DoNotOptimize(query.recordCount());
+    });
+    worstWall = std::max(worstWall, wall / peerWall);
+    worstCpu = std::max(worstCpu, cpu / peerCpu);
+    shellWall += peerWall;
+    shellCpu += peerCpu;
+  }
+  state.counters["shell_wall_s"] = shellWall / double(state.iterations());
+  state.counters["shell_cpu_s"] = shellCpu / double(state.iterations());
+  state.counters["worst_ratio_wall"] = worstWall;
+  state.counters["worst_ratio_cpu"] = worstCpu;
+  state.counters["store_MB"] = megabytes;
+  state.counters["load_avg"] = loadAverage();
+}
+BENCHMARK(bm_LoadMillionItems)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The peer of the two search benchmarks: the same column ordered by its exact
 // code units, as the lookup copy was ordered before it compared like the
@@ -127,16 +165,6 @@ class ExactOrder {
   int m_column;
   std::vector<std::uint32_t> m_order;
 };
-
-// Wall-clock and CPU seconds of one call of Work.
-template <typename Work>
-std::pair<double, double> timed(Work work) {
-  QElapsedTimer timer;
-  timer.start();
-  const std::clock_t cpu = std::clock();
-  work();
-  return {timer.nsecsElapsed() / 1e9, double(std::clock() - cpu) / CLOCKS_PER_SEC};
-}
 
 void bm_FirstSearchInAMode(benchmark::State& state) {
   ItemQuery& q = loaded().query;
