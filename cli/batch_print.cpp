@@ -60,22 +60,6 @@ QString pageListOf(const std::vector<CodeRows>& codes, int copies) {
   return ranges.join(u',');
 }
 
-void collectBarcodeErrors(Component& object, QStringList& errors) {
-  if (auto* view = dynamic_cast<BarcodeView*>(&object)) {
-    const QString error = sizeBarCodeView(*view);
-    if (!error.isEmpty() && !errors.contains(error)) errors.append(error);
-  }
-  for (Component* child : object.objects()) collectBarcodeErrors(*child, errors);
-}
-
-// The error texts of the barcodes on Code's prepared pages that build no symbol, each once.
-QStringList barcodeErrorsOf(PreviewPages& pages, const CodeRows& code) {
-  QStringList errors;
-  for (int i = code.first; i < code.first + code.count; ++i)
-    if (const std::unique_ptr<ReportPage> page = pages.getPage(i)) collectBarcodeErrors(*page, errors);
-  return errors;
-}
-
 // Installs a print service for the lifetime of this object.
 class ServiceScope {
  public:
@@ -286,7 +270,7 @@ void BatchPrint::announceJobs() {
 // the symbol's place; the run goes on and ends with NoData.
 void BatchPrint::reportBarcodeErrors(Report& label, const std::vector<CodeRows>& codes) {
   for (const CodeRows& code : codes) {
-    const QStringList errors = barcodeErrorsOf(label.previewPages(), code);
+    const QStringList errors = barcodeErrors(label.previewPages(), code.first, code.count);
     if (errors.isEmpty()) continue;
     m_barcodeFailed = true;
     report(QStringLiteral("The barcode of the %1 cannot be drawn and was printed as its error text: %2")

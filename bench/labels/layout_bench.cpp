@@ -3,6 +3,7 @@
 // page drawn the same way, and beside gLabels' own batch command making 50 of
 // the same labels as a PDF turned into 203 dpi PNGs by pdftoppm (its time
 // per label, start-up included).
+#include "cpu_time.h"
 #include "erp/connection.h"
 #include "erp/data_source.h"
 #include "erp/item_query.h"
@@ -28,18 +29,13 @@
 #include <stdexcept>
 
 using namespace guias;
+using guias::bench::childrenCpuMs;
+using guias::bench::threadCpuMs;
 
 namespace {
 
 const char* const examples[] = {"shelf_60x40", "bin_50x25", "carton_100x50"};
 constexpr int peerLabels = 50;
-
-double childrenCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 // One item row in a SQLite company database, read as the window reads it.
 struct OneItem {

@@ -1,6 +1,7 @@
 // Drawing the label: one page into a 203 and a 600 dpi image, the layout of
 // a 100-character description, and 1,000 Code 39 symbols written as 1-bit PNG
 // files beside the zint command-line tool writing the same symbols.
+#include "cpu_time.h"
 #include "labels/barcode/barcode.h"
 #include "labels/render/page_draw.h"
 #include "labels/render/text_drawer.h"
@@ -29,21 +30,10 @@
 #include <optional>
 
 using namespace guias;
+using guias::bench::childrenCpuMs;
+using guias::bench::threadCpuMs;
 
 namespace {
-
-double childrenCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-double threadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 const QString description = QStringLiteral(
     "TORNILLO HEXAGONAL ACERO GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CON TUERCA Y ARANDELA CAJA X 100 UN");

@@ -1,6 +1,7 @@
 // Symbols drawn through libzint inside their objects' boxes: 1,000 values of
 // each of EAN-13, Code 128, QR and DataMatrix drawn into images, beside the
 // zint command-line tool making the same symbols as PNG files.
+#include "cpu_time.h"
 #include "labels/render/view_draw.h"
 #include "labels/template/barcode_view.h"
 #include "platform/canvas_font.h"
@@ -21,21 +22,10 @@
 #include <ctime>
 
 using namespace guias;
+using guias::bench::childrenCpuMs;
+using guias::bench::threadCpuMs;
 
 namespace {
-
-double childrenCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-double threadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 struct Symbology {
   const char* name;

@@ -195,9 +195,11 @@ void collectBarcodeErrors(Component& object, QStringList& errors) {
 
 }  // namespace
 
-QStringList barcodeErrors(PreviewPages& pages) {
+QStringList barcodeErrors(PreviewPages& pages) { return barcodeErrors(pages, 0, pages.getCount()); }
+
+QStringList barcodeErrors(PreviewPages& pages, int firstPage, int pageCount) {
   QStringList errors;
-  for (int i = 0; i < pages.getCount(); ++i)
+  for (int i = firstPage; i < firstPage + pageCount; ++i)
     if (const std::unique_ptr<ReportPage> page = pages.getPage(i)) collectBarcodeErrors(*page, errors);
   return errors;
 }

@@ -32,5 +32,7 @@ QRectF barCodeRealBounds(BarcodeView& view);
 // The error texts of the barcode objects on the prepared pages that build no
 // symbol, each text once, in page order; empty when every symbol builds.
 QStringList barcodeErrors(PreviewPages& pages);
+// The same for PageCount prepared pages from FirstPage on.
+QStringList barcodeErrors(PreviewPages& pages, int firstPage, int pageCount);
 
 }  // namespace guias
