@@ -8,7 +8,9 @@
 #include <QImageWriter>
 #include <QPageSize>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <cmath>
+#include <cstdio>
 
 namespace guias {
 
@@ -24,6 +26,25 @@ class InPlaceFile final : public QFile {
  protected:
   qint64 writeData(const char* data, qint64 size) override {
     const qint64 written = QFile::writeData(data, size);
+    if (written != size) m_failed = true;
+    return written;
+  }
+
+ private:
+  bool m_failed = false;
+};
+
+// A page image written beside its place and renamed into it when whole.
+// Unlike QSaveFile it does not wait for the disk: a run of label pages would
+// spend most of its time in one sync per file.
+class RenamedFile final : public QTemporaryFile {
+ public:
+  explicit RenamedFile(const QString& path) : QTemporaryFile(path + QStringLiteral(".XXXXXX")) {}
+  bool failed() const { return m_failed; }
+
+ protected:
+  qint64 writeData(const char* data, qint64 size) override {
+    const qint64 written = QTemporaryFile::writeData(data, size);
     if (written != size) m_failed = true;
     return written;
   }
@@ -49,11 +70,34 @@ std::unique_ptr<QFileDevice> openOutput(const QString& path) {
   return file;
 }
 
+// Opens Path for a page image: a temporary file beside it for a regular or
+// new file, the file itself for anything else.
+std::unique_ptr<QFileDevice> openPageOutput(const QString& path) {
+  const QFileInfo target(path);
+  if (target.exists() && !target.isFile()) return openOutput(path);
+  auto file = std::make_unique<RenamedFile>(path);
+  if (!file->open()) throw cannotWrite(path, file->errorString());
+  return file;
+}
+
+// Renames a whole temporary file into Path, readable as a new file would be.
+bool renameIntoPlace(RenamedFile& file, const QString& path) {
+  if (!file.flush() || file.failed()) return false;
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    return false;
+  file.setAutoRemove(false);
+  return true;
+}
+
 // Puts what was written to File in its place; throws when any of it failed,
 // and then a temporary file is removed with File.
 void commitOutput(QFileDevice& file, const QString& path) {
   bool whole = false;
-  if (auto* saveFile = qobject_cast<QSaveFile*>(&file)) {
+  if (auto* renamed = dynamic_cast<RenamedFile*>(&file)) {
+    whole = renameIntoPlace(*renamed, path);
+  } else if (auto* saveFile = qobject_cast<QSaveFile*>(&file)) {
     // Commit notices failed writes but not a failed flush of the last buffered bytes.
     whole = saveFile->flush() && saveFile->commit();
   } else {
@@ -205,7 +249,7 @@ QImage QtFilePrintService::pageToSave() const {
 }
 
 void QtFilePrintService::savePng(const QImage& page, const QString& file) {
-  const std::unique_ptr<QFileDevice> out = openOutput(file);
+  const std::unique_ptr<QFileDevice> out = openPageOutput(file);
   if (page.format() == QImage::Format_Mono) {
     const QByteArray png = m_monoPng.encode(page);
     if (png.isEmpty()) throw cannotWrite(file, QStringLiteral("the PNG could not be compressed"));
