@@ -119,8 +119,12 @@ TEST_F(DemoCompanyTest, HoldsDigitCodesAccentedDescriptionsAndEveryKindOfBarcode
   for (int row = 0; row < q.recordCount(); ++row) {
     const QString itemCode = q.visibleValue(row, code).toString();
     EXPECT_TRUE(digits.match(itemCode).hasMatch()) << itemCode.toStdString();
-    if (row == 0) EXPECT_EQ(itemCode, QStringLiteral("100001"));
-    if (row == 2999) EXPECT_EQ(itemCode, QStringLiteral("103000"));
+    if (row == 0) {
+      EXPECT_EQ(itemCode, QStringLiteral("100001"));
+    }
+    if (row == 2999) {
+      EXPECT_EQ(itemCode, QStringLiteral("103000"));
+    }
     const QString description = q.visibleValue(row, name).toString();
     const bool accented = description.contains(QRegularExpression(QStringLiteral("[áéíóúñ]")));
     lowerAccented += accented && description != description.toUpper();
