@@ -2,6 +2,7 @@
 // a 100-character description, and 1,000 Code 39 symbols written as 1-bit PNG
 // files beside the zint command-line tool writing the same symbols.
 #include "cpu_time.h"
+#include "drawing_bench_main.h"
 #include "labels/barcode/barcode.h"
 #include "labels/render/page_draw.h"
 #include "labels/render/text_drawer.h"
@@ -191,14 +192,4 @@ BENCHMARK(bm_Code39VersusZint)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  CanvasFont arial;
-  if (CanvasFontMetrics::resolvedFamily(arial) != QStringLiteral("Liberation Sans"))
-    std::fprintf(stderr, "warning: \"Arial\" does not resolve to Liberation Sans; figures are not comparable\n");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return guias::bench::runDrawingBenchmarks(argc, argv); }

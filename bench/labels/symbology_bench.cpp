@@ -2,6 +2,7 @@
 // each of EAN-13, Code 128, QR and DataMatrix drawn into images, beside the
 // zint command-line tool making the same symbols as PNG files.
 #include "cpu_time.h"
+#include "drawing_bench_main.h"
 #include "labels/render/view_draw.h"
 #include "labels/template/barcode_view.h"
 #include "platform/canvas_font.h"
@@ -120,14 +121,4 @@ BENCHMARK(bm_SymbolsVersusZint)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  CanvasFont arial;
-  if (CanvasFontMetrics::resolvedFamily(arial) != QStringLiteral("Liberation Sans"))
-    std::fprintf(stderr, "warning: \"Arial\" does not resolve to Liberation Sans; figures are not comparable\n");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return guias::bench::runDrawingBenchmarks(argc, argv); }
