@@ -2,7 +2,10 @@
 """A small SQL Server stand-in for the tests: just enough of TDS 7.x for the
 FreeTDS ODBC driver to log in and run one query, on loopback only.
 
-It answers the pre-login without encryption, accepts one login (any other
+It answers the pre-login without encryption, or, given --tls-cert and
+--tls-key, with encryption on as a server configured to force it does: the
+TLS handshake then runs inside pre-login packets and the login and every
+later packet travel over TLS. It accepts one login (any other
 gets SQL Server's login-failed error 18456), answers the one statement it
 knows with nvarchar columns read from a JSON file, and any other statement
 with an error token. Fault modes make it go silent after accepting a
@@ -11,7 +14,7 @@ for ever, or drop the connection in the middle of the rows. Transaction
 requests (begin, commit, rollback) are answered and recorded.
 
 On start it prints the port it listens on. With --record it appends one JSON
-object per event (login, batch, transaction, attention) to a file, so a test can see what the client
+object per event (prelogin, tls, login, batch, transaction, attention) to a file, so a test can see what the client
 sent; the password itself is never recorded, only whether it matched.
 
 Rows file: {"columns": ["ItemCode", {"name": "ItemName", "length": 100}],
@@ -27,6 +30,7 @@ import json
 import os
 import re
 import signal
+import ssl
 import socket
 import socketserver
 import struct
@@ -46,7 +50,7 @@ CMD_SELECT = 0xC1
 
 # Pre-login
 PL_VERSION, PL_ENCRYPTION, PL_INSTOPT, PL_THREADID, PL_MARS, PL_TERMINATOR = 0, 1, 2, 3, 4, 0xFF
-ENCRYPT_NOT_SUP = 0x02
+ENCRYPT_OFF, ENCRYPT_ON, ENCRYPT_NOT_SUP, ENCRYPT_REQ = 0x00, 0x01, 0x02, 0x03
 
 TYPE_NVARCHAR = 0xE7
 COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])  # SQL_Latin1_General_CP1_CI_AS
@@ -168,10 +172,10 @@ def parse_prelogin(data):
     return options
 
 
-def prelogin_reply():
+def prelogin_reply(encryption=ENCRYPT_NOT_SUP):
     fields = [
         (PL_VERSION, struct.pack(">IH", 0x0F001000, 0)),
-        (PL_ENCRYPTION, bytes([ENCRYPT_NOT_SUP])),
+        (PL_ENCRYPTION, bytes([encryption])),
         (PL_INSTOPT, b"\x00"),
         (PL_THREADID, b""),
         (PL_MARS, b"\x00"),
@@ -188,10 +192,62 @@ def normalized(sql):
     return " ".join(sql.split()).rstrip(";").strip().lower()
 
 
+class TTlsChannel:
+    """TLS over a connected socket through memory buffers, so that the
+    handshake can travel inside TDS pre-login packets as SQL Server sends it;
+    afterwards TLS records go on the socket as they are."""
+
+    def __init__(self, context, sock):
+        self.sock = sock
+        self.incoming, self.outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+        self.tls = context.wrap_bio(self.incoming, self.outgoing, server_side=True)
+
+    def handshake(self, read_prelogin, send_prelogin):
+        """Runs the handshake; read_prelogin() returns the payload of the
+        client's next pre-login message, send_prelogin(data) wraps ours."""
+        while True:
+            try:
+                self.tls.do_handshake()
+                break
+            except ssl.SSLWantReadError:
+                if self.outgoing.pending:
+                    send_prelogin(self.outgoing.read())
+                self.incoming.write(read_prelogin())
+        if self.outgoing.pending:
+            send_prelogin(self.outgoing.read())
+
+    def recv(self, count):
+        while True:
+            try:
+                return self.tls.read(count)
+            except ssl.SSLWantReadError:
+                data = self.sock.recv(65536)
+                if not data:
+                    raise ConnectionError("client closed")
+                self.incoming.write(data)
+
+    def sendall(self, data):
+        self.tls.write(data)
+        self.sock.sendall(self.outgoing.read())
+
+
+def tls_context(args):
+    """The server's TLS settings; none without a certificate."""
+    if not args.tls_cert:
+        return None
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.tls_cert, args.tls_key)
+    # SQL Server speaks TLS 1.3 only in TDS 8's strict mode, never inside the
+    # pre-login; and FreeTDS 1.3 loses its last handshake message under 1.3.
+    context.maximum_version = ssl.TLSVersion.TLSv1_2
+    return context
+
+
 class TServerState:
     def __init__(self, args):
         self.args = args
         self.table = TTable.load(args.rows) if args.rows else TTable([("ItemCode", 50)], [])
+        self.tls = tls_context(args)
         self.lock = threading.Lock()
         self.transactions = 0
 
@@ -212,12 +268,13 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         self.packet_id = 1
         self.transaction_id = 0
         self.request.settimeout(self.state.args.lifetime)
+        self.channel = self.request  # a TTlsChannel once the handshake is done
 
     # -- packets ---------------------------------------------------------
     def recv_exact(self, count):
         data = b""
         while len(data) < count:
-            chunk = self.request.recv(count - len(data))
+            chunk = self.channel.recv(count - len(data))
             if not chunk:
                 raise ConnectionError("client closed")
             data += chunk
@@ -239,7 +296,7 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
             status = STATUS_EOM if last and n == len(pieces) - 1 else 0
             header = struct.pack(">BBHHBB", kind, status, len(piece) + 8, 55, self.packet_id & 0xFF, 0)
             self.packet_id += 1
-            self.request.sendall(header + piece)
+            self.channel.sendall(header + piece)
 
     # -- conversation ----------------------------------------------------
     def handle(self):
@@ -260,9 +317,8 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         while True:
             kind, payload = self.read_message()
             if kind == PT_PRELOGIN:
-                encryption = parse_prelogin(payload).get(PL_ENCRYPTION, b"")
-                self.state.record({"event": "prelogin", "encryption": encryption[0] if encryption else None})
-                self.send_message(prelogin_reply())
+                if not self.prelogin(payload):
+                    return
             elif kind == PT_LOGIN7:
                 if not self.login(payload):
                     return
@@ -278,6 +334,36 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
             else:
                 self.send_message(error_token(4002, 1, 16, "The incoming tabular data stream (TDS) "
                                               "protocol stream is incorrect.") + done(DONE_ERROR))
+
+    def prelogin(self, payload):
+        """Answers the pre-login; with a certificate, demands encryption and
+        runs the TLS handshake. False when the connection is to end."""
+        option = parse_prelogin(payload).get(PL_ENCRYPTION, b"")
+        encryption = option[0] if option else None
+        self.state.record({"event": "prelogin", "encryption": encryption})
+        if self.state.tls is None:
+            self.send_message(prelogin_reply())
+            return True
+        if encryption not in (ENCRYPT_OFF, ENCRYPT_ON, ENCRYPT_REQ):
+            # As SQL Server does with forced encryption: say so, then hang up.
+            self.send_message(prelogin_reply(ENCRYPT_REQ))
+            return False
+        self.send_message(prelogin_reply(ENCRYPT_ON))
+        channel = TTlsChannel(self.state.tls, self.request)
+        try:
+            channel.handshake(self.read_prelogin, lambda data: self.send_message(data, PT_PRELOGIN))
+        except ssl.SSLError as error:
+            self.state.record({"event": "tls", "handshake": "failed", "reason": error.reason or str(error)})
+            return False
+        self.state.record({"event": "tls", "handshake": "done", "version": channel.tls.version()})
+        self.channel = channel
+        return True
+
+    def read_prelogin(self):
+        kind, payload = self.read_message()
+        if kind != PT_PRELOGIN:
+            raise ConnectionError("the TLS handshake came in a packet of type 0x%02x" % kind)
+        return payload
 
     def login(self, payload):
         fields = parse_login7(payload)
@@ -418,9 +504,13 @@ def main():
     parser.add_argument("--mode", choices=["normal", "silent", "hold-query", "close-mid-rows"], default="normal")
     parser.add_argument("--close-after-rows", type=int, default=1,
                         help="in close-mid-rows mode, rows sent whole before the connection drops")
+    parser.add_argument("--tls-cert", help="PEM certificate: demand encryption and present it")
+    parser.add_argument("--tls-key", help="PEM private key of --tls-cert")
     parser.add_argument("--lifetime", type=float, default=300, help="seconds before the server exits on its own")
     parser.add_argument("--no-stdin-watch", action="store_true", help="keep running when stdin closes")
     args = parser.parse_args()
+    if bool(args.tls_cert) != bool(args.tls_key):
+        parser.error("--tls-cert and --tls-key go together")
 
     server = TServer(("127.0.0.1", 0), TConnectionHandler)
     server.state = TServerState(args)
