@@ -1,6 +1,7 @@
 #include "erp/connection.h"
 
 #include "erp/database_error.h"
+#include "erp/server_certificate_check.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -29,7 +30,8 @@ Connection::Connection(ConnectionSettings settings, QString name)
     db.setDatabaseName(m_settings.file);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
   } else {
-    db.setDatabaseName(m_settings.odbcConnectionString());
+    if (ServerCertificateCheck::neededFor(m_settings)) m_certificateCheck = std::make_unique<ServerCertificateCheck>(m_settings);
+    db.setDatabaseName(m_certificateCheck ? m_certificateCheck->connectionString() : m_settings.odbcConnectionString());
     db.setConnectOptions(m_settings.odbcConnectOptions());
   }
 }
@@ -48,7 +50,11 @@ void Connection::open() {
   if (const QString missing = m_settings.missingTargetProblem(); !missing.isEmpty()) throw DatabaseError(missing);
   if (!m_settings.usesSQLite())
     if (const QString problem = m_settings.odbcProblem(); !problem.isEmpty()) throw DatabaseError(problem);
-  if (!db.open()) throw DatabaseError(sanitized(clientMessage(db.lastError())));
+  if (m_certificateCheck) m_certificateCheck->prepare();
+  if (db.open()) return;
+  if (m_certificateCheck)
+    if (const QString refusal = m_certificateCheck->refusal(); !refusal.isEmpty()) throw DatabaseError(refusal);
+  throw DatabaseError(sanitized(clientMessage(db.lastError())));
 }
 
 bool Connection::connected() const { return database().isOpen(); }

@@ -4,8 +4,11 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 namespace guias {
+
+class ServerCertificateCheck;
 
 // The connection to the company database (connection): opened once at start,
 // kept open until the program ends, never asks for a login.
@@ -30,6 +33,7 @@ class Connection {
   ConnectionSettings m_settings;
   QString m_name;
   QString m_qtName;  // unique per instance: Qt keys connections by name
+  std::unique_ptr<ServerCertificateCheck> m_certificateCheck;  // when the settings ask for one
 };
 
 }  // namespace guias

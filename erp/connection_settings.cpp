@@ -59,7 +59,8 @@ const char* const knownSettingNames[] = {
     "Connection/Driver", "Connection/Server",   "Connection/Port",        "Connection/Database",
     "Connection/User",   "Connection/Password", "Connection/Workstation", "Connection/Encrypt",
     "Connection/File",   "Query/Statement",     "Query/Timeout",          "Printer/Name",
-    "Label/Template",
+    "Label/Template",    "Connection/CAFile",   "Connection/TrustServerCertificate",
+    "Connection/HostNameInCertificate",
 };
 
 // The settings as read: "Section/Key" in the program's spelling, and what the
@@ -179,6 +180,42 @@ QString encryptSetting(const QSettings::SettingsMap& ini, const QString& path, c
   return mode;
 }
 
+// TrustServerCertificate: yes or no, letter case aside.
+bool trustSetting(const QSettings::SettingsMap& ini, const QString& path) {
+  const QString setting = QStringLiteral("Connection/TrustServerCertificate");
+  const QString value = ini.value(setting, QStringLiteral("no")).toString();
+  if (value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) return true;
+  if (value.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0) return false;
+  refuseSetting(setting, path, QStringLiteral("must be yes or no, not \"%1\"").arg(value));
+}
+
+// The certificates of CAFile, read whole now so that what is checked is what
+// was read; a file that is missing, not a regular file, too large or holds no
+// PEM certificate is refused by name.
+QByteArray caCertificates(const QString& file, const QString& path) {
+  const QString setting = QStringLiteral("Connection/CAFile");
+  const QFileInfo info(file);
+  QFile pem(file);
+  if (!info.exists()) refuseSetting(setting, path, QStringLiteral("names %1, which does not exist").arg(file));
+  if (!info.isFile() || !pem.open(QIODevice::ReadOnly))
+    refuseSetting(setting, path, QStringLiteral("names %1, which cannot be read as a file").arg(file));
+  const QByteArray text = pem.read(ConnectionSettings::maxCaFileBytes + 1);
+  if (text.size() > ConnectionSettings::maxCaFileBytes)
+    refuseSetting(setting, path, QStringLiteral("names %1, which is larger than 1 MB").arg(file));
+  if (!text.contains("-----BEGIN CERTIFICATE-----"))
+    refuseSetting(setting, path, QStringLiteral("names %1, which holds no PEM certificate").arg(file));
+  return text;
+}
+
+// A host name as a certificate carries it: letters, digits, "-", "." (and
+// ":" for an IPv6 address); nothing a freetds.conf line would cut.
+bool isHostName(const QString& name) {
+  if (name.isEmpty() || name.size() > 253) return false;
+  for (const QChar c : name)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'.' && c != u':') return false;
+  return true;
+}
+
 // A process that holds a password writes no core dump and cannot be attached
 // to by another process of the same user.
 void keepOutOfCoreDumps() {
@@ -273,6 +310,31 @@ QString templatePath(const QString& value, const QString& settingsPath) {
   return QDir::cleanPath(QFileInfo(settingsPath).absoluteDir().filePath(value));
 }
 
+// CAFile, HostNameInCertificate and TrustServerCertificate. The first two mean
+// a check that only Encrypt=require makes: elsewhere they would protect nothing.
+void loadCertificateSettings(const QSettings::SettingsMap& ini, ConnectionSettings& s) {
+  const QString& path = s.path;
+  s.trustServerCertificate = trustSetting(ini, path);
+  s.caFile = templatePath(ini.value(QStringLiteral("Connection/CAFile")).toString(), path);
+  s.hostNameInCertificate = ini.value(QStringLiteral("Connection/HostNameInCertificate")).toString();
+  for (const auto& [setting, value] : {std::pair{QStringLiteral("Connection/CAFile"), s.caFile},
+                                       std::pair{QStringLiteral("Connection/HostNameInCertificate"),
+                                                 s.hostNameInCertificate}}) {
+    if (value.isEmpty()) continue;
+    if (s.encrypt != QLatin1String("require"))
+      refuseSetting(setting, path,
+                    QStringLiteral("takes effect only with Encrypt=require; with Encrypt=%1 no certificate is checked")
+                        .arg(s.encrypt));
+    if (s.trustServerCertificate)
+      refuseSetting(setting, path,
+                    QStringLiteral("asks for a check that TrustServerCertificate=yes turns off; keep one of them"));
+  }
+  if (!s.hostNameInCertificate.isEmpty() && !isHostName(s.hostNameInCertificate))
+    refuseSetting(QStringLiteral("Connection/HostNameInCertificate"), path,
+                  QStringLiteral("must be a host name, not \"%1\"").arg(s.hostNameInCertificate));
+  if (!s.caFile.isEmpty()) s.caCertificates = caCertificates(s.caFile, path);
+}
+
 }  // namespace
 
 ConnectionSettings ConnectionSettings::load(const QString& path) {
@@ -293,6 +355,7 @@ ConnectionSettings ConnectionSettings::load(const QString& path) {
   s.workstation = text("Connection/Workstation", s.workstation);
   s.encrypt = encryptSetting(ini, path, s.encrypt);
   s.file = text("Connection/File", s.file);
+  loadCertificateSettings(ini, s);
   s.statement = text("Query/Statement", s.statement);
   if (const QString problem = readOnlyStatementProblem(s.statement); !problem.isEmpty())
     refuseSetting(QStringLiteral("Query/Statement"), path, problem);
@@ -317,10 +380,21 @@ bool ConnectionSettings::usesSQLite() const {
   return driver.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
 }
 
-QString ConnectionSettings::odbcConnectionString() const {
+bool ConnectionSettings::verifiesCertificate() const {
+  return !usesSQLite() && encrypt == QLatin1String("require") && !trustServerCertificate;
+}
+
+QString ConnectionSettings::certificateHostName() const {
+  return hostNameInCertificate.isEmpty() ? server.section(u'\\', 0, 0) : hostNameInCertificate;
+}
+
+QString ConnectionSettings::odbcConnectionString(const QString& freeTdsSection) const {
   QStringList pairs;
   pairs << QStringLiteral("DRIVER=") + u'{' + QString(driver).remove(u'}') + u'}';
-  append(pairs, QStringLiteral("Server"), server);
+  if (freeTdsSection.isEmpty())
+    append(pairs, QStringLiteral("Server"), server);
+  else
+    append(pairs, QStringLiteral("Servername"), freeTdsSection);
   if (!server.isEmpty()) append(pairs, QStringLiteral("Port"), QString::number(port));
   append(pairs, QStringLiteral("Database"), file.isEmpty() ? database : file);
   append(pairs, QStringLiteral("UID"), user);

@@ -20,6 +20,14 @@ struct ConnectionSettings {
   QString password;
   QString workstation;
   QString encrypt = QStringLiteral("request");  // off | request | require
+  // Checking the server's certificate, with Encrypt=require: CAFile names the
+  // PEM certificates trusted (empty: the system's store), held here as read at
+  // load; HostNameInCertificate the name the certificate must carry when it is
+  // not Server's host. TrustServerCertificate=yes checks nothing.
+  QString caFile;
+  QByteArray caCertificates;
+  QString hostNameInCertificate;
+  bool trustServerCertificate = false;
   QString file;                                 // the database file, for file-based drivers
   QString statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
   // The longest wait for the item query's reply, cancelling it included.
@@ -36,6 +44,8 @@ struct ConnectionSettings {
   static constexpr int packetSize = 4096;
   // A settings file larger than this is refused.
   static constexpr qint64 maxFileBytes = 1024 * 1024;
+  // A CAFile larger than this is refused: a few certificates take a few KB.
+  static constexpr qint64 maxCaFileBytes = 1024 * 1024;
 
   // GUIAS_CONFIG when set, else guias/guias.ini in the user's configuration folder.
   static QString defaultPath();
@@ -54,8 +64,13 @@ struct ConnectionSettings {
   static ConnectionSettings sqLiteFile(const QString& file);
 
   bool usesSQLite() const;
+  // Whether the server's certificate is to be checked before the login is sent.
+  bool verifiesCertificate() const;
+  // The host the certificate must name: HostNameInCertificate, else Server's host.
+  QString certificateHostName() const;
   // The ODBC connection string, password included: hand it to the driver, never to a person.
-  QString odbcConnectionString() const;
+  // With FreeTdsSection it names that freetds.conf section in place of Server.
+  QString odbcConnectionString(const QString& freeTdsSection = {}) const;
   // Why these settings cannot reach the ODBC driver unchanged, naming the setting but never
   // its value; empty when they can. Connect only when it is empty.
   QString odbcProblem() const;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "erp/connection_settings.h"
+
+#include <QString>
+
+namespace guias {
+
+// Has the FreeTDS ODBC driver check the SQL Server's certificate before the
+// login is sent (settings that verifiesCertificate()), and tells why a server
+// that demands encryption was refused with Encrypt=off. FreeTDS 1.3 takes the
+// trusted certificates and the name check only from a freetds.conf section:
+// the connection names a section of a file in a folder of this process's own,
+// FREETDSCONF pointing at it. FreeTDS reports a refused certificate only as a
+// failed connection; the reason is in its error log, which it writes to that
+// folder too (errors only: never the password nor any row).
+class ServerCertificateCheck {
+ public:
+  explicit ServerCertificateCheck(ConnectionSettings settings);
+  // Whether Settings need one: an ODBC connection that verifies or never encrypts.
+  static bool neededFor(const ConnectionSettings& settings);
+
+  // The ODBC connection string that has FreeTDS read the section and log its errors.
+  QString connectionString() const;
+  // Writes the section and points FREETDSCONF at it; call before every attempt
+  // to connect. Throws DatabaseError when the certificate's host name leads
+  // elsewhere than Server or the files cannot be written.
+  void prepare();
+  // Why FreeTDS refused the server's certificate, or the server refused
+  // Encrypt=off, in the attempt since prepare(), as a message naming the server
+  // and the reason; empty when its log names no refusal.
+  QString refusal() const;
+
+ private:
+  QString sectionText() const;
+  QString reasons(const QString& log) const;
+
+  ConnectionSettings m_settings;
+  QString m_section;
+  qint64 m_logStart = 0;
+};
+
+}  // namespace guias
