@@ -1,7 +1,6 @@
 #include "tests/support/tds_server.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -10,7 +9,7 @@ namespace guias {
 namespace {
 
 // The script lives beside this file.
-QString scriptPath() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/tds_server.py"); }
+QString scriptPath() { return QStringLiteral(GUIAS_TDS_SERVER_SCRIPT); }
 
 QByteArray rowsJson(const TdsServer::Options& options) {
   QJsonArray rows;
@@ -46,12 +45,24 @@ TdsServer::TdsServer(const Options& options) {
   rows.close();
 
   m_process.setProcessChannelMode(QProcess::SeparateChannels);
-  m_process.start(
-      QStringLiteral("python3"),
-      {scriptPath(), QStringLiteral("--user"), options.user, QStringLiteral("--password"), options.password,
-       QStringLiteral("--rows"), rows.fileName(), QStringLiteral("--query"), options.query, QStringLiteral("--record"),
-       m_dir.filePath(QStringLiteral("record.jsonl")), QStringLiteral("--mode"), modeName(options.mode),
-       QStringLiteral("--close-after-rows"), QString::number(options.closeAfterRows)});
+  QStringList arguments = {scriptPath(),
+                           QStringLiteral("--user"),
+                           options.user,
+                           QStringLiteral("--password"),
+                           options.password,
+                           QStringLiteral("--rows"),
+                           rows.fileName(),
+                           QStringLiteral("--query"),
+                           options.query,
+                           QStringLiteral("--record"),
+                           m_dir.filePath(QStringLiteral("record.jsonl")),
+                           QStringLiteral("--mode"),
+                           modeName(options.mode),
+                           QStringLiteral("--close-after-rows"),
+                           QString::number(options.closeAfterRows)};
+  if (!options.tlsCertificate.isEmpty())
+    arguments << QStringLiteral("--tls-cert") << options.tlsCertificate << QStringLiteral("--tls-key") << options.tlsKey;
+  m_process.start(QStringLiteral("python3"), arguments);
   // The server prints its port once it listens.
   while (m_process.waitForReadyRead(10000)) {
     m_output += m_process.readAllStandardOutput();

@@ -25,6 +25,8 @@ class TdsServer {
     QString query = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
     Mode mode = Mode::Normal;
     int closeAfterRows = 1;  // Mode::CloseMidRows: rows sent whole before the connection drops
+    // PEM files: with both, the server demands encryption and presents this certificate.
+    QString tlsCertificate, tlsKey;
   };
 
   explicit TdsServer(const Options& options);
@@ -35,7 +37,8 @@ class TdsServer {
   bool started() const { return m_port != 0; }
   quint16 port() const { return m_port; }
   // What the server received, in order, one object per event of a kind:
-  // "prelogin" (encryption: 0 off, 1 on, 2 not supported), "login" (user,
+  // "prelogin" (encryption: 0 off, 1 on, 2 not supported), "tls" (handshake:
+  // done or failed; version or reason), "login" (user,
   // database, app, hostname, server, language, packet_size, tds_version,
   // password_ok, accepted; never the password), "batch" (sql, descriptor:
   // the transaction it ran in, 0 for none), "transaction" (request: begin,

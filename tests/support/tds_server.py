@@ -352,8 +352,9 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         channel = TTlsChannel(self.state.tls, self.request)
         try:
             channel.handshake(self.read_prelogin, lambda data: self.send_message(data, PT_PRELOGIN))
-        except ssl.SSLError as error:
-            self.state.record({"event": "tls", "handshake": "failed", "reason": error.reason or str(error)})
+        except (ssl.SSLError, ConnectionError) as error:
+            reason = getattr(error, "reason", None) or str(error)
+            self.state.record({"event": "tls", "handshake": "failed", "reason": reason})
             return False
         self.state.record({"event": "tls", "handshake": "done", "version": channel.tls.version()})
         self.channel = channel

@@ -1,0 +1,50 @@
+// The window against a SQL Server that demands encryption: a trusted
+// certificate fills the grid; a refused one is shown as an unreachable server
+// is (the connection's box, then the item query's), naming the server and the
+// reason, and the server never sees a login.
+#include "app/item_grid.h"
+#include "app/main_window.h"
+#include "erp/item_query.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/recording_message_box.h"
+#include "tests/support/scoped_install.h"
+#include "tests/support/tds_server.h"
+#include "tests/support/test_certificates.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+namespace guias {
+
+namespace {
+
+TEST(WindowServerCertificate, ARefusedCertificateIsShownAsAnUnreachableServerIs) {
+  ensureApplication();
+  const TestCertificates& certificates = TestCertificates::shared();
+  ASSERT_TRUE(certificates.made()) << certificates.problem().toStdString();
+  for (const CertificateCase& c : certificateCases()) {
+    SCOPED_TRACE(c.name);
+    TdsServer server(certificateCaseServer(c));
+    ASSERT_TRUE(server.started());
+    QTemporaryDir dir;
+    RecordingMessageBox boxes;
+    const ScopedInstall installed(boxes);
+    MainWindow f(writeCertificateCaseSettings(c, server.port(), dir.path()));
+    if (c.says.isEmpty()) {
+      EXPECT_EQ(boxes.texts(), QStringList());
+      EXPECT_EQ(f.itemQuery->recordCount(), 1);
+      EXPECT_EQ(server.logins().size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.contains(c.says)) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromUtf8(c.server)));
+    EXPECT_FALSE(boxes.texts().join(u'|').contains(TdsServer::Options().password));
+    EXPECT_EQ(f.itemGrid->model()->rowCount(), 0);
+    EXPECT_TRUE(server.logins().empty());
+  }
+}
+
+}  // namespace
+
+}  // namespace guias
