@@ -30,7 +30,8 @@ Connection::Connection(ConnectionSettings settings, QString name)
     db.setDatabaseName(m_settings.file);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
   } else {
-    if (ServerCertificateCheck::neededFor(m_settings)) m_certificateCheck = std::make_unique<ServerCertificateCheck>(m_settings);
+    if (ServerCertificateCheck::neededFor(m_settings))
+      m_certificateCheck = std::make_unique<ServerCertificateCheck>(m_settings);
     db.setDatabaseName(m_certificateCheck ? m_certificateCheck->connectionString() : m_settings.odbcConnectionString());
     db.setConnectOptions(m_settings.odbcConnectOptions());
   }

@@ -32,7 +32,7 @@ class Connection {
  private:
   ConnectionSettings m_settings;
   QString m_name;
-  QString m_qtName;  // unique per instance: Qt keys connections by name
+  QString m_qtName;                                            // unique per instance: Qt keys connections by name
   std::unique_ptr<ServerCertificateCheck> m_certificateCheck;  // when the settings ask for one
 };
 

@@ -55,13 +55,15 @@ void refuseReadablePassword(const QString& path) {
 }
 
 // Every section and key the file may hold, as the program names them.
+// clang-format off
 const char* const knownSettingNames[] = {
     "Connection/Driver", "Connection/Server",   "Connection/Port",        "Connection/Database",
     "Connection/User",   "Connection/Password", "Connection/Workstation", "Connection/Encrypt",
     "Connection/File",   "Query/Statement",     "Query/Timeout",          "Printer/Name",
-    "Label/Template",    "Connection/CAFile",   "Connection/TrustServerCertificate",
-    "Connection/HostNameInCertificate",
+    "Label/Template",
+    "Connection/CAFile", "Connection/TrustServerCertificate", "Connection/HostNameInCertificate",
 };
+// clang-format on
 
 // The settings as read: "Section/Key" in the program's spelling, and what the
 // file holds that the program does not know.
@@ -317,9 +319,9 @@ void loadCertificateSettings(const QSettings::SettingsMap& ini, ConnectionSettin
   s.trustServerCertificate = trustSetting(ini, path);
   s.caFile = templatePath(ini.value(QStringLiteral("Connection/CAFile")).toString(), path);
   s.hostNameInCertificate = ini.value(QStringLiteral("Connection/HostNameInCertificate")).toString();
-  for (const auto& [setting, value] : {std::pair{QStringLiteral("Connection/CAFile"), s.caFile},
-                                       std::pair{QStringLiteral("Connection/HostNameInCertificate"),
-                                                 s.hostNameInCertificate}}) {
+  for (const auto& [setting, value] :
+       {std::pair{QStringLiteral("Connection/CAFile"), s.caFile},
+        std::pair{QStringLiteral("Connection/HostNameInCertificate"), s.hostNameInCertificate}}) {
     if (value.isEmpty()) continue;
     if (s.encrypt != QLatin1String("require"))
       refuseSetting(setting, path,

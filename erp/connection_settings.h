@@ -28,7 +28,7 @@ struct ConnectionSettings {
   QByteArray caCertificates;
   QString hostNameInCertificate;
   bool trustServerCertificate = false;
-  QString file;                                 // the database file, for file-based drivers
+  QString file;  // the database file, for file-based drivers
   QString statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
   // The longest wait for the item query's reply, cancelling it included.
   int queryTimeoutSeconds = defaultQueryTimeoutSeconds;
@@ -36,7 +36,7 @@ struct ConnectionSettings {
   // A label layout document; empty: the built-in label. A relative path in
   // the file is taken from the settings file's folder.
   QString labelTemplate;
-  QString path;         // the settings file these came from, or where it was looked for
+  QString path;  // the settings file these came from, or where it was looked for
 
   static constexpr int loginTimeoutSeconds = 15;
   static constexpr int defaultQueryTimeoutSeconds = 30;

@@ -76,12 +76,9 @@ struct StatusBit {
   const char* reason;
 };
 constexpr StatusBit statusBits[] = {
-    {1u << 5, "certificate revoked"},
-    {1u << 7, "issuer not a certificate authority"},
-    {1u << 8, "insecure signature algorithm"},
-    {1u << 9, "certificate not valid yet"},
-    {1u << 10, "certificate expired"},
-    {1u << 11, "signature does not verify"},
+    {1u << 5, "certificate revoked"},          {1u << 7, "issuer not a certificate authority"},
+    {1u << 8, "insecure signature algorithm"}, {1u << 9, "certificate not valid yet"},
+    {1u << 10, "certificate expired"},         {1u << 11, "signature does not verify"},
 };
 constexpr unsigned signerNotFound = 1u << 6;
 
@@ -91,16 +88,15 @@ bool ServerCertificateCheck::neededFor(const ConnectionSettings& settings) {
   return settings.verifiesCertificate() || (!settings.usesSQLite() && settings.encrypt == QLatin1String("off"));
 }
 
-ServerCertificateCheck::ServerCertificateCheck(ConnectionSettings settings)
-    : m_settings(std::move(settings)) {
+ServerCertificateCheck::ServerCertificateCheck(ConnectionSettings settings) : m_settings(std::move(settings)) {
   static QAtomicInt counter;
   m_section = QStringLiteral("guias-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
 QString ServerCertificateCheck::connectionString() const {
   const QString section = m_settings.verifiesCertificate() ? m_section : QString();
-  return m_settings.odbcConnectionString(section) + QStringLiteral("DumpFile=%1;DebugFlags=%2;")
-                                                          .arg(logPath(), QLatin1String(errorsOnly));
+  return m_settings.odbcConnectionString(section) +
+         QStringLiteral("DumpFile=%1;DebugFlags=%2;").arg(logPath(), QLatin1String(errorsOnly));
 }
 
 QString ServerCertificateCheck::sectionText() const {
@@ -116,8 +112,8 @@ QString ServerCertificateCheck::sectionText() const {
 
 void ServerCertificateCheck::prepare() {
   if (!privateFolder().isValid())
-    throw DatabaseError(QStringLiteral("No private folder for the ODBC driver's files: %1")
-                            .arg(privateFolder().errorString()));
+    throw DatabaseError(
+        QStringLiteral("No private folder for the ODBC driver's files: %1").arg(privateFolder().errorString()));
   m_logStart = QFileInfo(logPath()).size();
   if (!m_settings.verifiesCertificate()) return;
   const QString host = m_settings.certificateHostName();
@@ -141,8 +137,9 @@ QString ServerCertificateCheck::refusal() const {
   const bool handshakeFailed = text.contains(QLatin1String("handshake failed: "));
   if (!m_settings.verifiesCertificate() && handshakeFailed)
     // With Encrypt=off FreeTDS sets up encryption only when the server demands it.
-    return QStringLiteral("The SQL Server %1 (port %2) demands encryption and Connection/Encrypt is off: set "
-                          "Encrypt=require; the login and its password were not sent")
+    return QStringLiteral(
+               "The SQL Server %1 (port %2) demands encryption and Connection/Encrypt is off: set "
+               "Encrypt=require; the login and its password were not sent")
         .arg(m_settings.server)
         .arg(m_settings.port);
   const QString why = m_settings.verifiesCertificate() ? reasons(text) : QString();
@@ -169,7 +166,8 @@ QString ServerCertificateCheck::reasons(const QString& text) const {
       if (bits & s.bit) why << QLatin1String(s.reason);
   }
   if (text.contains(QLatin1String("Certificate hostname does not match")))
-    why << QStringLiteral("name mismatch (its certificate is not made out to %1)").arg(m_settings.certificateHostName());
+    why << QStringLiteral("name mismatch (its certificate is not made out to %1)")
+               .arg(m_settings.certificateHostName());
   if (why.isEmpty())
     if (const auto m = failed.match(text); m.hasMatch())
       why << QStringLiteral("the encryption could not be set up (%1)").arg(m.captured(1).trimmed());

@@ -36,9 +36,8 @@ TEST(GuiasPrintServerCertificate, OnlyATrustedCertificateGetsTheLogin) {
     }
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("The SQL Server %1 (port %2) ")
-                                     .arg(QString::fromUtf8(c.server))
-                                     .arg(server.port())))
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("The SQL Server %1 (port %2) ").arg(QString::fromUtf8(c.server)).arg(server.port())))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("the login and its password were not sent")));

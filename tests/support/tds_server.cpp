@@ -61,7 +61,8 @@ TdsServer::TdsServer(const Options& options) {
                            QStringLiteral("--close-after-rows"),
                            QString::number(options.closeAfterRows)};
   if (!options.tlsCertificate.isEmpty())
-    arguments << QStringLiteral("--tls-cert") << options.tlsCertificate << QStringLiteral("--tls-key") << options.tlsKey;
+    arguments << QStringLiteral("--tls-cert") << options.tlsCertificate << QStringLiteral("--tls-key")
+              << options.tlsKey;
   m_process.start(QStringLiteral("python3"), arguments);
   // The server prints its port once it listens.
   while (m_process.waitForReadyRead(10000)) {

@@ -13,8 +13,13 @@ const char caConfig[] =
     "default_md = sha256\npolicy = any\ncopy_extensions = copy\n[any]\ncommonName = supplied\n";
 
 QStringList newKey(const QString& key) {
-  return {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key};
+  return {QStringLiteral("-newkey"),
+          QStringLiteral("ec"),
+          QStringLiteral("-pkeyopt"),
+          QStringLiteral("ec_paramgen_curve:prime256v1"),
+          QStringLiteral("-nodes"),
+          QStringLiteral("-keyout"),
+          key};
 }
 
 QString subject(const char* host) { return QStringLiteral("/CN=%1").arg(QLatin1String(host)); }
@@ -46,21 +51,22 @@ bool TestCertificates::run(const QStringList& arguments) {
   openssl.start(QStringLiteral("openssl"), arguments);
   if (openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0)
     return true;
-  m_problem = QStringLiteral("openssl %1: %2").arg(arguments.join(u' '), QString::fromUtf8(openssl.readAllStandardError()));
+  m_problem =
+      QStringLiteral("openssl %1: %2").arg(arguments.join(u' '), QString::fromUtf8(openssl.readAllStandardError()));
   return false;
 }
 
 TestCertificates::TestCertificates() {
   const QString day = QStringLiteral("30");
-  m_made = m_dir.isValid() &&
-           run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey(key("ca")) +
-               QStringList{QStringLiteral("-out"), pem("ca"), QStringLiteral("-days"), day, QStringLiteral("-subj"),
-                           QStringLiteral("/CN=Guias Test CA")}) &&
-           run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey(key("self-signed")) +
-               QStringList{QStringLiteral("-out"), pem("self-signed"), QStringLiteral("-days"), day,
-                           QStringLiteral("-subj"), subject("localhost"), QStringLiteral("-addext"),
-                           altName("localhost")}) &&
-           makeSigned("localhost", "localhost") && makeSigned("other-name", "sql.example") && makeExpired();
+  m_made =
+      m_dir.isValid() &&
+      run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey(key("ca")) +
+          QStringList{QStringLiteral("-out"), pem("ca"), QStringLiteral("-days"), day, QStringLiteral("-subj"),
+                      QStringLiteral("/CN=Guias Test CA")}) &&
+      run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey(key("self-signed")) +
+          QStringList{QStringLiteral("-out"), pem("self-signed"), QStringLiteral("-days"), day, QStringLiteral("-subj"),
+                      subject("localhost"), QStringLiteral("-addext"), altName("localhost")}) &&
+      makeSigned("localhost", "localhost") && makeSigned("other-name", "sql.example") && makeExpired();
 }
 
 bool TestCertificates::makeSigned(const char* name, const char* host) {
@@ -85,20 +91,25 @@ bool TestCertificates::makeExpired() {
              QStringList{QStringLiteral("-out"), request, QStringLiteral("-subj"), subject("localhost"),
                          QStringLiteral("-addext"), altName("localhost")}) &&
          run({QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-config"), QStringLiteral("ca.cnf"),
-              QStringLiteral("-cert"), pem("ca"), QStringLiteral("-keyfile"), key("ca"), QStringLiteral("-in"),
-              request, QStringLiteral("-out"), pem("expired"), QStringLiteral("-startdate"),
-              QStringLiteral("20200101000000Z"), QStringLiteral("-enddate"), QStringLiteral("20200102000000Z"),
-              QStringLiteral("-notext")});
+              QStringLiteral("-cert"), pem("ca"), QStringLiteral("-keyfile"), key("ca"), QStringLiteral("-in"), request,
+              QStringLiteral("-out"), pem("expired"), QStringLiteral("-startdate"), QStringLiteral("20200101000000Z"),
+              QStringLiteral("-enddate"), QStringLiteral("20200102000000Z"), QStringLiteral("-notext")});
 }
 
 const std::vector<CertificateCase>& certificateCases() {
   static const std::vector<CertificateCase> cases = {
       {"CA-signed, right name, CAFile the CA", "localhost", "localhost", "Encrypt=require\nCAFile={ca}\n", {}},
-      {"the self-signed certificate pinned as CAFile", "self-signed", "localhost",
-       "Encrypt=require\nCAFile={self}\n", {}},
+      {"the self-signed certificate pinned as CAFile",
+       "self-signed",
+       "localhost",
+       "Encrypt=require\nCAFile={self}\n",
+       {}},
       {"TrustServerCertificate=yes", "self-signed", "localhost", "Encrypt=require\nTrustServerCertificate=yes\n", {}},
-      {"an address, and the name in HostNameInCertificate", "localhost", "127.0.0.1",
-       "Encrypt=require\nCAFile={ca}\nHostNameInCertificate=localhost\n", {}},
+      {"an address, and the name in HostNameInCertificate",
+       "localhost",
+       "127.0.0.1",
+       "Encrypt=require\nCAFile={ca}\nHostNameInCertificate=localhost\n",
+       {}},
       {"self-signed against the system's store", "self-signed", "localhost", "Encrypt=require\n",
        QStringLiteral("was not trusted: unknown issuer (no authority in the system's certificate store")},
       {"signed by the CA, CAFile the self-signed one", "localhost", "localhost", "Encrypt=require\nCAFile={self}\n",
