@@ -12,7 +12,6 @@
 #include "tests/support/test_certificates.h"
 
 #include <gtest/gtest.h>
-#include <QTemporaryDir>
 
 namespace guias {
 
@@ -20,21 +19,15 @@ namespace {
 
 TEST(WindowServerCertificate, ARefusedCertificateIsShownAsAnUnreachableServerIs) {
   ensureApplication();
-  const TestCertificates& certificates = TestCertificates::shared();
-  ASSERT_TRUE(certificates.made()) << certificates.problem().toStdString();
-  for (const CertificateCase& c : certificateCases()) {
-    SCOPED_TRACE(c.name);
-    TdsServer server(certificateCaseServer(c));
-    ASSERT_TRUE(server.started());
-    QTemporaryDir dir;
+  forEachCertificateCase([](const CertificateCase& c, TdsServer& server, const QString& settings, const QString&) {
     RecordingMessageBox boxes;
     const ScopedInstall installed(boxes);
-    MainWindow f(writeCertificateCaseSettings(c, server.port(), dir.path()));
+    MainWindow f(settings);
     if (c.says.isEmpty()) {
       EXPECT_EQ(boxes.texts(), QStringList());
       EXPECT_EQ(f.itemQuery->recordCount(), 1);
       EXPECT_EQ(server.logins().size(), 1u);
-      continue;
+      return;
     }
     ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
     EXPECT_TRUE(boxes.shown()[0].text.contains(c.says)) << boxes.shown()[0].text.toStdString();
@@ -42,7 +35,7 @@ TEST(WindowServerCertificate, ARefusedCertificateIsShownAsAnUnreachableServerIs)
     EXPECT_FALSE(boxes.texts().join(u'|').contains(TdsServer::Options().password));
     EXPECT_EQ(f.itemGrid->model()->rowCount(), 0);
     EXPECT_TRUE(server.logins().empty());
-  }
+  });
 }
 
 }  // namespace

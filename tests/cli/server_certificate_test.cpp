@@ -9,42 +9,35 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 namespace guias {
 
 namespace {
 
 TEST(GuiasPrintServerCertificate, OnlyATrustedCertificateGetsTheLogin) {
-  const TestCertificates& certificates = TestCertificates::shared();
-  ASSERT_TRUE(certificates.made()) << certificates.problem().toStdString();
-  for (const CertificateCase& c : certificateCases()) {
-    SCOPED_TRACE(c.name);
-    TdsServer server(certificateCaseServer(c));
-    ASSERT_TRUE(server.started());
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    const ProcessRun run = guiasPrint({QStringLiteral("A-1"), QStringLiteral("--pdf"), pdf},
-                                      writeCertificateCaseSettings(c, server.port(), dir.path()));
-    EXPECT_FALSE(run.err.contains(TdsServer::Options().password));
-    if (c.says.isEmpty()) {
-      EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-      EXPECT_TRUE(QFile::exists(pdf));
-      ASSERT_EQ(server.logins().size(), 1u);
-      EXPECT_TRUE(server.logins()[0].value(QStringLiteral("accepted")).toBool());
-      continue;
-    }
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(
-        QStringLiteral("The SQL Server %1 (port %2) ").arg(QString::fromUtf8(c.server)).arg(server.port())))
-        << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("the login and its password were not sent")));
-    EXPECT_TRUE(server.logins().empty());
-    EXPECT_FALSE(server.events(QStringLiteral("prelogin")).empty());
-    EXPECT_FALSE(QFile::exists(pdf));
-  }
+  forEachCertificateCase(
+      [](const CertificateCase& c, TdsServer& server, const QString& settings, const QString& folder) {
+        const QString pdf = folder + QStringLiteral("/out.pdf");
+        const ProcessRun run = guiasPrint({QStringLiteral("A-1"), QStringLiteral("--pdf"), pdf}, settings);
+        EXPECT_FALSE(run.err.contains(TdsServer::Options().password));
+        if (c.says.isEmpty()) {
+          EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+          EXPECT_TRUE(QFile::exists(pdf));
+          ASSERT_EQ(server.logins().size(), 1u);
+          EXPECT_TRUE(server.logins()[0].value(QStringLiteral("accepted")).toBool());
+          return;
+        }
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(
+            QStringLiteral("The SQL Server %1 (port %2) ").arg(QString::fromUtf8(c.server)).arg(server.port())))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("the login and its password were not sent")));
+        EXPECT_TRUE(server.logins().empty());
+        EXPECT_FALSE(server.events(QStringLiteral("prelogin")).empty());
+        EXPECT_FALSE(QFile::exists(pdf));
+      });
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(CertificateSettings, WhatCannotServeIsRefusedNamingTheSettingAndTheFile) {
   const struct {
     const char* name;
     QByteArray lines;
-    QString says;  // after "The setting Connection/"; %1: the folder
+    QString says;  // after "The setting Connection/"; %1: the folder, %2: the settings file
   } cases[] = {
       {"missing", "Encrypt=require\nCAFile=absent.pem\n",
        "CAFile in the settings file %2 names %1/absent.pem, which does not exist"},
@@ -86,7 +86,9 @@ TEST(CertificateSettings, WhatCannotServeIsRefusedNamingTheSettingAndTheFile) {
       ConnectionSettings::load(path);
       ADD_FAILURE() << "loaded";
     } catch (const DatabaseError& e) {
-      EXPECT_TRUE(e.message().startsWith(QStringLiteral("The setting Connection/") + c.says.arg(dir.path(), path)))
+      EXPECT_TRUE(e.message().startsWith(
+          QStringLiteral("The setting Connection/") +
+          QString(c.says).replace(QStringLiteral("%1"), dir.path()).replace(QStringLiteral("%2"), path)))
           << e.message().toStdString();
     }
   }

@@ -1,5 +1,6 @@
 #include "tests/support/test_certificates.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 
@@ -147,6 +148,19 @@ QString writeCertificateCaseSettings(const CertificateCase& c, quint16 port, con
   ini.write("[Connection]\nDriver=FreeTDS\nServer=" + c.server + "\nPort=" + QByteArray::number(port) +
             "\nUser=" + login.user.toUtf8() + "\nPassword=" + login.password.toUtf8() + "\n" + settings);
   return path;
+}
+
+void forEachCertificateCase(const std::function<void(const CertificateCase&, TdsServer&, const QString& settings,
+                                                     const QString& folder)>& check) {
+  const TestCertificates& certificates = TestCertificates::shared();
+  ASSERT_TRUE(certificates.made()) << certificates.problem().toStdString();
+  for (const CertificateCase& c : certificateCases()) {
+    SCOPED_TRACE(c.name);
+    TdsServer server(certificateCaseServer(c));
+    ASSERT_TRUE(server.started());
+    QTemporaryDir folder;
+    check(c, server, writeCertificateCaseSettings(c, server.port(), folder.path()), folder.path());
+  }
 }
 
 }  // namespace guias

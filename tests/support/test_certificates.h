@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 namespace guias {
@@ -54,5 +55,11 @@ TdsServer::Options certificateCaseServer(const CertificateCase& c);
 // Writes the settings of a case against the server on Port into Folder, for
 // its owner alone, and returns the file.
 QString writeCertificateCaseSettings(const CertificateCase& c, quint16 port, const QString& folder);
+
+// Runs Check on every case, each with a server of its own and its settings
+// file (in Folder, which lives as long as the check); a fixture that cannot
+// be made is a test failure.
+void forEachCertificateCase(const std::function<void(const CertificateCase&, TdsServer&, const QString& settings,
+                                                     const QString& folder)>& check);
 
 }  // namespace guias
