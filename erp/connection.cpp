@@ -54,7 +54,8 @@ void Connection::open() {
   if (m_certificateCheck) m_certificateCheck->prepare();
   if (db.open()) return;
   if (m_certificateCheck)
-    if (const QString refusal = m_certificateCheck->refusal(); !refusal.isEmpty()) throw DatabaseError(refusal);
+    if (const QString refusal = m_certificateCheck->refusal(); !refusal.isEmpty())
+      throw DatabaseError(sanitized(refusal));
   throw DatabaseError(sanitized(clientMessage(db.lastError())));
 }
 

@@ -95,8 +95,10 @@ ServerCertificateCheck::ServerCertificateCheck(ConnectionSettings settings) : m_
 
 QString ServerCertificateCheck::connectionString() const {
   const QString section = m_settings.verifiesCertificate() ? m_section : QString();
+  const std::optional<QString> log = odbcValue(logPath());  // none: a folder no parser reads whole
+  if (!log) return m_settings.odbcConnectionString(section);
   return m_settings.odbcConnectionString(section) +
-         QStringLiteral("DumpFile=%1;DebugFlags=%2;").arg(logPath(), QLatin1String(errorsOnly));
+         QStringLiteral("DumpFile=%1;DebugFlags=%2;").arg(*log, QLatin1String(errorsOnly));
 }
 
 QString ServerCertificateCheck::sectionText() const {
