@@ -7,6 +7,7 @@
 #include "labels/fill/engine.h"
 #include "labels/layout/layout_document.h"
 #include "labels/layout/layout_error.h"
+#include "labels/print/page_sequence.h"
 #include "labels/print/print.h"
 #include "labels/print/printers.h"
 #include "labels/render/barcode_draw.h"
@@ -50,14 +51,12 @@ QStringList namesOf(const std::vector<CodeRows>& codes) {
 }
 
 // The page list of one job for the print loop: each code's pages in Copies
-// collated passes, code after code.
-QString pageListOf(const std::vector<CodeRows>& codes, int copies) {
-  QStringList ranges;
-  for (const CodeRows& code : codes) {
-    const QString range = QStringLiteral("%1-%2").arg(code.first + 1).arg(code.first + code.count);
-    for (int copy = 0; copy < copies; ++copy) ranges << range;
-  }
-  return ranges.join(u',');
+// collated passes, code after code. Held as runs, so that its size does not
+// grow with the copies.
+PageSequence pageListOf(const std::vector<CodeRows>& codes, int copies) {
+  PageSequence pages;
+  for (const CodeRows& code : codes) pages.append(code.first + 1, code.first + code.count, copies);
+  return pages;
 }
 
 // Installs a print service for the lifetime of this object.
@@ -242,11 +241,10 @@ ExitCode BatchPrint::printJob(Report& label, const std::vector<CodeRows>& codes)
   // A code's copies follow one another, as in a job of its own; so one code
   // may leave its copies to the print loop.
   const bool several = codes.size() > 1;
-  label.printOptions.pageNumbers = pageListOf(codes, several ? m_request.copies : 1);
   label.printOptions.copies = several ? 1 : m_request.copies;
   m_pagesBeforeJob = pagesWritten();
   try {
-    const bool printed = print(label);
+    const bool printed = print(label, pageListOf(codes, several ? m_request.copies : 1));
     announceJobs();
     if (!printed) return ExitCode::PrintFailed;
     reportBarcodeErrors(label, codes);
@@ -278,7 +276,7 @@ void BatchPrint::reportBarcodeErrors(Report& label, const std::vector<CodeRows>&
   }
 }
 
-int BatchPrint::pagesOf(const CodeRows& code) const { return code.count * m_request.copies; }
+qint64 BatchPrint::pagesOf(const CodeRows& code) const { return qint64{code.count} * m_request.copies; }
 
 const QtFilePrintService* BatchPrint::pageFiles() const {
   const auto* files = dynamic_cast<const QtFilePrintService*>(&printService());
@@ -297,14 +295,14 @@ void BatchPrint::reportLostJob(const std::vector<CodeRows>& codes) {
     report(QStringLiteral("Nothing was printed: the job held the labels of ") + quoted(namesOf(codes)));
     return;
   }
-  int kept = pagesKept();
+  qint64 kept = pagesKept();
   qsizetype failed = 0;
   while (failed < static_cast<qsizetype>(codes.size()) && kept >= pagesOf(codes[failed]))
     kept -= pagesOf(codes[failed++]);
   if (failed < static_cast<qsizetype>(codes.size())) reportStop(codes, failed, kept);
 }
 
-void BatchPrint::reportStop(const std::vector<CodeRows>& codes, qsizetype failed, int printedPages) {
+void BatchPrint::reportStop(const std::vector<CodeRows>& codes, qsizetype failed, qint64 printedPages) {
   if (codes.size() < 2) return;
   const QStringList names = namesOf(codes);
   QString text =
