@@ -17,6 +17,7 @@
 #include "labels/template/report.h"
 #include "platform/error_text.h"
 #include "platform/print_service.h"
+#include "platform/qt/core_dumps.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
 
@@ -105,6 +106,7 @@ ExitCode BatchPrint::listPrinters() {
 }
 
 bool BatchPrint::loadSettings() {
+  forbidCoreDumps();  // the settings may hold the password, even when they cannot be used
   try {
     m_settings = ConnectionSettings::load(ConnectionSettings::defaultPath());
     return true;

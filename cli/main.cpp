@@ -3,6 +3,7 @@
 #include "cli/print_request.h"
 #include "platform/error_text.h"
 #include "platform/print_service.h"
+#include "platform/qt/core_dumps.h"
 #include "platform/qt/termination_cleanup.h"
 
 #include <QCommandLineParser>
@@ -33,6 +34,7 @@ void nameProgramWithoutFolder(char** argv) {
 
 int main(int argc, char** argv) {
   installTerminationCleanup();
+  if (qEnvironmentVariableIsSet("GUIAS_PASSWORD")) forbidCoreDumps();
   if (qEnvironmentVariableIsEmpty("GUIAS_DEBUG")) qInstallMessageHandler(dropQtMessages);
   // Drawing labels needs fonts, not a screen.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
