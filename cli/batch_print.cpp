@@ -1,5 +1,6 @@
 #include "cli/batch_print.h"
 
+#include "cli/terminal_output.h"
 #include "cli/values_row_source.h"
 #include "erp/connection.h"
 #include "erp/item_query.h"
@@ -16,11 +17,13 @@
 #include "labels/template/preview_pages.h"
 #include "labels/template/report.h"
 #include "platform/error_text.h"
+#include "platform/message_box_service.h"
 #include "platform/print_service.h"
 #include "platform/qt/core_dumps.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
 
+#include <functional>
 #include <memory>
 
 namespace guias {
@@ -78,6 +81,21 @@ class ServiceScope {
   PrintService* m_previous;
 };
 
+// The engine's message boxes ("No printers installed on your system") become
+// lines of the run, behind the program's name and without the box's caption,
+// while this object lives.
+class ReportedBoxes final : public MessageBoxService {
+ public:
+  explicit ReportedBoxes(std::function<void(const QString&)> report)
+      : m_report(std::move(report)), m_previous(setMessageBox(this)) {}
+  ~ReportedBoxes() override { setMessageBox(m_previous); }
+  void show(const QString&, const QString& text, MessageIcon) override { m_report(text); }
+
+ private:
+  std::function<void(const QString&)> m_report;
+  MessageBoxService* m_previous;
+};
+
 }  // namespace
 
 bool BatchPrint::printsOnPrinter() const { return m_request.pdfFile.isEmpty() && m_request.pngPrefix.isEmpty(); }
@@ -90,10 +108,11 @@ BatchPrint::BatchPrint(const PrintRequest& request, QTextStream& out, QTextStrea
 void BatchPrint::report(const QString& text) {
   if (text == m_lastReport) return;
   m_lastReport = text;
-  m_err << "guias-print: " << text << Qt::endl;
+  m_err << "guias-print: " << escapedControls(text) << Qt::endl;
 }
 
 ExitCode BatchPrint::run() {
+  const ReportedBoxes boxes([this](const QString& text) { report(text); });
   if (m_request.listPrinters) return listPrinters();
   return m_request.values ? printFromValues() : printFromDatabase();
 }

@@ -80,8 +80,10 @@ class SpoolTest : public testing::Test {
   }
 
   // Prints five labels of A1 with the spool in Folder and expects the job
-  // refused as not written whole: code 3, nothing at the printer, nothing left.
-  void expectCutShortJobNotSent(const QString& folder, const std::function<void()>& inChild = {}) {
+  // refused as not written whole, for the system's Reason: code 3, nothing at
+  // the printer, nothing left.
+  void expectCutShortJobNotSent(const QString& folder, const QString& reason,
+                                const std::function<void()>& inChild = {}) {
     GuiasPrintProcess run({QStringLiteral("A1"), QStringLiteral("--copies"), QStringLiteral("5")}, m_config,
                           m_cups->server(), folder, inChild);
     EXPECT_EQ(run.finish(), 3) << run.err().toStdString();
@@ -89,6 +91,7 @@ class SpoolTest : public testing::Test {
         QStringLiteral("The printer \"%1\" did not take the job: the print job could not be written to %2/guias-job-")
             .arg(m_queue, folder)))
         << run.err().toStdString();
+    EXPECT_TRUE(run.err().contains(QStringLiteral(".pdf: ") + reason)) << run.err().toStdString();
     EXPECT_TRUE(m_cups->waitForJobs(m_queue, 1, 3000).empty()) << "a job cut short reached the printer";
     EXPECT_EQ(spoolFilesIn(folder), QStringList());
   }
@@ -103,13 +106,13 @@ TEST_F(SpoolTest, ATemporaryFolderOnAFullFileSystemSendsNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root; the file size limit case runs without";
   const NearlyFullTmpfs tmpfs(8192);
   if (!tmpfs.mounted()) GTEST_SKIP() << "this root may not mount a tmpfs (no CAP_SYS_ADMIN)";
-  expectCutShortJobNotSent(tmpfs.path());
+  expectCutShortJobNotSent(tmpfs.path(), QStringLiteral("No space left on device"));
 }
 
 TEST_F(SpoolTest, ASpoolCutShortByTheFileSizeLimitSendsNothing) {
   // The limit fails the spool's writes part of the way, as a full disk does.
   QTemporaryDir folder;
-  expectCutShortJobNotSent(folder.path(), [] {
+  expectCutShortJobNotSent(folder.path(), QStringLiteral("File too large"), [] {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
