@@ -67,7 +67,8 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
   request.dpi = wholeNumber(parser, dpiOption, 50, 2400);
   request.printer = parser.value(printerOption);
   request.templateFile = parser.value(templateOption);
-  if (parser.isSet(templateOption) && request.templateFile.isEmpty()) refuse(QStringLiteral("--template needs a file"));
+  if (parser.isSet(templateOption) && request.templateFile.isEmpty())
+    refuse(QStringLiteral("--template needs a file"));
   request.pdfFile = parser.value(pdfOption);
   request.pngPrefix = parser.value(pngOption);
   if (parser.isSet(pdfOption) && request.pdfFile.isEmpty()) refuse(QStringLiteral("--pdf needs a file name"));
