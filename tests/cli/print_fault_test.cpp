@@ -171,16 +171,27 @@ pid_t startAllowingCores(const QStringList& arguments, const QString& folder, co
   return pid;
 }
 
-// A crash while the password is in memory (here GUIAS_PASSWORD, with no
-// database: --values) leaves no core file that holds it; without one the same
-// crash does, so the test can tell.
+// A crash while the password may be in memory (GUIAS_PASSWORD, even with no
+// database; or the settings read) leaves no core file that could hold it;
+// without either the same crash does, so the test can tell.
 TEST(GuiasPrintCoreDump, NoCoreFileOnceThePasswordIsKnown) {
-  for (const bool password : {false, true}) {
-    SCOPED_TRACE(password ? "GUIAS_PASSWORD set" : "no password");
+  const SqliteFixture db({{"A1", "Uno", "111"}});
+  const QStringList values = {"--values", "ItemCode=A1;ItemName=Uno;CodeBars=111"};
+  const struct {
+    const char* name;
+    QStringList arguments;
+    QStringList environment;
+    bool core;
+  } cases[] = {
+      {"no password", values, {}, true},
+      {"GUIAS_PASSWORD set", values, {"GUIAS_PASSWORD=s3cr3t-pw"}, false},
+      {"the settings read", {"A1"}, {QStringLiteral("GUIAS_CONFIG=") + db.writeSettings()}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     QTemporaryDir folder;
-    const pid_t pid = startAllowingCores(
-        {"--values", "ItemCode=A-1;ItemName=Tornillo;CodeBars=A1", "--copies", "1000000", "--png", "label"},
-        folder.path(), password ? QStringList{"GUIAS_PASSWORD=s3cr3t-pw"} : QStringList{});
+    const pid_t pid = startAllowingCores(c.arguments + QStringList{"--copies", "1000000", "--png", "label"},
+                                         folder.path(), c.environment);
     ASSERT_GT(pid, 0);
     QElapsedTimer clock;
     clock.start();
@@ -192,7 +203,7 @@ TEST(GuiasPrintCoreDump, NoCoreFileOnceThePasswordIsKnown) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "it ended before the signal, status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGQUIT);
-    EXPECT_EQ(WCOREDUMP(status) != 0, !password);
+    EXPECT_EQ(WCOREDUMP(status) != 0, c.core);
   }
 }
 
