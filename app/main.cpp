@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/main_window.h"
+#include "platform/qt/core_dumps.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_print_service.h"
@@ -41,6 +42,7 @@ bool answeredOnTerminal(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (answeredOnTerminal(argc, argv)) return 0;
   installTerminationCleanup();
+  forbidCoreDumps();  // the window always reads the settings, and with them the password
   Application application(argc, argv);
   QtMessageBox box;
   setMessageBox(&box);

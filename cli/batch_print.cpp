@@ -1,5 +1,6 @@
 #include "cli/batch_print.h"
 
+#include "cli/terminal_output.h"
 #include "cli/values_row_source.h"
 #include "erp/connection.h"
 #include "erp/item_query.h"
@@ -7,6 +8,7 @@
 #include "labels/fill/engine.h"
 #include "labels/layout/layout_document.h"
 #include "labels/layout/layout_error.h"
+#include "labels/print/page_sequence.h"
 #include "labels/print/print.h"
 #include "labels/print/printers.h"
 #include "labels/render/barcode_draw.h"
@@ -15,10 +17,13 @@
 #include "labels/template/preview_pages.h"
 #include "labels/template/report.h"
 #include "platform/error_text.h"
+#include "platform/message_box_service.h"
 #include "platform/print_service.h"
+#include "platform/qt/core_dumps.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
 
+#include <functional>
 #include <memory>
 
 namespace guias {
@@ -50,14 +55,12 @@ QStringList namesOf(const std::vector<CodeRows>& codes) {
 }
 
 // The page list of one job for the print loop: each code's pages in Copies
-// collated passes, code after code.
-QString pageListOf(const std::vector<CodeRows>& codes, int copies) {
-  QStringList ranges;
-  for (const CodeRows& code : codes) {
-    const QString range = QStringLiteral("%1-%2").arg(code.first + 1).arg(code.first + code.count);
-    for (int copy = 0; copy < copies; ++copy) ranges << range;
-  }
-  return ranges.join(u',');
+// collated passes, code after code. Held as runs, so that its size does not
+// grow with the copies.
+PageSequence pageListOf(const std::vector<CodeRows>& codes, int copies) {
+  PageSequence pages;
+  for (const CodeRows& code : codes) pages.append(code.first + 1, code.first + code.count, copies);
+  return pages;
 }
 
 // Installs a print service for the lifetime of this object.
@@ -78,6 +81,21 @@ class ServiceScope {
   PrintService* m_previous;
 };
 
+// The engine's message boxes ("No printers installed on your system") become
+// lines of the run, behind the program's name and without the box's caption,
+// while this object lives.
+class ReportedBoxes final : public MessageBoxService {
+ public:
+  explicit ReportedBoxes(std::function<void(const QString&)> report)
+      : m_report(std::move(report)), m_previous(setMessageBox(this)) {}
+  ~ReportedBoxes() override { setMessageBox(m_previous); }
+  void show(const QString&, const QString& text, MessageIcon) override { m_report(text); }
+
+ private:
+  std::function<void(const QString&)> m_report;
+  MessageBoxService* m_previous;
+};
+
 }  // namespace
 
 bool BatchPrint::printsOnPrinter() const { return m_request.pdfFile.isEmpty() && m_request.pngPrefix.isEmpty(); }
@@ -90,10 +108,11 @@ BatchPrint::BatchPrint(const PrintRequest& request, QTextStream& out, QTextStrea
 void BatchPrint::report(const QString& text) {
   if (text == m_lastReport) return;
   m_lastReport = text;
-  m_err << "guias-print: " << text << Qt::endl;
+  m_err << "guias-print: " << escapedControls(text) << Qt::endl;
 }
 
 ExitCode BatchPrint::run() {
+  const ReportedBoxes boxes([this](const QString& text) { report(text); });
   if (m_request.listPrinters) return listPrinters();
   return m_request.values ? printFromValues() : printFromDatabase();
 }
@@ -106,6 +125,7 @@ ExitCode BatchPrint::listPrinters() {
 }
 
 bool BatchPrint::loadSettings() {
+  forbidCoreDumps();  // the settings may hold the password, even when they cannot be used
   try {
     m_settings = ConnectionSettings::load(ConnectionSettings::defaultPath());
     return true;
@@ -242,11 +262,10 @@ ExitCode BatchPrint::printJob(Report& label, const std::vector<CodeRows>& codes)
   // A code's copies follow one another, as in a job of its own; so one code
   // may leave its copies to the print loop.
   const bool several = codes.size() > 1;
-  label.printOptions.pageNumbers = pageListOf(codes, several ? m_request.copies : 1);
   label.printOptions.copies = several ? 1 : m_request.copies;
   m_pagesBeforeJob = pagesWritten();
   try {
-    const bool printed = print(label);
+    const bool printed = print(label, pageListOf(codes, several ? m_request.copies : 1));
     announceJobs();
     if (!printed) return ExitCode::PrintFailed;
     reportBarcodeErrors(label, codes);
@@ -278,7 +297,7 @@ void BatchPrint::reportBarcodeErrors(Report& label, const std::vector<CodeRows>&
   }
 }
 
-int BatchPrint::pagesOf(const CodeRows& code) const { return code.count * m_request.copies; }
+qint64 BatchPrint::pagesOf(const CodeRows& code) const { return qint64{code.count} * m_request.copies; }
 
 const QtFilePrintService* BatchPrint::pageFiles() const {
   const auto* files = dynamic_cast<const QtFilePrintService*>(&printService());
@@ -297,14 +316,14 @@ void BatchPrint::reportLostJob(const std::vector<CodeRows>& codes) {
     report(QStringLiteral("Nothing was printed: the job held the labels of ") + quoted(namesOf(codes)));
     return;
   }
-  int kept = pagesKept();
+  qint64 kept = pagesKept();
   qsizetype failed = 0;
   while (failed < static_cast<qsizetype>(codes.size()) && kept >= pagesOf(codes[failed]))
     kept -= pagesOf(codes[failed++]);
   if (failed < static_cast<qsizetype>(codes.size())) reportStop(codes, failed, kept);
 }
 
-void BatchPrint::reportStop(const std::vector<CodeRows>& codes, qsizetype failed, int printedPages) {
+void BatchPrint::reportStop(const std::vector<CodeRows>& codes, qsizetype failed, qint64 printedPages) {
   if (codes.size() < 2) return;
   const QStringList names = namesOf(codes);
   QString text =

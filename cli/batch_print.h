@@ -45,12 +45,12 @@ class BatchPrint {
   ExitCode printJob(Report& label, const std::vector<CodeRows>& codes);
   // Which codes were printed, which one failed (PrintedPages of its labels
   // were) and which were left, when there are several.
-  void reportStop(const std::vector<CodeRows>& codes, qsizetype failed, int printedPages);
+  void reportStop(const std::vector<CodeRows>& codes, qsizetype failed, qint64 printedPages);
   // After the one job of Codes failed: what of it was printed.
   void reportLostJob(const std::vector<CodeRows>& codes);
   // Names each code whose printed labels carry a barcode that could not be drawn.
   void reportBarcodeErrors(Report& label, const std::vector<CodeRows>& codes);
-  int pagesOf(const CodeRows& code) const;
+  qint64 pagesOf(const CodeRows& code) const;
   // The file print service when it writes a file a page (PNG), else null.
   const QtFilePrintService* pageFiles() const;
   // PNG pages written so far, by every job of the run.

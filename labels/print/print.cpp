@@ -1,5 +1,6 @@
 #include "labels/print/print.h"
 
+#include "labels/print/page_sequence.h"
 #include "labels/print/print_messages.h"
 #include "labels/print/printers.h"
 #include "labels/render/page_draw.h"
@@ -10,7 +11,6 @@
 #include "platform/progress_window.h"
 #include "units/units.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace guias {
@@ -42,18 +42,18 @@ struct PageSettings {
 // One call of Print: the state that lives from choosing the printer to the end of the job.
 class PrintLoop {
  public:
-  PrintLoop(PreviewPages& pages, Report& report, CustomPrinter& printer)
+  PrintLoop(PreviewPages& pages, Report& report, CustomPrinter& printer, PageSequence pageNumbers)
       : m_pages(pages),
         m_report(report),
         m_printer(printer),
-        m_pageNumbers(parsePageNumbers(report.printOptions.pageNumbers)),
+        m_pageNumbers(std::move(pageNumbers)),
         m_terminated(report.engine() ? report.engine()->terminated : m_ownTerminated) {}
 
   void doPrint();
 
  private:
   bool printPages();
-  bool printPage(int entry);
+  bool printPage(long long entry);
   void openProgress();
   void reportProgress(int pageNo);
   void closeProgress();
@@ -61,14 +61,14 @@ class PrintLoop {
   PreviewPages& m_pages;
   Report& m_report;
   CustomPrinter& m_printer;
-  std::vector<int> m_pageNumbers;
+  PageSequence m_pageNumbers;
   std::vector<int> m_usedBins;
   bool m_ownTerminated = false;
   bool& m_terminated;  // the report's cancelled flag: its fill's, when it has one
   bool m_printed = false;
-  int m_printedPages = 0;
+  long long m_printedPages = 0;
   int m_copy = 1;
-  int m_entries = 0;
+  long long m_entries = 0;
   PageSettings m_last;
   ProgressWindow* m_progress = nullptr;
 };
@@ -79,7 +79,7 @@ void PrintLoop::doPrint() {
   m_printer.setTitle(m_report.reportOptions.name);
   PrintOptions& options = m_report.printOptions;
   if (options.copies < 1) options.copies = 1;
-  m_entries = m_pageNumbers.empty() ? m_pages.getCount() : static_cast<int>(m_pageNumbers.size());
+  m_entries = m_pageNumbers.empty() ? m_pages.getCount() : m_pageNumbers.size();
 
   try {
     if (options.collate) {
@@ -109,14 +109,14 @@ void PrintLoop::doPrint() {
 bool PrintLoop::printPages() {
   m_printedPages = 0;
   const bool reverse = m_report.printOptions.reverse;
-  for (int i = 0; i < m_entries; ++i)
+  for (long long i = 0; i < m_entries; ++i)
     if (!printPage(reverse ? m_entries - 1 - i : i)) return false;
   return true;
 }
 
-bool PrintLoop::printPage(int entry) {
+bool PrintLoop::printPage(long long entry) {
   const PrintOptions& options = m_report.printOptions;
-  const int index = m_pageNumbers.empty() ? entry : m_pageNumbers[static_cast<size_t>(entry)] - 1;
+  const int index = m_pageNumbers.empty() ? static_cast<int>(entry) : m_pageNumbers.at(entry) - 1;
   if (index < 0 || index >= m_pages.getCount()) return true;
   if (options.printPages == PrintPages::Odd && (index + 1) % 2 == 0) return true;
   if (options.printPages == PrintPages::Even && (index + 1) % 2 != 0) return true;
@@ -198,24 +198,19 @@ void PrintLoop::closeProgress() {
 
 }  // namespace
 
-std::vector<int> parsePageNumbers(const QString& text) {
-  std::vector<int> numbers;
-  static const QRegularExpression range(QStringLiteral("^\\s*(\\d+)\\s*(?:-\\s*(\\d+)\\s*)?$"));
-  for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-    const QRegularExpressionMatch match = range.match(part);
-    if (!match.hasMatch()) continue;
-    const int first = match.captured(1).toInt();
-    const int last = match.captured(2).isEmpty() ? first : match.captured(2).toInt();
-    for (int n = first; n <= last; ++n) numbers.push_back(n);
-  }
-  return numbers;
-}
-
 void selectPrinter(const Report& report) { frxPrinters().selectPrinter(report.printOptions.printer); }
 
 bool print(Report& report) { return print(report.previewPages(), report); }
 
 bool print(PreviewPages& pages, Report& report) {
+  return print(pages, report, PageSequence::parse(report.printOptions.pageNumbers));
+}
+
+bool print(Report& report, const PageSequence& pageNumbers) {
+  return print(report.previewPages(), report, pageNumbers);
+}
+
+bool print(PreviewPages& pages, Report& report, const PageSequence& pageNumbers) {
   // A print service that had no printers at the last look may have some now
   // (its scheduler was down at the first print): look again.
   if (!frxPrinters().hasPhysicalPrinters()) frxResetPrinters();
@@ -242,7 +237,7 @@ bool print(PreviewPages& pages, Report& report) {
   printer.setFileName(optionsFileName);
   if (printer.initialized()) {
     pages.clearPageCache();
-    PrintLoop(pages, report, printer).doPrint();
+    PrintLoop(pages, report, printer, pageNumbers).doPrint();
   } else {
     messageBox().show(errorCaption, invalidPrinterText, MessageIcon::Error);
   }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QString>
-#include <vector>
-
 namespace guias {
 
+class PageSequence;
 class PreviewPages;
 class Report;
 
@@ -18,13 +16,13 @@ class Report;
 bool print(Report& report);
 // The same for Pages, printed with Report's options.
 bool print(PreviewPages& pages, Report& report);
+// The same with PageNumbers in place of the options' PageNumbers text: for a
+// list too long to spell out (a million copies of several labels).
+bool print(Report& report, const PageSequence& pageNumbers);
+bool print(PreviewPages& pages, Report& report, const PageSequence& pageNumbers);
 
 // Makes the printer named by the report's print options current, when one
 // has that name (letter case aside).
 void selectPrinter(const Report& report);
-
-// Page numbers from text such as "1,3-5": numbers from 1, in the order given;
-// what is not a number or a range is left out.
-std::vector<int> parsePageNumbers(const QString& text);
 
 }  // namespace guias

@@ -1,14 +1,17 @@
 #include "platform/qt/qt_file_print_service.h"
 
 #include "platform/qt/bilevel_image.h"
+#include "platform/qt/checked_file.h"
 #include "platform/qt/qt_canvas.h"
 #include "units/units.h"
 
+#include <sys/stat.h>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageSize>
-#include <QSaveFile>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -16,96 +19,84 @@ namespace guias {
 
 namespace {
 
-// A file written in place, for a device or a pipe that renaming cannot
-// replace: remembers a failed write, as QSaveFile does, for commitOutput.
-class InPlaceFile final : public QFile {
+// A device or a pipe, which renaming cannot replace: written in place.
+using InPlaceFile = CheckedFile<QFile>;
+
+// A file written beside its place and renamed into it when whole. Unlike
+// QSaveFile it does not wait for the disk (a run of label pages would spend
+// most of its time in one sync per file) and does not follow a symbolic link:
+// rename replaces the link itself.
+class RenamedFile final : public CheckedFile<QTemporaryFile> {
  public:
-  using QFile::QFile;
-  bool failed() const { return m_failed; }
-
- protected:
-  qint64 writeData(const char* data, qint64 size) override {
-    const qint64 written = QFile::writeData(data, size);
-    if (written != size) m_failed = true;
-    return written;
-  }
-
- private:
-  bool m_failed = false;
-};
-
-// A page image written beside its place and renamed into it when whole.
-// Unlike QSaveFile it does not wait for the disk: a run of label pages would
-// spend most of its time in one sync per file.
-class RenamedFile final : public QTemporaryFile {
- public:
-  explicit RenamedFile(const QString& path) : QTemporaryFile(path + QStringLiteral(".XXXXXX")) {}
-  bool failed() const { return m_failed; }
-
- protected:
-  qint64 writeData(const char* data, qint64 size) override {
-    const qint64 written = QTemporaryFile::writeData(data, size);
-    if (written != size) m_failed = true;
-    return written;
-  }
-
- private:
-  bool m_failed = false;
+  explicit RenamedFile(const QString& path) : CheckedFile(path + QStringLiteral(".XXXXXX")) {}
 };
 
 PrintServiceError cannotWrite(const QString& path, const QString& reason) {
   return PrintServiceError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
 }
 
-// Opens Path for writing: a temporary file beside it for a regular or new
-// file, the file itself for anything else.
-std::unique_ptr<QFileDevice> openOutput(const QString& path) {
-  const QFileInfo target(path);
-  std::unique_ptr<QFileDevice> file;
-  if (target.exists() && !target.isFile() && !target.isDir())
-    file = std::make_unique<InPlaceFile>(path);
-  else
-    file = std::make_unique<QSaveFile>(path);
-  if (!file->open(QIODevice::WriteOnly)) throw cannotWrite(path, file->errorString());
-  return file;
+// Whether anyone may write in Path's folder, each user's files kept only by
+// the sticky bit (/tmp): a name there may be another user's link.
+bool inSharedFolder(const QString& path) {
+  struct stat folder = {};
+  return ::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder) == 0 &&
+         (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
 }
 
-// Opens Path for a page image: a temporary file beside it for a regular or
-// new file, the file itself for anything else.
-std::unique_ptr<QFileDevice> openPageOutput(const QString& path) {
-  const QFileInfo target(path);
-  if (target.exists() && !target.isFile()) return openOutput(path);
+// Whether Path is written in place: a device or pipe, or a link to one (such
+// as /dev/stdout) outside a shared folder. Anything else, a symbolic link
+// included, is replaced by renaming, so a link never leads the file into
+// another folder.
+bool writtenInPlace(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat entry = {};
+  if (::lstat(native.constData(), &entry) != 0) return false;
+  if (!S_ISLNK(entry.st_mode)) return !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode);
+  struct stat target = {};
+  return ::stat(native.constData(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode) &&
+         !inSharedFolder(path);
+}
+
+// Opens Path for writing: the file itself for a device or pipe, else a
+// temporary file beside it.
+std::unique_ptr<QFileDevice> openOutput(const QString& path) {
+  const QFileInfo entry(path);
+  if (entry.isDir() && !entry.isSymLink()) throw cannotWrite(path, qt_error_string(EISDIR));
+  if (writtenInPlace(path)) {
+    auto file = std::make_unique<InPlaceFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) throw cannotWrite(path, file->errorString());
+    return file;
+  }
   auto file = std::make_unique<RenamedFile>(path);
   if (!file->open()) throw cannotWrite(path, file->errorString());
   return file;
 }
 
-// Renames a whole temporary file into Path, readable as a new file would be.
-bool renameIntoPlace(RenamedFile& file, const QString& path) {
-  if (!file.flush() || file.failed()) return false;
+// Renames a whole temporary file into Path, readable as a new file would be;
+// why not, when it cannot.
+QString renameIntoPlace(RenamedFile& file, const QString& path) {
+  if (!file.flushChecked() || file.failed()) return file.failure();
   file.close();
   file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
   if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-    return false;
+    return qt_error_string(errno);
   file.setAutoRemove(false);
-  return true;
+  return {};
 }
 
 // Puts what was written to File in its place; throws when any of it failed,
 // and then a temporary file is removed with File.
 void commitOutput(QFileDevice& file, const QString& path) {
-  bool whole = false;
+  QString failure;
   if (auto* renamed = dynamic_cast<RenamedFile*>(&file)) {
-    whole = renameIntoPlace(*renamed, path);
-  } else if (auto* saveFile = qobject_cast<QSaveFile*>(&file)) {
-    // Commit notices failed writes but not a failed flush of the last buffered bytes.
-    whole = saveFile->flush() && saveFile->commit();
+    failure = renameIntoPlace(*renamed, path);
   } else {
     auto& inPlace = static_cast<InPlaceFile&>(file);
-    whole = inPlace.flush() && !inPlace.failed();
+    inPlace.flushChecked();
     inPlace.close();
+    failure = inPlace.failure();
   }
-  if (!whole) throw cannotWrite(path, file.errorString());
+  if (!failure.isEmpty()) throw cannotWrite(path, failure);
 }
 
 }  // namespace
@@ -249,15 +240,19 @@ QImage QtFilePrintService::pageToSave() const {
 }
 
 void QtFilePrintService::savePng(const QImage& page, const QString& file) {
-  const std::unique_ptr<QFileDevice> out = openPageOutput(file);
+  // Encoded in memory, so that a full disk is our write's failure with its
+  // reason, not the encoder's (which prints it on the terminal).
+  QByteArray png;
   if (page.format() == QImage::Format_Mono) {
-    const QByteArray png = m_monoPng.encode(page);
+    png = m_monoPng.encode(page);
     if (png.isEmpty()) throw cannotWrite(file, QStringLiteral("the PNG could not be compressed"));
-    out->write(png);  // a failed write is noticed by commitOutput
   } else {
-    QImageWriter writer(out.get(), "PNG");
+    QBuffer buffer(&png);
+    QImageWriter writer(&buffer, "PNG");
     if (!writer.write(page)) throw cannotWrite(file, writer.errorString());
   }
+  const std::unique_ptr<QFileDevice> out = openOutput(file);
+  out->write(png);  // a failed write is noticed by commitOutput
   commitOutput(*out, file);
 }
 

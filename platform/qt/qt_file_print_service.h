@@ -21,7 +21,9 @@ class QtCanvas;
 // in the same output: the PDF gets their pages in order and the PNGs go on
 // numbering, so several jobs make one preview. Each file is written beside its
 // place and renamed into it once whole, so a file that cannot be written
-// (a full disk) leaves nothing behind; a device or pipe is written in place.
+// (a full disk) leaves nothing behind and a symbolic link of that name is
+// replaced, never followed into another folder; a device or pipe, or a link
+// to one outside a folder anyone may write in (/dev/stdout), is written in place.
 class QtFilePrintService final : public PrintService {
  public:
   enum class Kind { Pdf, Png, GreyPng };

@@ -19,7 +19,7 @@ QString temporaryFolder() {
 
 }  // namespace
 
-SpoolFile::SpoolFile() : QTemporaryFile(temporaryFolder() + QStringLiteral("/guias-job-XXXXXX.pdf")) {
+SpoolFile::SpoolFile() : CheckedFile(temporaryFolder() + QStringLiteral("/guias-job-XXXXXX.pdf")) {
   if (!open())
     throw PrintServiceError(
         QStringLiteral("Cannot create the print job in %1: %2").arg(temporaryFolder(), errorString()));
@@ -36,22 +36,21 @@ SpoolFile::~SpoolFile() {
 }
 
 qint64 SpoolFile::writeData(const char* data, qint64 size) {
-  const qint64 written = QTemporaryFile::writeData(data, size);
+  const qint64 written = CheckedFile::writeData(data, size);
   if (written > 0) m_written += written;
-  if (written != size && m_failure.isEmpty())
-    m_failure = error() != QFileDevice::NoError ? errorString() : QStringLiteral("a write was cut short");
   return written;
 }
 
 std::optional<QString> SpoolFile::finish() {
   // A failure of the last buffered bytes shows only here.
-  if (!flush() && m_failure.isEmpty()) m_failure = errorString();
+  flushChecked();
   close();
   const qint64 inFile = QFileInfo(fileName()).size();
-  if (m_failure.isEmpty() && inFile != m_written)
-    m_failure = QStringLiteral("%1 of its %2 bytes are in the file").arg(inFile).arg(m_written);
-  if (m_failure.isEmpty()) return std::nullopt;
-  return QStringLiteral("the print job could not be written to %1: %2").arg(fileName(), m_failure);
+  QString failure = this->failure();
+  if (failure.isEmpty() && inFile != m_written)
+    failure = QStringLiteral("%1 of its %2 bytes are in the file").arg(inFile).arg(m_written);
+  if (failure.isEmpty()) return std::nullopt;
+  return QStringLiteral("the print job could not be written to %1: %2").arg(fileName(), failure);
 }
 
 }  // namespace guias

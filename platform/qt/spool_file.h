@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/qt/checked_file.h"
 #include "platform/qt/termination_cleanup.h"
 
 #include <QTemporaryFile>
@@ -11,7 +12,7 @@ namespace guias {
 // folder. It keeps count of what was written and remembers a write that
 // failed (a full disk, a file size limit), so a job that is not whole is
 // never sent; it is removed when it goes, and when the process is told to stop.
-class SpoolFile final : public QTemporaryFile {
+class SpoolFile final : public CheckedFile<QTemporaryFile> {
  public:
   // Creates and opens the file; throws PrintServiceError when it cannot.
   SpoolFile();
@@ -26,7 +27,6 @@ class SpoolFile final : public QTemporaryFile {
 
  private:
   qint64 m_written = 0;
-  QString m_failure;  // why the first write that failed did
   std::optional<RemovedOnTermination> m_removedOnTermination;
 };
 

@@ -24,7 +24,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler reads slot sta
 constexpr int slotCount = 16;
 Slot registry[slotCount];
 
-constexpr int stopSignals[] = {SIGTERM, SIGINT};
+// Kill, Ctrl+C, a closed terminal or ssh session, and Ctrl+\.
+constexpr int stopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 void removeRegisteredFiles(int signal) {
   const int savedErrno = errno;

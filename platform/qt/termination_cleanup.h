@@ -6,13 +6,13 @@ namespace guias {
 
 // Files that must not outlive the process when it is told to stop: a print
 // job's spool holds the labels of the job, and a killed program would leave it
-// in the temporary folder. Once installed, SIGTERM and SIGINT remove every file
-// registered at that moment and then end the process as the signal would have
-// (a signal the process was started ignoring stays ignored). The handler only
+// in the temporary folder. Once installed, SIGTERM, SIGINT, SIGHUP and SIGQUIT
+// remove every file registered at that moment and then end the process as the
+// signal would have (a signal the process was started ignoring stays ignored). The handler only
 // calls unlink, sigaction and raise, which are safe in a signal handler.
 void installTerminationCleanup();
 
-// Registers a file for removal on SIGTERM and SIGINT while this object lives.
+// Registers a file for removal on those signals while this object lives.
 // The file itself is the owner's to remove; remove it before this object goes.
 class RemovedOnTermination {
  public:

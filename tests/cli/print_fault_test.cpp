@@ -1,8 +1,8 @@
 // guias-print against a print path that fails under it: a temporary folder
 // that fills up while the job is spooled, a print service that takes the
 // connection and never answers, and a stop signal in the middle of a job.
-// The job is never sent cut short, no wait is without end, and no spool file
-// stays behind.
+// The job is never sent cut short, no wait is without end, no spool file
+// stays behind, and no core file once the password is known.
 #include "tests/support/nearly_full_tmpfs.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/silent_listener.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -79,8 +80,10 @@ class SpoolTest : public testing::Test {
   }
 
   // Prints five labels of A1 with the spool in Folder and expects the job
-  // refused as not written whole: code 3, nothing at the printer, nothing left.
-  void expectCutShortJobNotSent(const QString& folder, const std::function<void()>& inChild = {}) {
+  // refused as not written whole, for the system's Reason: code 3, nothing at
+  // the printer, nothing left.
+  void expectCutShortJobNotSent(const QString& folder, const QString& reason,
+                                const std::function<void()>& inChild = {}) {
     GuiasPrintProcess run({QStringLiteral("A1"), QStringLiteral("--copies"), QStringLiteral("5")}, m_config,
                           m_cups->server(), folder, inChild);
     EXPECT_EQ(run.finish(), 3) << run.err().toStdString();
@@ -88,6 +91,7 @@ class SpoolTest : public testing::Test {
         QStringLiteral("The printer \"%1\" did not take the job: the print job could not be written to %2/guias-job-")
             .arg(m_queue, folder)))
         << run.err().toStdString();
+    EXPECT_TRUE(run.err().contains(QStringLiteral(".pdf: ") + reason)) << run.err().toStdString();
     EXPECT_TRUE(m_cups->waitForJobs(m_queue, 1, 3000).empty()) << "a job cut short reached the printer";
     EXPECT_EQ(spoolFilesIn(folder), QStringList());
   }
@@ -102,13 +106,13 @@ TEST_F(SpoolTest, ATemporaryFolderOnAFullFileSystemSendsNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root; the file size limit case runs without";
   const NearlyFullTmpfs tmpfs(8192);
   if (!tmpfs.mounted()) GTEST_SKIP() << "this root may not mount a tmpfs (no CAP_SYS_ADMIN)";
-  expectCutShortJobNotSent(tmpfs.path());
+  expectCutShortJobNotSent(tmpfs.path(), QStringLiteral("No space left on device"));
 }
 
 TEST_F(SpoolTest, ASpoolCutShortByTheFileSizeLimitSendsNothing) {
   // The limit fails the spool's writes part of the way, as a full disk does.
   QTemporaryDir folder;
-  expectCutShortJobNotSent(folder.path(), [] {
+  expectCutShortJobNotSent(folder.path(), QStringLiteral("File too large"), [] {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -116,7 +120,7 @@ TEST_F(SpoolTest, ASpoolCutShortByTheFileSizeLimitSendsNothing) {
 }
 
 TEST_F(SpoolTest, AStopSignalInTheMiddleOfAJobLeavesNoSpool) {
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
     QTemporaryDir folder;
     // As from a terminal: a test runner started in the background would pass its ignored SIGINT on.
@@ -132,6 +136,74 @@ TEST_F(SpoolTest, AStopSignalInTheMiddleOfAJobLeavesNoSpool) {
     EXPECT_EQ(run.finish(), -1) << "the signal did not end it: " << run.err().toStdString();
     EXPECT_EQ(run.process().exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(spoolFilesIn(folder.path()), QStringList());
+  }
+}
+
+// Starts guias-print in Folder, with core files allowed and Environment on top
+// of ours; its process id. QProcess does not tell whether a core was written,
+// waitpid does.
+pid_t startAllowingCores(const QStringList& arguments, const QString& folder, const QStringList& environment) {
+  QByteArrayList argv{QFile::encodeName(qEnvironmentVariable("GUIAS_BINARY_DIR") + QStringLiteral("/cli/guias-print"))};
+  for (const QString& argument : arguments) argv << argument.toLocal8Bit();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"GUIAS_PASSWORD", "LPDEST", "PRINTER"}) env.remove(QLatin1String(name));
+  env.insert(QStringLiteral("GUIAS_CONFIG"), QStringLiteral("/nonexistent.ini"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // The sanitizers' runtime turns core files off by itself.
+  env.insert(QStringLiteral("ASAN_OPTIONS"),
+             env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":disable_coredump=0"));
+  for (const QString& variable : environment) env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+  QByteArrayList envp;
+  for (const QString& variable : env.toStringList()) envp << variable.toLocal8Bit();
+  std::vector<char*> argvPointers, envpPointers;
+  for (QByteArray& a : argv) argvPointers.push_back(a.data());
+  for (QByteArray& e : envp) envpPointers.push_back(e.data());
+  argvPointers.push_back(nullptr);
+  envpPointers.push_back(nullptr);
+  const QByteArray where = QFile::encodeName(folder);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit cores{RLIM_INFINITY, RLIM_INFINITY};
+    if (::chdir(where.constData()) != 0 || ::setrlimit(RLIMIT_CORE, &cores) != 0) ::_exit(127);
+    ::execve(argvPointers[0], argvPointers.data(), envpPointers.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// A crash while the password may be in memory (GUIAS_PASSWORD, even with no
+// database; or the settings read) leaves no core file that could hold it;
+// without either the same crash does, so the test can tell.
+TEST(GuiasPrintCoreDump, NoCoreFileOnceThePasswordIsKnown) {
+  const SqliteFixture db({{"A1", "Uno", "111"}});
+  const QStringList values = {"--values", "ItemCode=A1;ItemName=Uno;CodeBars=111"};
+  const struct {
+    const char* name;
+    QStringList arguments;
+    QStringList environment;
+    bool core;
+  } cases[] = {
+      {"no password", values, {}, true},
+      {"GUIAS_PASSWORD set", values, {"GUIAS_PASSWORD=s3cr3t-pw"}, false},
+      {"the settings read", {"A1"}, {QStringLiteral("GUIAS_CONFIG=") + db.writeSettings()}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    const pid_t pid = startAllowingCores(c.arguments + QStringList{"--copies", "1000000", "--png", "label"},
+                                         folder.path(), c.environment);
+    ASSERT_GT(pid, 0);
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (!QFile::exists(folder.filePath(QStringLiteral("label-1.png"))) && clock.elapsed() < 60000 &&
+           ::waitpid(pid, &status, WNOHANG) == 0)
+      QThread::msleep(5);
+    ::kill(pid, SIGQUIT);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "it ended before the signal, status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGQUIT);
+    EXPECT_EQ(WCOREDUMP(status) != 0, c.core);
   }
 }
 
