@@ -56,10 +56,9 @@ void refuseReadablePassword(const QString& path) {
 
 // Every section and key the file may hold, as the program names them.
 const char* const knownSettingNames[] = {
-    "Connection/Driver", "Connection/Server",   "Connection/Port",        "Connection/Database",
-    "Connection/User",   "Connection/Password", "Connection/Workstation", "Connection/Encrypt",
-    "Connection/File",   "Query/Statement",     "Query/Timeout",          "Printer/Name",
-    "Label/Template",
+    "Connection/Driver",   "Connection/Server",      "Connection/Port",    "Connection/Database", "Connection/User",
+    "Connection/Password", "Connection/Workstation", "Connection/Encrypt", "Connection/File",     "Query/Statement",
+    "Query/Timeout",       "Printer/Name",           "Label/Template",     "Window/Preview",
 };
 
 // The settings as read: "Section/Key" in the program's spelling, and what the
@@ -177,6 +176,16 @@ QString encryptSetting(const QSettings::SettingsMap& ini, const QString& path, c
     refuseSetting(QStringLiteral("Connection/Encrypt"), path,
                   QStringLiteral("must be off, request or require, not \"%1\"").arg(value->toString()));
   return mode;
+}
+
+// A switch: on or off, letter case aside; Fallback when absent.
+bool onOffSetting(const QSettings::SettingsMap& ini, const QString& setting, const QString& path, bool fallback) {
+  const auto value = ini.constFind(setting);
+  if (value == ini.constEnd()) return fallback;
+  const QString text = value->toString().toLower();
+  if (text != QLatin1String("on") && text != QLatin1String("off"))
+    refuseSetting(setting, path, QStringLiteral("must be on or off, not \"%1\"").arg(value->toString()));
+  return text == QLatin1String("on");
 }
 
 // A process that holds a password writes no core dump and cannot be attached
@@ -300,6 +309,7 @@ ConnectionSettings ConnectionSettings::load(const QString& path) {
                                         maxQueryTimeoutSeconds, QStringLiteral("seconds"));
   s.printerName = text("Printer/Name", s.printerName);
   s.labelTemplate = templatePath(text("Label/Template", QString()), path);
+  s.showPreview = onOffSetting(ini, QStringLiteral("Window/Preview"), path, s.showPreview);
   if (!s.password.isEmpty()) refuseReadablePassword(path);
   if (qEnvironmentVariableIsSet("GUIAS_PASSWORD")) s.password = qEnvironmentVariable("GUIAS_PASSWORD");
   if (!s.password.isEmpty()) keepOutOfCoreDumps();

@@ -8,12 +8,14 @@
 #include "app/item_grid.h"
 #include "app/line_edit.h"
 #include "app/main_window.h"
+#include "app/preview_window.h"
 #include "erp/lookup_index.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_progress_window.h"
 
 #include <benchmark/benchmark.h>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -21,9 +23,11 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace guias;
 
@@ -250,6 +254,59 @@ void bm_KeystrokeCentresAndRepaints(benchmark::State& state) {
   if (f.itemQuery->recordCount() != items) state.SkipWithError("the million items did not load");
 }
 BENCHMARK(bm_KeystrokeCentresAndRepaints)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A keystroke with the preview closed, then open, in the same run: the
+// keystroke itself (search step, grid centring, repaint) and, with the
+// preview open, the frame that follows it once the keystroke is handled (the
+// label filled for the new row, drawn at 203 dpi, shown, repainted). Medians
+// of 20 keystrokes each way per iteration.
+void bm_KeystrokeWithAndWithoutThePreview(benchmark::State& state) {
+  MainWindow& f = *window().form;
+  const QString texts[] = {QStringLiteral("A0001"), QStringLiteral("A9000"), QStringLiteral("A5000"),
+                           QStringLiteral("A0999")};
+  f.codeModeButton->setChecked(true);
+  int i = 0;
+  const auto keystroke = [&] {
+    f.searchEdit->setText(texts[i++ % 4]);
+    repaint(f);
+  };
+  const auto frame = [&] {
+    QApplication::processEvents();
+    f.previewWindow->repaint();
+  };
+  std::vector<double> closed, open, frames, both;
+  for (auto _ : state) {
+    if (f.previewWindow->isVisible()) f.onPreviewKey();
+    QApplication::processEvents();
+    for (int k = 0; k < 20; ++k) {
+      closed.push_back(millisecondsOf(keystroke));
+      QApplication::processEvents();
+    }
+    f.onPreviewKey();
+    frame();
+    for (int k = 0; k < 20; ++k) {
+      const double key = millisecondsOf(keystroke);
+      const double drawn = millisecondsOf(frame);
+      open.push_back(key);
+      frames.push_back(drawn);
+      both.push_back(key + drawn);
+    }
+  }
+  if (!f.previewWindow->isVisible() || f.previewWindow->page().isNull()) state.SkipWithError("no preview was drawn");
+  state.counters["closed_keystroke_ms"] = median(closed);
+  state.counters["open_keystroke_ms"] = median(open);
+  state.counters["open_frame_ms"] = median(frames);
+  state.counters["open_total_ms"] = median(both);
+  state.counters["open_total_max_ms"] = *std::max_element(both.begin(), both.end());
+  state.counters["keystroke_ratio"] = median(open) / median(closed);
+  f.onPreviewKey();
+}
+BENCHMARK(bm_KeystrokeWithAndWithoutThePreview)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Page Down in the grid, with the repaint.
 void bm_PageDownAndRepaint(benchmark::State& state) {
