@@ -241,7 +241,8 @@ void MainWindow::showPreview() {
     // Its frame is taken to be as wide as the main window's.
     const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
                          frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    const QRect place = placeBeside(screen->availableGeometry(), frameGeometry(), PreviewWindow::preferredSize.grownBy(frame));
+    const QRect place =
+        placeBeside(screen->availableGeometry(), frameGeometry(), PreviewWindow::preferredSize.grownBy(frame));
     previewWindow->setGeometry(place.marginsRemoved(frame));
   }
   previewWindow->show();

@@ -89,10 +89,10 @@ QString overrunText(const BarcodeView& view, const Barcode& generator) {
   constexpr double tolerance = 1e-6;
   const double past = std::max(-margin - start, start + length - (paper - margin));
   if (past <= tolerance) return {};
+  // One pass over the placeholders: the value may hold "%" and digits of its own.
   return QStringLiteral("TfrxBarcode: \"%1\" makes a symbol %2 mm long that runs %3 mm past the edge of the label")
-      .arg(fromSystemCodePage(generator.text()))
-      .arg(length / unitsPerMm, 0, 'f', 1)
-      .arg(past / unitsPerMm, 0, 'f', 1);
+      .arg(fromSystemCodePage(generator.text()), QString::number(length / unitsPerMm, 'f', 1),
+           QString::number(past / unitsPerMm, 'f', 1));
 }
 
 QString sizeWith(Barcode& generator, BarcodeView& view) {

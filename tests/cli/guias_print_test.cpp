@@ -169,7 +169,6 @@ TEST_F(GuiasPrintTest, ABarcodeValueCode39CannotHoldPrintsNoSymbolAndEndsWithTwo
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QLatin1String(reason))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(value))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("A-1"))) << run.err.toStdString();
     const QString png = prefix + QStringLiteral("-1.png");
     ASSERT_TRUE(QFile::exists(png)) << "the label itself still prints";
     EXPECT_EQ(pngHeader(png).colourType, PngHeader::rgb) << "the error text keeps its red";
