@@ -69,7 +69,7 @@ PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::setPrinter(const QString& name, int dpi) {
   printerLabel->setText(name.isEmpty() ? QStringLiteral("Impresora: ninguna (%1 ppp)").arg(dpi)
-                                       : QStringLiteral("Impresora: %1 (%2 ppp)").arg(name).arg(dpi));
+                                       : QStringLiteral("Impresora: %1 (%2 ppp)").arg(name, QString::number(dpi)));
   if (dpi == m_dpi) return;
   m_dpi = dpi;
   m_shown = false;
