@@ -1,10 +1,13 @@
 #include "app/main_window.h"
 
 #include "app/application.h"
+#include "app/beside_place.h"
 #include "app/desktop_centre.h"
 #include "app/input_blocker.h"
 #include "app/item_grid.h"
+#include "app/label_picture.h"
 #include "app/line_edit.h"
+#include "app/preview_window.h"
 #include "app/print_command_errors.h"
 #include "app/radio_button.h"
 #include "labels/fill/engine.h"
@@ -16,11 +19,16 @@
 #include "labels/template/label_template.h"
 #include "labels/template/report_error.h"
 
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
+#include <optional>
+#include <utility>
 
 namespace guias {
 
@@ -68,6 +76,7 @@ MainWindow::MainWindow(const QString& settingsPath, QWidget* parent) : QWidget(p
 }
 
 MainWindow::~MainWindow() {
+  delete previewWindow;  // before the label picture it draws with
   // The grid outlives the components (children go last): unbind it first.
   itemGrid->setDataSource(nullptr);
 }
@@ -106,15 +115,27 @@ void MainWindow::createComponents(const QString& settingsPath) {
   itemGrid->setDataSource(itemSource.get());
   labelDataset->dataSource = itemSource.get();
   labelReport->bindDatasets();
+  m_previewAtStart = settings.showPreview;
+  createPreview();
+}
+
+// The preview draws a copy of the label, from the item list's current row.
+void MainWindow::createPreview() {
+  m_labelPicture = std::make_unique<LabelPicture>(*labelReport, *labelDataset, *itemQuery);
+  previewWindow = new PreviewWindow(*m_labelPicture, this);
+  previewWindow->setLabelName(m_labelName);
 }
 
 // The layout of Label/Template, or the built-in label when the setting is
 // empty. A layout that cannot be used leaves the built-in label in its place;
 // start-up says why, and that it does.
 std::unique_ptr<Report> MainWindow::createLabel(const QString& layoutPath) {
+  m_labelName = QStringLiteral("incorporada");
   if (layoutPath.isEmpty()) return createLabelReport();
   try {
-    return readLayoutDocument(layoutPath);
+    std::unique_ptr<Report> label = readLayoutDocument(layoutPath);
+    m_labelName = QFileInfo(layoutPath).fileName();
+    return label;
   } catch (const LayoutError& error) {
     m_labelError = std::make_exception_ptr(
         LayoutError(error.message() + QStringLiteral(".\nThe built-in label is printed instead.")));
@@ -151,6 +172,12 @@ void MainWindow::bindEvents() {
           checkedHandler(this, &MainWindow::onDescriptionModeClicked));
   connect(barcodeModeButton, &QAbstractButton::toggled, this, checkedHandler(this, &MainWindow::onBarcodeModeClicked));
   connect(printButton, &QAbstractButton::clicked, this, handler(this, &MainWindow::onPrintClicked));
+  auto* previewKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  connect(previewKey, &QShortcut::activated, this, handler(this, &MainWindow::onPreviewKey));
+  // The preview follows the current row and the copies box.
+  connect(itemQuery.get(), &ItemQuery::currentChanged, previewWindow, &PreviewWindow::scheduleFrame);
+  connect(itemQuery.get(), &ItemQuery::rowsChanged, previewWindow, &PreviewWindow::scheduleFrame);
+  connect(copiesEdit, &QLineEdit::textChanged, previewWindow, &PreviewWindow::setCopies);
   // onShown: see showEvent.
 }
 
@@ -186,6 +213,47 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::onShown() {
   searchEdit->setFocus();
   prepareSearches();
+  if (std::exchange(m_previewAtStart, false)) showPreview();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  previewWindow->close();
+  QWidget::closeEvent(event);
+}
+
+void MainWindow::onPreviewKey() {
+  if (previewWindow->isVisible())
+    previewWindow->close();
+  else
+    showPreview();
+}
+
+// Shows the preview beside the window, on the side with room, for the
+// printer a print would go to now.
+void MainWindow::showPreview() {
+  const std::optional<ChosenPrinter> printer = chosenPrinter(previewPrinterName());
+  if (printer)
+    previewWindow->setPrinter(printer->name, printer->dpi.x());
+  else
+    previewWindow->setPrinter(QString(), PreviewWindow::noPrinterDpi);
+  previewWindow->setCopies(copiesEdit->text());
+  if (const QScreen* screen = this->screen()) {
+    // Its frame is taken to be as wide as the main window's.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    const QRect place =
+        placeBeside(screen->availableGeometry(), frameGeometry(), PreviewWindow::preferredSize.grownBy(frame));
+    previewWindow->setGeometry(place.marginsRemoved(frame));
+  }
+  previewWindow->show();
+  // The keyboard stays here, where the user types, whatever the window system did on showing it.
+  activateWindow();
+}
+
+// The printer a print would ask for: Printer/Name, else the label's own.
+QString MainWindow::previewPrinterName() const {
+  const QString& setting = connection->settings().printerName;
+  return setting.isEmpty() ? labelReport->printOptions.printer : setting;
 }
 
 // Has the item list order its rows for the three search modes while the user
@@ -221,8 +289,23 @@ void MainWindow::onSearchTextChanged() {
   const SearchMode mode = searchMode();
   searchEdit->setNumbersOnly(mode != SearchMode::Description);
   const QString text = searchEdit->text();
-  if (text.isEmpty()) return;
-  itemQuery->locate(searchColumn(mode), text, LocateOption::PartialKey);
+  // Blanks alone begin no value the user could mean: the row stays, as for an empty box.
+  if (text.trimmed().isEmpty()) {
+    showNoMatch(false);
+    return;
+  }
+  showNoMatch(!itemQuery->locate(searchColumn(mode), text, LocateOption::PartialKey));
+}
+
+// While the typed text matches nothing the box says so; the current row, and
+// so what a print prints, stays where it was.
+void MainWindow::showNoMatch(bool noMatch) {
+  if (m_noMatch == noMatch) return;
+  m_noMatch = noMatch;
+  QPalette colours = searchEdit->palette();
+  colours.setColor(QPalette::Text, noMatch ? QColor(Qt::red) : palette().color(QPalette::Text));
+  searchEdit->setPalette(colours);
+  searchEdit->setToolTip(noMatch ? QStringLiteral("Sin coincidencias") : QString());
 }
 
 void MainWindow::changeMode() {
@@ -246,10 +329,13 @@ void MainWindow::onPrintClicked() {
   QStringList barcodeProblems;
   {
     const InputBlocker blocker(*this);
+    const PreviewWindow::Hold previewHeld(*previewWindow);  // no picture is filled while the print's fill runs
     itemQuery->restrictToItemCode(itemCode.toString());
     try {
       const ConnectionSettings& settings = connection->settings();
-      labelReport->printOptions.printer = checkedPrinterName(settings.printerName, settings.unknownPrinterText());
+      // An empty Printer/Name leaves the template's printer ("Default": a queue of that name, else the default one).
+      const QString printer = checkedPrinterName(settings.printerName, settings.unknownPrinterText());
+      if (!printer.isEmpty()) labelReport->printOptions.printer = printer;
       labelReport->printOptions.copies = strToInt(copiesText);
       labelReport->printOptions.showDialog = false;
       labelReport->prepareReport(true);

@@ -18,7 +18,9 @@ class QRadioButton;
 namespace guias {
 
 class ItemGrid;
+class LabelPicture;
 class LineEdit;
+class PreviewWindow;
 
 // The main window: the item grid, the search box with its three modes, the
 // copies box and the print button, and the data components behind them.
@@ -54,6 +56,8 @@ class MainWindow : public QWidget {
   std::unique_ptr<Connection> connection;
   std::unique_ptr<ItemQuery> itemQuery;
   std::unique_ptr<DataSource> itemSource;
+  // The label preview ("Vista previa"), a window of its own; F2 shows and hides it.
+  PreviewWindow* previewWindow = nullptr;
 
   // Event handlers.
   void onShown();
@@ -62,9 +66,11 @@ class MainWindow : public QWidget {
   void onDescriptionModeClicked();
   void onBarcodeModeClicked();
   void onPrintClicked();
+  void onPreviewKey();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void createControls();
@@ -73,11 +79,19 @@ class MainWindow : public QWidget {
   void bindEvents();
   void complete();
   void changeMode();
+  void showNoMatch(bool noMatch);
+  void createPreview();
+  void showPreview();
+  QString previewPrinterName() const;
   void prepareSearches();
   ConnectionSettings loadSettings(const QString& path);
   std::unique_ptr<Report> createLabel(const QString& layoutPath);
 
   bool m_centred = false;
+  bool m_noMatch = false;
+  bool m_previewAtStart = false;
+  QString m_labelName;
+  std::unique_ptr<LabelPicture> m_labelPicture;
   std::exception_ptr m_settingsError;
   std::exception_ptr m_labelError;
 };

@@ -60,7 +60,7 @@ const char* const knownSettingNames[] = {
     "Connection/Driver", "Connection/Server",   "Connection/Port",        "Connection/Database",
     "Connection/User",   "Connection/Password", "Connection/Workstation", "Connection/Encrypt",
     "Connection/File",   "Query/Statement",     "Query/Timeout",          "Printer/Name",
-    "Label/Template",
+    "Label/Template",    "Window/Preview",
     "Connection/CAFile", "Connection/TrustServerCertificate", "Connection/HostNameInCertificate",
 };
 // clang-format on
@@ -218,6 +218,16 @@ bool isHostName(const QString& name) {
   return true;
 }
 
+// A switch: on or off, letter case aside; Fallback when absent.
+bool onOffSetting(const QSettings::SettingsMap& ini, const QString& setting, const QString& path, bool fallback) {
+  const auto value = ini.constFind(setting);
+  if (value == ini.constEnd()) return fallback;
+  const QString text = value->toString().toLower();
+  if (text != QLatin1String("on") && text != QLatin1String("off"))
+    refuseSetting(setting, path, QStringLiteral("must be on or off, not \"%1\"").arg(value->toString()));
+  return text == QLatin1String("on");
+}
+
 // A process that holds a password writes no core dump and cannot be attached
 // to by another process of the same user.
 void keepOutOfCoreDumps() {
@@ -365,6 +375,7 @@ ConnectionSettings ConnectionSettings::load(const QString& path) {
                                         maxQueryTimeoutSeconds, QStringLiteral("seconds"));
   s.printerName = text("Printer/Name", s.printerName);
   s.labelTemplate = templatePath(text("Label/Template", QString()), path);
+  s.showPreview = onOffSetting(ini, QStringLiteral("Window/Preview"), path, s.showPreview);
   if (!s.password.isEmpty()) refuseReadablePassword(path);
   if (qEnvironmentVariableIsSet("GUIAS_PASSWORD")) s.password = qEnvironmentVariable("GUIAS_PASSWORD");
   if (!s.password.isEmpty()) keepOutOfCoreDumps();

@@ -36,7 +36,8 @@ struct ConnectionSettings {
   // A label layout document; empty: the built-in label. A relative path in
   // the file is taken from the settings file's folder.
   QString labelTemplate;
-  QString path;  // the settings file these came from, or where it was looked for
+  bool showPreview = false;  // the label preview window shown at start
+  QString path;              // the settings file these came from, or where it was looked for
 
   static constexpr int loginTimeoutSeconds = 15;
   static constexpr int defaultQueryTimeoutSeconds = 30;

@@ -2,18 +2,21 @@
 // mode a while after the window shows, the keystroke after a print, what a
 // print of 1,000 copies costs outside its job; then what one keystroke, one
 // page of scrolling and the print command's restriction cost the grid, each
-// with the repaint that follows. Runs on Qt's offscreen platform unless a
-// display is chosen; prints go to a PDF written to /dev/null.
+// with the repaint that follows, and a keystroke with the label preview open
+// and closed. Runs on Qt's offscreen platform unless a display is chosen;
+// prints go to a PDF written to /dev/null.
 #include "app/application.h"
 #include "app/item_grid.h"
 #include "app/line_edit.h"
 #include "app/main_window.h"
+#include "app/preview_window.h"
 #include "erp/lookup_index.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_progress_window.h"
 
 #include <benchmark/benchmark.h>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -21,9 +24,12 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace guias;
 
@@ -236,11 +242,13 @@ void bm_PrintClickWith1000Copies(benchmark::State& state) {
 }
 BENCHMARK(bm_PrintClickWith1000Copies)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Code-mode texts far apart in the list, typed in turn.
+const QString texts[] = {QStringLiteral("A0001"), QStringLiteral("A9000"), QStringLiteral("A5000"),
+                         QStringLiteral("A0999")};
+
 // A keystroke in the search box: the search step, the grid centring the match, the repaint.
 void bm_KeystrokeCentresAndRepaints(benchmark::State& state) {
   MainWindow& f = *window().form;
-  const QString texts[] = {QStringLiteral("A0001"), QStringLiteral("A9000"), QStringLiteral("A5000"),
-                           QStringLiteral("A0999")};
   f.codeModeButton->setChecked(true);
   int i = 0;
   for (auto _ : state) {
@@ -250,6 +258,92 @@ void bm_KeystrokeCentresAndRepaints(benchmark::State& state) {
   if (f.itemQuery->recordCount() != items) state.SkipWithError("the million items did not load");
 }
 BENCHMARK(bm_KeystrokeCentresAndRepaints)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The main thread's CPU time, in milliseconds: steadier than the wall clock
+// on a machine that others load.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Wall-clock and CPU milliseconds of samples of one kind.
+struct Samples {
+  std::vector<double> wall, cpu;
+  void add(double wallMs, double cpuMs) {
+    wall.push_back(wallMs);
+    cpu.push_back(cpuMs);
+  }
+};
+
+Samples operator+(const Samples& a, const Samples& b) {
+  Samples sum;
+  for (size_t k = 0; k < a.wall.size() && k < b.wall.size(); ++k) sum.add(a.wall[k] + b.wall[k], a.cpu[k] + b.cpu[k]);
+  return sum;
+}
+
+void sample(Samples& samples, const std::function<void()>& work) {
+  const double cpu = threadCpuMs();
+  const double wall = millisecondsOf(work);
+  samples.add(wall, threadCpuMs() - cpu);
+}
+
+void report(benchmark::State& state, const std::string& name, const Samples& samples) {
+  state.counters[name + "_ms"] = median(samples.wall);
+  state.counters[name + "_cpu_ms"] = median(samples.cpu);
+}
+
+// A keystroke with the preview closed and open, in the same run, in
+// alternating blocks of five: the keystroke itself (search step, grid
+// centring, repaint) and, with the preview open, the frame that follows it
+// once the keystroke is handled (the label filled for the new row, drawn at
+// 203 dpi, shown and repainted). Medians, wall clock and CPU.
+void bm_KeystrokeWithAndWithoutThePreview(benchmark::State& state) {
+  MainWindow& f = *window().form;
+  f.codeModeButton->setChecked(true);
+  int i = 0;
+  const auto keystroke = [&] {
+    f.searchEdit->setText(texts[i++ % 4]);
+    repaint(f);
+  };
+  const auto frame = [&] {
+    QApplication::processEvents();
+    f.previewWindow->repaint();
+  };
+  Samples closed, open, frames;
+  for (auto _ : state) {
+    for (int block = 0; block < 8; ++block) {
+      if (f.previewWindow->isVisible()) f.onPreviewKey();
+      QApplication::processEvents();
+      for (int k = 0; k < 5; ++k) {
+        sample(closed, keystroke);
+        QApplication::processEvents();
+      }
+      f.onPreviewKey();
+      frame();
+      for (int k = 0; k < 5; ++k) {
+        sample(open, keystroke);
+        sample(frames, frame);
+      }
+    }
+  }
+  if (!f.previewWindow->isVisible() || f.previewWindow->page().isNull()) state.SkipWithError("no preview was drawn");
+  report(state, "closed_keystroke", closed);
+  report(state, "open_keystroke", open);
+  report(state, "open_frame", frames);
+  const Samples both = open + frames;
+  report(state, "open_total", both);
+  state.counters["open_total_max_ms"] = *std::max_element(both.wall.begin(), both.wall.end());
+  state.counters["keystroke_ratio_cpu"] = median(open.cpu) / median(closed.cpu);
+  state.counters["keystroke_ratio"] = median(open.wall) / median(closed.wall);
+  f.onPreviewKey();
+}
+BENCHMARK(bm_KeystrokeWithAndWithoutThePreview)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Page Down in the grid, with the repaint.
 void bm_PageDownAndRepaint(benchmark::State& state) {

@@ -68,6 +68,17 @@ QString checkedPrinterName(const QString& name, const QString& unknownText) {
   return name;
 }
 
+std::optional<ChosenPrinter> chosenPrinter(const QString& name) {
+  // A service that had no printers at the last look may have some now, as print looks again.
+  if (!frxPrinters().hasPhysicalPrinters()) frxResetPrinters();
+  Printers& printers = frxPrinters();
+  if (!printers.hasPhysicalPrinters()) return std::nullopt;
+  printers.selectPrinter(name);
+  const CustomPrinter* printer = printers.printer();
+  if (!printer || !printer->initialized()) return std::nullopt;
+  return ChosenPrinter{printer->name(), printer->dpi()};
+}
+
 Printers& frxPrinters() {
   std::unique_ptr<Printers>& printers = processPrinters();
   if (!printers) printers = std::make_unique<Printers>(printService());

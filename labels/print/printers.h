@@ -2,9 +2,11 @@
 
 #include "labels/print/printer.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace guias {
@@ -49,6 +51,16 @@ class Printers {
 // aside. Throws PrintServiceError(unknownText) when it has none; looks again
 // first when the service had no printers at the last look.
 QString checkedPrinterName(const QString& name, const QString& unknownText);
+
+// The printer a print asking for Name (its print options' printer) goes to,
+// as printing chooses it, and the resolution it prints at.
+struct ChosenPrinter {
+  QString name;
+  QPoint dpi;
+};
+// Chooses it in the process-wide list, as print does; none when the print
+// service has no printers or that one cannot be opened.
+std::optional<ChosenPrinter> chosenPrinter(const QString& name);
 
 // The process-wide printer list over printService(), built at its first use.
 Printers& frxPrinters();

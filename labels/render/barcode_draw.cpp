@@ -75,13 +75,33 @@ QString buildModules(Barcode& generator, const BarcodeView& view, ModuleSymbol& 
   return {};
 }
 
+// The error text of a sized symbol that runs past an edge of its page's paper,
+// where it would print cut off and scan as nothing; else empty.
+QString overrunText(const BarcodeView& view, const Barcode& generator) {
+  const auto* page = dynamic_cast<const ReportPage*>(view.page());
+  if (!page) return {};
+  // Objects stand in report units from the margins' corner.
+  const bool upright = !turned(generator);
+  const double start = upright ? view.absLeft() : view.absTop();
+  const double length = upright ? view.width() : view.height();
+  const double margin = (upright ? page->leftMargin : page->topMargin) * unitsPerMm;
+  const double paper = (upright ? page->paperWidth() : page->paperHeight()) * unitsPerMm;
+  constexpr double tolerance = 1e-6;
+  const double past = std::max(-margin - start, start + length - (paper - margin));
+  if (past <= tolerance) return {};
+  // One pass over the placeholders: the value may hold "%" and digits of its own.
+  return QStringLiteral("TfrxBarcode: \"%1\" makes a symbol %2 mm long that runs %3 mm past the edge of the label")
+      .arg(fromSystemCodePage(generator.text()), QString::number(length / unitsPerMm, 'f', 1),
+           QString::number(past / unitsPerMm, 'f', 1));
+}
+
 QString sizeWith(Barcode& generator, BarcodeView& view) {
   configure(generator, view);
   if (keepsBounds(view)) {
     ModuleSymbol symbol;
     return buildModules(generator, view, symbol);
   }
-  const double oldWidth = view.width();
+  const QRectF oldBounds(view.left(), view.top(), view.width(), view.height());
   if (view.zoom < 0.0001) view.zoom = 1.0;
   try {
     const int symbol = generator.getWidth();
@@ -93,10 +113,14 @@ QString sizeWith(Barcode& generator, BarcodeView& view) {
     return QString::fromUtf8(error.what());
   }
   if (!turned(generator)) {
-    if (view.hAlign == HAlign::Right) view.setLeft(view.left() + oldWidth - view.width());
-    if (view.hAlign == HAlign::Center) view.setLeft(view.left() + (oldWidth - view.width()) / 2);
+    if (view.hAlign == HAlign::Right) view.setLeft(view.left() + oldBounds.width() - view.width());
+    if (view.hAlign == HAlign::Center) view.setLeft(view.left() + (oldBounds.width() - view.width()) / 2);
   }
-  return {};
+  // A symbol cut off at the paper's edge is refused as a value Code 39 cannot
+  // hold is: the object keeps its size and shows why.
+  const QString overrun = overrunText(view, generator);
+  if (!overrun.isEmpty()) view.setBounds(oldBounds.left(), oldBounds.top(), oldBounds.width(), oldBounds.height());
+  return overrun;
 }
 
 // ErrorText in red, "Arial" of Round(8 * scaleY) points on this canvas,

@@ -12,9 +12,9 @@ RasterPage::RasterPage(const QSize& pixels, int dpi) : m_image(pixels, QImage::F
   m_painter.begin(&m_image);
 }
 
-void RasterPage::placeOn(QPainter& target, const QPointF& offset) {
+QImage RasterPage::dots() {
   if (m_painter.isActive()) m_painter.end();
-  if (m_image.isNull()) return;
+  if (m_image.isNull()) return {};
   // A label printer prints dots, not greys: the threshold is what its driver
   // would do to the antialiased edges of text, without its dither.
   QImage dots = m_image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
@@ -25,6 +25,12 @@ void RasterPage::placeOn(QPainter& target, const QPointF& offset) {
     if (dots.colorCount() == 2 && dots.color(0) == qRgb(255, 255, 255)) dots.invertPixels();
     dots.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
   }
+  return dots;
+}
+
+void RasterPage::placeOn(QPainter& target, const QPointF& offset) {
+  const QImage dots = this->dots();
+  if (dots.isNull()) return;
   const QPointF corner(std::round(offset.x()) - offset.x(), std::round(offset.y()) - offset.y());
   target.save();
   target.resetTransform();

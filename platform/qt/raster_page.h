@@ -23,6 +23,11 @@ class RasterPage {
   QPainter& painter() { return m_painter; }
   const QImage& image() const { return m_image; }
 
+  // Ends the painting and answers the page as the printer prints it: one bit
+  // a pixel, dark where the drawing is darker than mid-grey (Format_Mono,
+  // colour 0 black, 1 white).
+  QImage dots();
+
   // Ends the painting and draws the page, dark where the drawing is darker
   // than mid-grey, on Target: a painter whose units are the printer's device
   // pixels and whose origin lies Offset device pixels from the paper's corner

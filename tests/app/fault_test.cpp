@@ -407,6 +407,14 @@ QString barcodeRefusal(const QString& value) {
   return QStringLiteral("TfrxBarcode: \"%1\" cannot be encoded in Code 39.").arg(value);
 }
 
+// The same for BAR1000's value, whose symbol would be 3.4 m long.
+QString barcodeOverrun(const QString& value) {
+  return QStringLiteral(
+             "TfrxBarcode: \"%1\" makes a symbol 3446.2 mm long that runs 3351.2 mm past the edge of the "
+             "label.")
+      .arg(value);
+}
+
 TEST(TextLimits, SearchTextsOfTenThousandCharactersFindOrLeaveTheRowAlone) {
   Watchdog watchdog{std::chrono::seconds(120)};
   WindowFixture w(itemsAtTheLimits);
@@ -440,10 +448,12 @@ TEST(TextLimits, EveryItemPrintsItsOneLabelWithItsCodeAndWholeDescription) {
     w.boxes().clear();
     selectCode(w, code);
     click(w);
-    // Only the value Code 39 cannot hold says, after its label, that it got no symbol.
-    const QStringList expectedBoxes = code == QStringLiteral("BADBAR")
-                                          ? QStringList{barcodeRefusal(itemsAtTheLimits[i][2].toString())}
-                                          : QStringList{};
+    // Only the values Code 39 cannot hold, or not within the label, say after
+    // their label that it got no symbol.
+    const QString value = itemsAtTheLimits[i][2].toString();
+    const QStringList expectedBoxes = code == QStringLiteral("BADBAR")    ? QStringList{barcodeRefusal(value)}
+                                      : code == QStringLiteral("BAR1000") ? QStringList{barcodeOverrun(value)}
+                                                                          : QStringList{};
     EXPECT_EQ(w.boxes().texts(), expectedBoxes);
     ASSERT_EQ(printing.service.printedJobs().size(), 1u);
     ASSERT_EQ(printing.service.printedJobs()[0]->pages.size(), 1u);
@@ -471,7 +481,8 @@ TEST(TextLimits, EveryItemIsDrawnOnARealPage) {
     selectCode(w, itemsAtTheLimits[i][0].toString());
     click(w);
   }
-  EXPECT_EQ(w.boxes().texts(), QStringList{barcodeRefusal(itemsAtTheLimits.back()[2].toString())});
+  EXPECT_EQ(w.boxes().texts(), (QStringList{barcodeOverrun(itemsAtTheLimits[6][2].toString()),
+                                            barcodeRefusal(itemsAtTheLimits.back()[2].toString())}));
   printing.service.finish();
   ASSERT_EQ(printing.service.pagesWritten(), static_cast<int>(itemsAtTheLimits.size()) - 2);
   for (int page = 1; page <= printing.service.pagesWritten(); ++page) {

@@ -79,6 +79,58 @@ TEST_F(PrintCommandTest, ABarcodeCode39CannotHoldPrintsItsErrorTextAndIsShownAft
   EXPECT_FALSE(m_w.form().itemQuery->restricted());
 }
 
+// 13 report units a character and 25 for the start and stop characters, from
+// 5 mm in on the 100 mm label: 25 characters end at 97.6 mm, 26 at 101.0 mm,
+// where a printer cuts the symbol off and no reader decodes it.
+TEST(PrintCommandLength, ASymbolPastTheLabelsEdgePrintsItsErrorTextAndIsShownAfterTheJob) {
+  const QString fits = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY");
+  const QString tooLong = fits + u'Z';
+  WindowFixture w({{"FITS", "Veinticinco caracteres", fits}, {"LONG", "Veintiséis caracteres", tooLong}});
+  RecordingScope printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+  for (const QString& code : {QStringLiteral("FITS"), QStringLiteral("LONG")}) {
+    SCOPED_TRACE(code.toStdString());
+    w.boxes().clear();
+    printing.service.clearRecords();
+    w.form().itemQuery->locate(QStringLiteral("itemcode"), code, {});
+    QTest::mouseClick(w.form().printButton, Qt::LeftButton);
+    ASSERT_EQ(printing.service.printedJobs().size(), 1u);
+    const RecordingPrintService::Page& page = printing.service.printedJobs()[0]->pages.at(0);
+    if (code == QStringLiteral("FITS")) {
+      EXPECT_TRUE(w.boxes().shown().empty());
+      EXPECT_FALSE(page.canvas->polygons().empty());
+      continue;
+    }
+    const QString error = QStringLiteral(
+                              "TfrxBarcode: \"%1\" makes a symbol 96.0 mm long that runs 1.0 mm past the "
+                              "edge of the label")
+                              .arg(tooLong);
+    EXPECT_EQ(w.boxes().texts(), QStringList{error + u'.'});
+    EXPECT_TRUE(textsOf(page).join(u' ').contains(QStringLiteral("past the edge")))
+        << textsOf(page).join(u' ').toStdString();
+    EXPECT_TRUE(page.canvas->polygons().empty()) << "no bars at all";
+  }
+}
+
+// An empty Printer/Name leaves the label's own printer, "Default": a queue
+// of that name, in any letter case, is chosen over the system's default.
+TEST(PrintCommandPrinter, AQueueCalledDefaultIsChosenWhenPrinterNameIsEmpty) {
+  WindowFixture w(items);
+  RecordingScope printing(QStringList{"Zebra", "default"}, QStringLiteral("Zebra"));
+  QTest::mouseClick(w.form().printButton, Qt::LeftButton);
+  ASSERT_EQ(printing.service.printedJobs().size(), 1u);
+  EXPECT_EQ(printing.service.printedJobs()[0]->printer, QStringLiteral("default"));
+}
+
+// A search text that matches nothing changes nothing: the current row prints.
+TEST_F(PrintCommandTest, ATextThatMatchesNothingStillPrintsTheCurrentRow) {
+  selectCode(QStringLiteral("B-2"));
+  m_w.form().searchEdit->setText(QStringLiteral("9"));
+  ASSERT_EQ(m_w.form().searchEdit->toolTip(), QStringLiteral("Sin coincidencias"));
+  click();
+  ASSERT_EQ(jobs().size(), 1u);
+  EXPECT_TRUE(textsOf(jobs()[0].pages.at(0)).contains(QStringLiteral("B-2")));
+}
+
 TEST_F(PrintCommandTest, RowsSharingACodeAreAllPrintedInQueryOrder) {
   selectCode(QStringLiteral("DUP"));
   click();

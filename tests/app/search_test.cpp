@@ -141,6 +141,52 @@ TEST(Search, ACopiesChangeRunsTheSearchAgainFromTheUnchangedText) {
   EXPECT_EQ(f.copiesEdit->text(), QStringLiteral("15"));
 }
 
+// "Begins with" leaves the row alone for blanks, in every mode: no value of
+// the list begins with them, and the item without a barcode is no match.
+TEST(Search, BlanksAloneLeaveTheRowWhereItIs) {
+  const WindowFixture::Rows rows = {{"A-5", "Arandela plana", "1234"},
+                                    {"EMPTY", "Sin código de barras", ""},
+                                    {"B-10", "Tornillo M8", "7700000000001"}};
+  for (const char* mode : {"RadioButton3", "RadioButton1", "RadioButton2"}) {
+    SCOPED_TRACE(mode);
+    WindowFixture w(rows);
+    w.form().findChild<QRadioButton*>(QLatin1String(mode))->setChecked(true);
+    w.form().itemQuery->locate(QStringLiteral("itemcode"), QStringLiteral("B-10"), {});
+    for (const QString& text : {QStringLiteral(" "), QStringLiteral("   ")}) {
+      w.form().searchEdit->setText(text);
+      EXPECT_EQ(w.currentCode(), QStringLiteral("B-10")) << '"' << text.toStdString() << '"';
+      EXPECT_EQ(w.form().searchEdit->toolTip(), QString()) << "blanks are no search, so no \"no match\" either";
+    }
+  }
+}
+
+// While the text matches nothing the box says so, in red; the row stays and
+// is what a print prints.
+TEST(Search, ATextThatMatchesNothingIsShownInTheBox) {
+  WindowFixture w(items);
+  LineEdit* searchEdit = w.form().searchEdit;
+  const auto noMatchShown = [&] {
+    const bool red = searchEdit->palette().color(QPalette::Text) == QColor(Qt::red);
+    const bool tip = searchEdit->toolTip() == QStringLiteral("Sin coincidencias");
+    EXPECT_EQ(red, tip);
+    return red && tip;
+  };
+  QTest::keyClicks(searchEdit, QStringLiteral("840"));
+  EXPECT_FALSE(noMatchShown());
+  QTest::keyClicks(searchEdit, QStringLiteral("9"));
+  EXPECT_TRUE(noMatchShown());
+  EXPECT_EQ(w.currentCode(), QStringLiteral("NEAR-3"));
+  QTest::keyClick(searchEdit, Qt::Key_Backspace);
+  EXPECT_FALSE(noMatchShown());
+  QTest::keyClicks(searchEdit, QStringLiteral("9"));
+  searchEdit->clear();
+  EXPECT_FALSE(noMatchShown()) << "an empty box searches nothing";
+  QTest::keyClicks(searchEdit, QStringLiteral("9"));
+  w.form().descriptionModeButton->click();
+  EXPECT_FALSE(noMatchShown()) << "a mode change clears the box";
+  EXPECT_EQ(w.currentCode(), QStringLiteral("NEAR-3"));
+}
+
 TEST(Search, ChoosingAModeClearsTheBoxFocusesItAndLeavesTheRow) {
   WindowFixture w(items);
   w.showActive();

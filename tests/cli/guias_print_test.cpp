@@ -145,11 +145,20 @@ TEST_P(GuiasPrintPngTest, BarcodeIsTheSymbolWidthAtThatResolutionAndScans) {
 INSTANTIATE_TEST_SUITE_P(Resolutions, GuiasPrintPngTest, testing::Values(203, 300),
                          [](const auto& info) { return std::to_string(info.param) + "dpi"; });
 
-// A symbol that left out what Code 39 cannot hold would scan as another item:
-// the label prints with the error text in its place, nothing decodes, and the
-// run says which label and ends with 2.
+// A symbol that left out what Code 39 cannot hold would scan as another item,
+// and one cut off at the label's edge as nothing: the label prints with the
+// error text in its place, nothing decodes, and the run says which label and
+// ends with 2.
 TEST_F(GuiasPrintTest, ABarcodeValueCode39CannotHoldPrintsNoSymbolAndEndsWithTwo) {
-  for (const char* value : {"abc-123", "CA\u00D1A-7", "AB*CD"}) {
+  const struct {
+    const char* value;
+    const char* reason;
+  } cases[] = {
+      {"abc-123", "cannot be encoded in Code 39"},
+      {"CA\u00D1A-7", "cannot be encoded in Code 39"},
+      {"AB*CD", "cannot be encoded in Code 39"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "makes a symbol 96.0 mm long that runs 1.0 mm past the edge of the label"}};
+  for (const auto& [value, reason] : cases) {
     SCOPED_TRACE(value);
     const QString prefix = m_out.filePath(QStringLiteral("refused"));
     const ProcessRun run =
@@ -158,7 +167,7 @@ TEST_F(GuiasPrintTest, ABarcodeValueCode39CannotHoldPrintsNoSymbolAndEndsWithTwo
                     QStringLiteral("--png"), prefix, QStringLiteral("--dpi"), QStringLiteral("300")},
                    m_config);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("cannot be encoded in Code 39"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String(reason))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(value))) << run.err.toStdString();
     const QString png = prefix + QStringLiteral("-1.png");
     ASSERT_TRUE(QFile::exists(png)) << "the label itself still prints";

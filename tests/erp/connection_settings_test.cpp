@@ -207,6 +207,7 @@ TEST(ConnectionSettings, AValueASettingCannotTakeNamesTheSetting) {
        "The setting Query/Timeout in the settings file %1 must be a number of seconds from 2 to 3600, not \"1\""},
       {"[Query]\nTimeout=3601\n", "The setting Query/Timeout in the settings file %1 must be a number of seconds"},
       {"[Query]\nTimeout=30s\n", "The setting Query/Timeout in the settings file %1 must be a number of seconds"},
+      {"[Window]\nPreview=yes\n", "The setting Window/Preview in the settings file %1 must be on or off, not \"yes\""},
       {"[Query]\nStatement=DELETE FROM OITM\n",
        "The setting Query/Statement in the settings file %1 must be one query that reads, beginning with SELECT or "
        "WITH, not \"DELETE\""},
@@ -215,6 +216,20 @@ TEST(ConnectionSettings, AValueASettingCannotTakeNamesTheSetting) {
     IniFile ini(testCase.text, ownerOnly);
     const QString message = loadError(ini.path());
     EXPECT_TRUE(message.startsWith(testCase.says.arg(ini.path()))) << message.toStdString();
+  }
+}
+
+TEST(ConnectionSettings, WindowPreviewIsOnOrOffInAnyLetterCase) {
+  const struct {
+    QByteArray text;
+    bool on;
+  } cases[] = {{"", false},
+               {"[Window]\nPreview=on\n", true},
+               {"[WINDOW]\npreview=OFF\n", false},
+               {"[window]\nPREVIEW=On\n", true}};
+  for (const auto& testCase : cases) {
+    IniFile ini(testCase.text, ownerOnly);
+    EXPECT_EQ(ConnectionSettings::load(ini.path()).showPreview, testCase.on) << testCase.text.constData();
   }
 }
 

@@ -1,0 +1,58 @@
+#include "app/label_picture.h"
+
+#include "labels/fill/db_data_set.h"
+#include "labels/fill/engine.h"
+#include "labels/render/barcode_draw.h"
+#include "labels/render/page_draw.h"
+#include "labels/template/page.h"
+#include "labels/template/report.h"
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/raster_page.h"
+#include "units/units.h"
+
+namespace guias {
+
+LabelPicture::LabelPicture(const Report& label, DbDataSet& dataSet, RowSource& items)
+    : m_label(label.snapshot()), m_dataSet(dataSet), m_row(items) {
+  installEngine(*m_label);
+  // Errors of the fill are the print's to show; here they stay silent, and the
+  // window processes no message in the middle of a picture.
+  m_label->engineOptions.silentMode = SilentMode::Silent;
+  m_label->engineOptions.enableThreadSafe = true;
+  m_label->bindDatasets();
+}
+
+LabelPicture::~LabelPicture() = default;
+
+void LabelPicture::fill() {
+  RowSource* const lent = m_dataSet.dataSet;
+  m_dataSet.dataSet = &m_row;
+  try {
+    m_label->prepareReport(true);
+  } catch (...) {
+    m_dataSet.dataSet = lent;
+    throw;
+  }
+  m_dataSet.dataSet = lent;
+}
+
+LabelPicture::Frame LabelPicture::draw(int dpi) {
+  fill();
+  Frame frame;
+  PreviewPages& pages = m_label->previewPages();
+  const std::unique_ptr<ReportPage> page = pages.getPage(0);
+  if (!page) return frame;
+  frame.barcodeErrors = barcodeErrors(pages, 0, 1);
+  const QSize pixels(mmToPixels(page->paperWidth(), dpi), mmToPixels(page->paperHeight(), dpi));
+  if (pixels.isEmpty()) return frame;
+  RasterPage raster(pixels, dpi);
+  {
+    QtCanvas canvas(raster.painter(), /*printer=*/true);
+    const double scale = static_cast<double>(dpi) / reportPixelsPerInch;
+    drawPage(pages, 0, canvas, scale, scale, 0, 0);
+  }
+  frame.dots = raster.dots();
+  return frame;
+}
+
+}  // namespace guias
