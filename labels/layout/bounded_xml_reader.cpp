@@ -22,6 +22,13 @@ QXmlStreamReader::TokenType BoundedXmlReader::readNext() {
     stop(inside, QStringLiteral("the entity reference &%1; is not supported; write the text itself")
                      .arg(m_reader.name().toString()));
   }
+  if (token == QXmlStreamReader::DTD)
+    for (const QXmlStreamEntityDeclaration& entity : m_reader.entityDeclarations())
+      if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
+        stop(QStringLiteral("!DOCTYPE"),
+             QStringLiteral("the external entity %1 (\"%2\") is not supported; write the text itself")
+                 .arg(entity.name().toString(),
+                      (entity.systemId().isEmpty() ? entity.publicId() : entity.systemId()).left(200).toString()));
   return m_problem.isEmpty() ? token : QXmlStreamReader::Invalid;
 }
 

@@ -9,10 +9,11 @@ namespace guias {
 
 // A QXmlStreamReader that stops at what a layout document or its SVG images
 // may not hold: elements nested deeper than maxDepth (a deep tree exhausts
-// the stack of whatever walks it), more than maxElements elements and text
-// pieces (each costs memory), and entity references (an external entity is
-// never resolved, so its text would silently go blank). Internal entities are
-// expanded by QXmlStreamReader under its own expansion limit.
+// the stack of whatever walks it), more than maxNodes elements and text
+// pieces (each costs memory), and external entities: their declarations
+// (QXmlStreamReader never reads them and drops every reference to them, so a
+// text would silently go blank) and any reference it reports. Internal
+// entities are expanded by QXmlStreamReader under its own expansion limit.
 class BoundedXmlReader {
  public:
   struct Bounds {

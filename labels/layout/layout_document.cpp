@@ -41,10 +41,12 @@ constexpr qint64 maxDocumentBytes = 16 * 1024 * 1024;
 // The designer nests a document's elements five or six deep.
 constexpr int maxDocumentDepth = 64;
 // Elements and texts of a document: each costs memory in the tree read.
-constexpr qint64 maxDocumentNodes = 1000000;
+constexpr qint64 maxDocumentNodes = 500000;
 // A length may reach this far on either side: a label larger than 2 m, or an
 // object of such a size, is a slip of the designer's hand or no label at all.
 constexpr double maxLengthMm = 2000;
+// A label or sheet is at least this large: below it nothing prints.
+constexpr double minSizeMm = 1;
 
 // One element of the document, or a piece of text between elements.
 struct Node {
@@ -98,7 +100,12 @@ Node parseDocument(const QByteArray& xml, const Refusal& refusal) {
         refusal.fail(QStringLiteral("it is not a gLabels 3 document (namespace %1)").arg(documentNamespace));
       Node node;
       node.name = reader.name().toString();
-      node.attributes = reader.attributes();
+      // The reader's own list keeps room for many attributes; a copy of it
+      // for every element would hold that room many times over.
+      if (!reader.attributes().isEmpty()) {
+        node.attributes = reader.attributes();
+        node.attributes.squeeze();
+      }
       node.line = reader.lineNumber();
       open.back()->children.push_back(std::move(node));
       open.push_back(&open.back()->children.back());
@@ -152,7 +159,8 @@ class Attributes {
   // A label's or sheet's size.
   double size(const char* name) const {
     const double units = length(name);
-    if (units <= 0) fail(QStringLiteral("%1=\"%2\" must be above 0").arg(QLatin1String(name), text(name)));
+    if (units < minSizeMm * unitsPerMm)
+      fail(QStringLiteral("%1=\"%2\" must be at least 1 mm").arg(QLatin1String(name), text(name)));
     return units;
   }
   double length(const char* name, double fallback) const { return has(name) ? length(name) : fallback; }
