@@ -241,6 +241,13 @@ std::vector<HostileCase> hostileCases() {
        },
        0,
        {}},
+      {"a text of 1000 pt in sixteen letters prints",
+       [](const QDir& d) {
+         return layoutIn(d, document(R"(<Object-text x="0mm" y="-100mm" w="2000mm" h="400mm">)"
+                                     R"(<Span font_size="1000">ABCDEFGHIJKLMNOP</Span></Object-text>)"));
+       },
+       0,
+       {}},
       {"a PNG of 30000 x 30000 pixels",
        [=](const QDir& d) {
          write(d.filePath(QStringLiteral("huge.png")), pngHeaderOnly(30000, 30000));
