@@ -148,7 +148,9 @@ LayoutImage LayoutImage::fromPixdata(const QByteArray& bytes, const Frame& frame
     result.fail(QStringLiteral("is GdkPixdata of a kind other than 8-bit RGB or RGBA, raw or run-length encoded"));
     return result;
   }
-  if (width == 0 || height == 0 || width * height > maxPicturePixels) {
+  // Each side bounded first, so that their product cannot overflow.
+  if (width == 0 || height == 0 || width > maxPicturePixels || height > maxPicturePixels ||
+      width * height > maxPicturePixels) {
     result.fail(width == 0 || height == 0 ? QStringLiteral("is GdkPixdata of no pixels")
                                           : tooManyPixels(width, height));
     return result;
