@@ -63,6 +63,8 @@ QString svgProblem(const QByteArray& bytes) {
 }  // namespace
 
 LayoutImage::LayoutImage(const QByteArray& bytes, const Frame& frame) {
+  // Qt's own bound for every image it decodes, data: URIs inside an SVG included.
+  QImageReader::setAllocationLimit(static_cast<int>(maxPictureBytes / (1024 * 1024)));
   if (bytes.contains("<svg"))
     drawSvg(bytes, frame);
   else
@@ -75,8 +77,6 @@ void LayoutImage::fail(const QString& problem) {
 }
 
 void LayoutImage::decodeRaster(const QByteArray& bytes, const Frame& frame) {
-  // Qt's own bound for every image it decodes, data: URIs inside an SVG included.
-  QImageReader::setAllocationLimit(static_cast<int>(maxPictureBytes / (1024 * 1024)));
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);

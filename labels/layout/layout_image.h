@@ -33,6 +33,8 @@ class LayoutImage {
   // The picture of Bytes for Frame: a PNG or JPEG cut to the visible part,
   // or an SVG drawn for the visible part at 600 dpi (less when that would
   // pass maxPictureBytes). A null image and problem() when it cannot be.
+  // Sets Qt's bound for decoded images (process-wide) to maxPictureBytes, so
+  // that pictures inside an SVG are held to it too.
   LayoutImage(const QByteArray& bytes, const Frame& frame);
   // The picture of a GdkPixdata serialisation, cut to the visible part.
   static LayoutImage fromPixdata(const QByteArray& bytes, const Frame& frame);
