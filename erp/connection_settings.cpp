@@ -2,6 +2,7 @@
 
 #include "erp/database_error.h"
 #include "erp/read_only_statement.h"
+#include "files/bounded_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -127,18 +128,14 @@ IniContents readOperatorIni(QIODevice& device) {
 }
 
 // The settings at Path, read through readOperatorIni; nothing when there is no
-// file. A file larger than maxFileBytes is refused unread: no reasonable
-// settings come near it, and a device such as /dev/zero would never end.
+// file. Read as every file from outside is (files/bounded_file.h): a FIFO, a
+// device or a file larger than maxFileBytes is refused unread.
 QSettings::SettingsMap readSettingsFile(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return {};
-  QFile file(path);
-  if (info.isDir() || !file.open(QIODevice::ReadOnly))
-    throw DatabaseError(QStringLiteral("The settings file %1 cannot be read").arg(path));
-  QByteArray text = file.read(ConnectionSettings::maxFileBytes + 1);
-  if (text.size() > ConnectionSettings::maxFileBytes)
-    throw DatabaseError(
-        QStringLiteral("The settings file %1 is larger than 1 MB; settings take a few lines").arg(path));
+  BoundedFile file = readBoundedFile(path, ConnectionSettings::maxFileBytes);
+  if (file.missing) return {};
+  if (!file.read())
+    throw DatabaseError(QStringLiteral("The settings file %1 cannot be read: %2").arg(path, file.refusal));
+  QByteArray& text = file.bytes;
   QBuffer buffer(&text);
   buffer.open(QIODevice::ReadOnly);
   const IniContents ini = readOperatorIni(buffer);

@@ -16,6 +16,8 @@ for target in "$dir"/tests/fuzz/fuzz_*; do
   seeds="$root/tests/fuzz/corpus/$name"
   work=$(mktemp -d)
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
+  # The layout reader starts from the example documents too.
+  if [ "$name" = layout_reader ]; then cp "$root"/examples/*.glabels "$work"/; fi
   echo "== fuzz $name for ${seconds}s"
   if ! (cd "$work" && "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
           -artifact_prefix="$work/" "$work" 2>"$work/log.txt"); then

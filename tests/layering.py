@@ -18,11 +18,12 @@ import sys
 
 ENGINE = {
     "units": set(),
+    "files": set(),
     "platform": {"units"},
     "rows": set(),
-    "erp": {"rows"},
+    "erp": {"rows", "files"},
     "labels/template": {"units"},
-    "labels/layout": {"labels/template", "units"},
+    "labels/layout": {"labels/template", "units", "files"},
     "labels/fill": {"labels/template", "rows", "platform", "units"},
     "labels/barcode": {"labels/template", "platform", "units"},
     "labels/render": {"labels/template", "labels/barcode", "platform", "units"},

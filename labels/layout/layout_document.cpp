@@ -1,6 +1,9 @@
 #include "labels/layout/layout_document.h"
 
+#include "files/bounded_file.h"
+#include "labels/layout/bounded_xml_reader.h"
 #include "labels/layout/layout_error.h"
+#include "labels/layout/layout_image.h"
 #include "labels/layout/layout_values.h"
 #include "labels/template/band.h"
 #include "labels/template/barcode_view.h"
@@ -13,16 +16,14 @@
 #include "units/units.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
-#include <QPainter>
 #include <QPointF>
 #include <QRectF>
-#include <QSvgRenderer>
+#include <QTransform>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -35,8 +36,17 @@ namespace {
 
 constexpr auto documentNamespace = "http://glabels.org/xmlns/3.0/";
 // A larger document (or one that inflates to more) is refused unread: no
-// label layout comes near it.
-constexpr qint64 maxDocumentBytes = 64 * 1024 * 1024;
+// label layout comes near it, embedded pictures included.
+constexpr qint64 maxDocumentBytes = 16 * 1024 * 1024;
+// The designer nests a document's elements five or six deep.
+constexpr int maxDocumentDepth = 64;
+// Elements and texts of a document: each costs memory in the tree read.
+constexpr qint64 maxDocumentNodes = 500000;
+// A length may reach this far on either side: a label larger than 2 m, or an
+// object of such a size, is a slip of the designer's hand or no label at all.
+constexpr double maxLengthMm = 2000;
+// A label or sheet is at least this large: below it nothing prints.
+constexpr double minSizeMm = 1;
 
 // One element of the document, or a piece of text between elements.
 struct Node {
@@ -51,6 +61,10 @@ struct Node {
   QString value(const char* attribute) const { return attributes.value(QLatin1String(attribute)).toString(); }
 };
 
+// A text's font size in points, and its line spacing in lines.
+constexpr double maxFontPoints = 1000;
+constexpr double maxLineSpacing = 10;
+
 // Where a refusal points: the file, and the element with its line.
 class Refusal {
  public:
@@ -59,8 +73,12 @@ class Refusal {
   [[noreturn]] void fail(const QString& what) const {
     throw LayoutError(QStringLiteral("The label layout %1 cannot be used: %2").arg(m_path, what));
   }
-  [[noreturn]] void fail(const Node& node, const QString& what) const {
-    fail(QStringLiteral("<%1> on line %2: %3").arg(node.name).arg(node.line).arg(what));
+  [[noreturn]] void fail(const Node& node, const QString& what) const { fail(node.name, node.line, what); }
+  [[noreturn]] void fail(const QString& element, qint64 line, const QString& what) const {
+    fail(QStringLiteral("<%1> on line %2: %3").arg(element).arg(line).arg(what));
+  }
+  [[noreturn]] void unreadable(const QString& why) const {
+    throw LayoutError(QStringLiteral("The label layout %1 cannot be read: %2").arg(m_path, why));
   }
   const QString& path() const { return m_path; }
 
@@ -71,17 +89,23 @@ class Refusal {
 // The document's elements as a tree; whitespace between elements kept, as
 // text spans need it.
 Node parseDocument(const QByteArray& xml, const Refusal& refusal) {
-  QXmlStreamReader reader(xml);
+  BoundedXmlReader bounded(xml, {maxDocumentDepth, maxDocumentNodes});
+  const QXmlStreamReader& reader = bounded.reader();
   Node root;
   std::vector<Node*> open{&root};
-  while (!reader.atEnd()) {
-    const QXmlStreamReader::TokenType token = reader.readNext();
+  while (!bounded.atEnd()) {
+    const QXmlStreamReader::TokenType token = bounded.readNext();
     if (token == QXmlStreamReader::StartElement) {
       if (open.size() == 1 && reader.namespaceUri() != QLatin1String(documentNamespace))
         refusal.fail(QStringLiteral("it is not a gLabels 3 document (namespace %1)").arg(documentNamespace));
       Node node;
       node.name = reader.name().toString();
-      node.attributes = reader.attributes();
+      // The reader's own list keeps room for many attributes; a copy of it
+      // for every element would hold that room many times over.
+      if (!reader.attributes().isEmpty()) {
+        node.attributes = reader.attributes();
+        node.attributes.squeeze();
+      }
       node.line = reader.lineNumber();
       open.back()->children.push_back(std::move(node));
       open.push_back(&open.back()->children.back());
@@ -94,6 +118,7 @@ Node parseDocument(const QByteArray& xml, const Refusal& refusal) {
       open.back()->children.push_back(std::move(text));
     }
   }
+  if (!bounded.problem().isEmpty()) refusal.fail(bounded.problemElement(), bounded.problemLine(), bounded.problem());
   if (reader.hasError())
     refusal.fail(QStringLiteral("broken XML on line %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
   if (root.children.size() != 1 || root.children.front().name != u"Glabels-document")
@@ -102,13 +127,9 @@ Node parseDocument(const QByteArray& xml, const Refusal& refusal) {
 }
 
 QByteArray readDocumentBytes(const Refusal& refusal) {
-  QFile file(refusal.path());
-  if (!file.open(QIODevice::ReadOnly)) refusal.fail(QStringLiteral("it cannot be read: %1").arg(file.errorString()));
-  if (file.size() > maxDocumentBytes) refusal.fail(QStringLiteral("it is larger than 64 MiB"));
-  const std::optional<QByteArray> bytes = inflatedDocument(file.readAll());
-  if (!bytes) refusal.fail(QStringLiteral("its gzip compression is broken"));
-  if (bytes->size() > maxDocumentBytes) refusal.fail(QStringLiteral("it inflates to more than 64 MiB"));
-  return *bytes;
+  const BoundedFile file = readBoundedFile(refusal.path(), maxDocumentBytes, Compression::GzipWhenMarked);
+  if (!file.read()) refusal.unreadable(file.refusal);
+  return file.bytes;
 }
 
 std::vector<const Node*> elements(const Node& parent) {
@@ -129,14 +150,25 @@ class Attributes {
     return m_node.value(name);
   }
   double length(const char* name) const {
-    return checked(layoutLength(text(name)), name, "a length in mm, cm, in or pt");
+    const double units = checked(layoutLength(text(name)), name, "a length in mm, cm, in or pt");
+    if (!(std::abs(units) <= maxLengthMm * unitsPerMm))
+      fail(
+          QStringLiteral("%1=\"%2\" is not supported; lengths reach 2 m at most").arg(QLatin1String(name), text(name)));
+    return units;
+  }
+  // A label's or sheet's size.
+  double size(const char* name) const {
+    const double units = length(name);
+    if (units < minSizeMm * unitsPerMm)
+      fail(QStringLiteral("%1=\"%2\" must be at least 1 mm").arg(QLatin1String(name), text(name)));
+    return units;
   }
   double length(const char* name, double fallback) const { return has(name) ? length(name) : fallback; }
   double number(const char* name, double fallback) const {
     if (!has(name)) return fallback;
     bool ok = false;
     const double value = text(name).toDouble(&ok);
-    return checked(ok ? std::optional<double>(value) : std::nullopt, name, "a number");
+    return checked(ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt, name, "a number");
   }
   bool boolean(const char* name, bool fallback) const {
     return has(name) ? checked(layoutBoolean(text(name)), name, "True or False") : fallback;
@@ -186,6 +218,8 @@ Placement place(const Attributes& attributes, QPointF origin, double width, doub
   // a4, a5 are in points, as the designer's drawing unit.
   p.a[4] *= mmPerInch / 72.0 * unitsPerMm;
   p.a[5] *= mmPerInch / 72.0 * unitsPerMm;
+  if (std::abs(p.a[4]) > maxLengthMm * unitsPerMm || std::abs(p.a[5]) > maxLengthMm * unitsPerMm)
+    attributes.fail(QStringLiteral("a move a4, a5 of more than 2 m is not supported"));
   const std::optional<int> turn = quarterTurnClockwise(p.a[0], p.a[1], p.a[2], p.a[3]);
   if (!turn)
     attributes.fail(QStringLiteral("the transform a0..a3 = %1 %2 %3 %4 is not a quarter turn; only turns by 0, 90, "
@@ -229,8 +263,10 @@ SpanStyle spanStyle(const Node& span, SpanStyle style, const Refusal& refusal) {
   if (a.has("font_size")) {
     bool ok = false;
     style.points = a.text("font_size").toDouble(&ok);
-    if (!ok || style.points <= 0)
-      a.fail(QStringLiteral("font_size=\"%1\" is not a size in points").arg(a.text("font_size")));
+    if (!ok || !(style.points > 0 && style.points <= maxFontPoints))
+      a.fail(QStringLiteral("font_size=\"%1\" is not a size in points above 0 and up to %2")
+                 .arg(a.text("font_size"))
+                 .arg(maxFontPoints));
   }
   if (a.has("font_weight")) {
     const QString weight = a.text("font_weight");
@@ -246,7 +282,8 @@ SpanStyle spanStyle(const Node& span, SpanStyle style, const Refusal& refusal) {
   style.color = a.color("color", style.color);
   if (style.color == clNone) a.fail(QStringLiteral("a transparent text colour is not supported"));
   style.lineSpacing = a.number("line_spacing", style.lineSpacing);
-  if (style.lineSpacing <= 0) a.fail(QStringLiteral("line_spacing must be above 0"));
+  if (!(style.lineSpacing > 0 && style.lineSpacing <= maxLineSpacing))
+    a.fail(QStringLiteral("line_spacing must be above 0 and at most %1").arg(maxLineSpacing));
   return style;
 }
 
@@ -370,60 +407,6 @@ QString dataReference(const QString& field) {
   return QStringLiteral("%1.\"%2\"").arg(QLatin1String(LabelNames::dataSet), field);
 }
 
-// A PNG or JPEG as it is, or an SVG drawn into Pixels.
-QImage decodeImage(const QByteArray& bytes, QSize pixels) {
-  QImage image;
-  if (!bytes.contains("<svg")) return image.loadFromData(bytes) ? image : QImage();
-  QSvgRenderer svg(bytes);
-  if (!svg.isValid()) return {};
-  image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  svg.render(&painter);
-  return image;
-}
-
-// An image serialised as GdkPixdata (big-endian header, 8-bit RGB or RGBA
-// samples, raw or run-length encoded), as the designer embeds pictures.
-QImage pixdataImage(const QByteArray& bytes) {
-  const auto word = [&](int index) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData()) + 4 * index;
-    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
-  };
-  if (bytes.size() < 24 || word(0) != 0x47646b50) return {};
-  const quint32 type = word(2), width = word(4), height = word(5);
-  quint32 rowstride = word(3);
-  const int channels = (type & 0xff) == 1 ? 3 : (type & 0xff) == 2 ? 4 : 0;
-  const quint32 encoding = type & 0x0f000000;
-  if (channels == 0 || (type & 0xff00) != 0x0100 || width == 0 || height == 0 || width > 20000 || height > 20000)
-    return {};
-  QByteArray pixels;
-  const QByteArray body = bytes.mid(24);
-  if (encoding == 0x01000000) {
-    pixels = body;
-  } else if (encoding == 0x02000000) {
-    const qsizetype wanted = qsizetype(width) * height * channels;
-    for (qsizetype i = 0; i < body.size() && pixels.size() < wanted;) {
-      const int n = static_cast<unsigned char>(body[i++]);
-      if (n & 0x80) {
-        const QByteArray pixel = body.mid(i, channels);
-        i += channels;
-        for (int k = 0; k < (n & 0x7f); ++k) pixels += pixel;
-      } else {
-        pixels += body.mid(i, qsizetype(n) * channels);
-        i += qsizetype(n) * channels;
-      }
-    }
-    rowstride = width * channels;
-  } else {
-    return {};
-  }
-  if (pixels.size() < qsizetype(rowstride) * (height - 1) + qsizetype(width) * channels) return {};
-  const QImage view(reinterpret_cast<const uchar*>(pixels.constData()), int(width), int(height), int(rowstride),
-                    channels == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
-  return view.copy();
-}
-
 // Builds the report from the document's tree.
 class LayoutBuilder {
  public:
@@ -484,7 +467,7 @@ class LayoutBuilder {
     const Attributes a(node, m_refusal);
     QSizeF sheet = labelSize;
     if (a.has("width") || a.has("height")) {
-      sheet = QSizeF(a.length("width"), a.length("height"));
+      sheet = QSizeF(a.size("width"), a.size("height"));
     } else if (a.has("size") && a.text("size") != u"Other" && !a.text("size").isEmpty()) {
       a.fail(QStringLiteral("the paper size \"%1\" is not supported; give the sheet's width and height")
                  .arg(a.text("size")));
@@ -493,6 +476,7 @@ class LayoutBuilder {
     page->setName(QString::fromLatin1(LabelNames::page));
     page->setPaperWidth(sheet.width() / unitsPerMm);
     page->setPaperHeight(sheet.height() / unitsPerMm);
+    m_sheet = QRectF(QPointF(0, 0), sheet);
     page->setPaperSize(customPaperSize);
     auto band = std::make_unique<MasterData>();
     band->setName(QString::fromLatin1(LabelNames::band));
@@ -508,12 +492,14 @@ class LayoutBuilder {
     const Attributes a(label, m_refusal);
     QSizeF size;
     if (label.name == u"Label-rectangle" || label.name == u"Label-ellipse") {
-      size = QSizeF(a.length("width"), a.length("height"));
+      size = QSizeF(a.size("width"), a.size("height"));
     } else if (label.name == u"Label-round") {
-      size = QSizeF(2 * a.length("radius"), 2 * a.length("radius"));
+      size = QSizeF(2 * a.size("radius"), 2 * a.size("radius"));
     } else {
       m_refusal.fail(label, QStringLiteral("this label shape is not supported"));
     }
+    if (std::max(size.width(), size.height()) > maxLengthMm * unitsPerMm)
+      m_refusal.fail(label, QStringLiteral("a label larger than 2 m is not supported"));
     const Node* layout = nullptr;
     for (const Node* child : elements(label)) {
       if (child->name.startsWith(u"Markup-")) continue;  // the designer's guide lines, never printed
@@ -593,44 +579,50 @@ class LayoutBuilder {
     attach(std::move(view), QRectF(start, end).normalized());
   }
 
+  // An image object shows only its part on the label, and only that part is
+  // decoded or drawn into its picture: a box far larger than the label costs
+  // no more than the label.
   void readImage(const Attributes& a) {
     a.refuseSet("field", QStringLiteral("an image taken from a merge field"));
+    const QSizeF box(a.length("w"), a.length("h"));
+    const Placement p = place(a, origin(a), box.width(), box.height());
+    const QRectF visible = p.bounds.intersected(m_sheet);
+    if (box.isEmpty() || visible.isEmpty()) return;  // nothing of it on the label
+    const QTransform toPage(p.a[0], p.a[1], p.a[2], p.a[3], p.a[4] + origin(a).x(), p.a[5] + origin(a).y());
+    const LayoutImage::Frame frame{box, toPage.inverted().mapRect(visible).intersected(QRectF(QPointF(0, 0), box))};
+    if (frame.visible.isEmpty()) return;
     auto view = std::make_unique<PictureView>();
     view->setName(nextName(QStringLiteral("Image")));
-    const Placement p = place(a, origin(a), a.length("w"), a.length("h"));
     view->rotation = p.counterClockwise();
-    view->picture = picture(a, a.length("w"), a.length("h"));
-    attach(std::move(view), p.bounds);
+    view->picture = picture(a, frame);
+    attach(std::move(view), visible);
   }
 
   // The image an Object-image names: embedded in the document's Data, or a
-  // file beside the document. SVG is drawn at 600 dpi for the object's size.
-  QImage picture(const Attributes& a, double widthUnits, double heightUnits) const {
+  // file beside the document, read as every file from outside is.
+  QImage picture(const Attributes& a, const LayoutImage::Frame& frame) const {
     const QString src = a.text("src");
-    const QSize pixels(std::max(1, roundToInt(widthUnits / reportPixelsPerInch * 600)),
-                       std::max(1, roundToInt(heightUnits / reportPixelsPerInch * 600)));
     if (m_data)
       for (const Node* data : elements(*m_data))
-        if (data->value("name") == src) return embeddedImage(*data, pixels);
+        if (data->value("name") == src) return embeddedImage(*data, frame);
     const QString path = QFileInfo(QFileInfo(m_refusal.path()).absoluteDir(), src).absoluteFilePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) a.fail(QStringLiteral("the image %1 cannot be read").arg(path));
-    const QImage image = decodeImage(file.readAll(), pixels);
-    if (image.isNull()) a.fail(QStringLiteral("the image %1 is neither PNG, JPEG nor SVG").arg(path));
-    return image;
+    const BoundedFile file = readBoundedFile(path, LayoutImage::maxFileBytes);
+    if (!file.read()) a.fail(QStringLiteral("the image %1 cannot be read: %2").arg(path, file.refusal));
+    const LayoutImage image(file.bytes, frame);
+    if (image.picture().isNull()) a.fail(QStringLiteral("the image %1 %2").arg(path, image.problem()));
+    return image.picture();
   }
 
-  QImage embeddedImage(const Node& data, QSize pixels) const {
+  QImage embeddedImage(const Node& data, const LayoutImage::Frame& frame) const {
     QString content;
     for (const Node& child : data.children) content += child.text;
-    QImage image;
-    if (data.name == u"File") {
-      image = decodeImage(content.toUtf8(), pixels);
-    } else if (data.name == u"Pixdata") {
-      image = pixdataImage(QByteArray::fromBase64(content.toLatin1()));
-    }
-    if (image.isNull()) m_refusal.fail(data, QStringLiteral("this embedded image cannot be read"));
-    return image;
+    if (data.name != u"File" && data.name != u"Pixdata")
+      m_refusal.fail(data, QStringLiteral("this kind of embedded image is not supported"));
+    const LayoutImage image = data.name == u"File"
+                                  ? LayoutImage(content.toUtf8(), frame)
+                                  : LayoutImage::fromPixdata(QByteArray::fromBase64(content.toLatin1()), frame);
+    if (image.picture().isNull()) m_refusal.fail(data, QStringLiteral("this embedded image %1").arg(image.problem()));
+    return image.picture();
   }
 
   QString nextName(const QString& kind) { return kind + QString::number(++m_counts[kind]); }
@@ -724,6 +716,7 @@ class LayoutBuilder {
   const Node* m_data = nullptr;
   MasterData* m_band = nullptr;
   QPointF m_origin;
+  QRectF m_sheet;  // the page, in report units
   QHash<QString, int> m_counts;
 };
 

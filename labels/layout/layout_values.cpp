@@ -2,7 +2,6 @@
 
 #include "units/units.h"
 
-#include <zlib.h>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -58,26 +57,6 @@ std::optional<int> quarterTurnClockwise(double a0, double a1, double a2, double 
     if (near(a0, c) && near(a1, s) && near(a2, -s) && near(a3, c)) return turn * 90;
   }
   return std::nullopt;
-}
-
-std::optional<QByteArray> inflatedDocument(const QByteArray& stored) {
-  if (!stored.startsWith("\x1f\x8b")) return stored;
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
-  stream.avail_in = static_cast<uInt>(stored.size());
-  QByteArray out;
-  char chunk[65536];
-  int result = Z_OK;
-  while (result == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(chunk);
-    stream.avail_out = sizeof chunk;
-    result = inflate(&stream, Z_NO_FLUSH);
-    out.append(chunk, static_cast<qsizetype>(sizeof chunk - stream.avail_out));
-  }
-  inflateEnd(&stream);
-  if (result != Z_STREAM_END) return std::nullopt;
-  return out;
 }
 
 }  // namespace guias

@@ -2,7 +2,6 @@
 
 #include "labels/template/color.h"
 
-#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -24,9 +23,5 @@ std::optional<bool> layoutBoolean(const QString& text);
 // the page, when a0..a3 are one of these exactly (no scaling, shearing or
 // mirroring).
 std::optional<int> quarterTurnClockwise(double a0, double a1, double a2, double a3);
-
-// The document's bytes: as stored, or inflated when they are gzip data.
-// Nothing when gzip data is broken.
-std::optional<QByteArray> inflatedDocument(const QByteArray& stored);
 
 }  // namespace guias

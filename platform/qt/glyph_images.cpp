@@ -15,6 +15,7 @@ using Key = std::tuple<QString, QString, int, int, int, quint32, QRgb>;
 
 // A bound on the memory held: a few faces and sizes of a label's glyphs fit many times over.
 constexpr size_t maximumGlyphs = 4096;
+constexpr qsizetype maximumBytes = 64 * 1024 * 1024;
 
 GlyphImages::Glyph rasterise(const QRawFont& font, quint32 glyph, QRgb color) {
   GlyphImages::Glyph result;
@@ -36,6 +37,7 @@ GlyphImages::Glyph rasterise(const QRawFont& font, quint32 glyph, QRgb color) {
 GlyphImages::Glyph GlyphImages::get(const QRawFont& font, quint32 glyph, QRgb color) {
   static std::mutex mutex;
   static std::map<Key, Glyph> cache;
+  static qsizetype cacheBytes = 0;
   const Key key{font.familyName(),
                 font.styleName(),
                 font.weight(),
@@ -45,8 +47,13 @@ GlyphImages::Glyph GlyphImages::get(const QRawFont& font, quint32 glyph, QRgb co
                 color};
   std::lock_guard lock(mutex);
   if (const auto found = cache.find(key); found != cache.end()) return found->second;
-  if (cache.size() >= maximumGlyphs) cache.clear();
-  return cache.emplace(key, rasterise(font, glyph, color)).first->second;
+  Glyph made = rasterise(font, glyph, color);
+  if (cache.size() >= maximumGlyphs || cacheBytes + made.image.sizeInBytes() > maximumBytes) {
+    cache.clear();
+    cacheBytes = 0;
+  }
+  cacheBytes += made.image.sizeInBytes();
+  return cache.emplace(key, std::move(made)).first->second;
 }
 
 }  // namespace guias

@@ -194,6 +194,10 @@ namespace {
 
 // Qt draws glyphs above this many pixels as outlines rather than from its cache.
 constexpr double largestCachedGlyph = 64;
+// Glyphs above this many pixels go back to outlines: a glyph image grows with
+// the square of its size (a 1000 pt text at 600 dpi would take some 300 MB a
+// glyph), and text that large is rare enough on a label for its speed not to count.
+constexpr double largestGlyphImage = 1024;
 
 }  // namespace
 
@@ -201,7 +205,7 @@ bool QtCanvas::drawsGlyphImages(const QRawFont& font) const {
   const QTransform& t = m_painter->transform();
   const bool upright = t.type() <= QTransform::TxScale && t.m11() > 0 && qFuzzyCompare(t.m11(), t.m22());
   return m_raster && upright && !m_font.underline && !m_font.strikeOut &&
-         font.pixelSize() * t.m11() > largestCachedGlyph;
+         font.pixelSize() * t.m11() > largestCachedGlyph && font.pixelSize() * t.m11() <= largestGlyphImage;
 }
 
 void QtCanvas::drawGlyphImages(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions) {

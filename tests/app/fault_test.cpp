@@ -542,7 +542,7 @@ TEST(SettingsFaults, AFileThatCannotBeUsedIsShownAtStartAndTheWindowComesUpEmpty
          QDir().mkpath(f.path());
          return f.path();
        },
-       QStringLiteral("The settings file %1 cannot be read.")},
+       QStringLiteral("The settings file %1 cannot be read: it is not a regular file.")},
       {"a password others can read",
        [&](SettingsFile& f) {
          return f.write("[Connection]\nServer=127.0.0.1\nUser=sa\nPassword=\"" + password.toUtf8() + "\"\n",

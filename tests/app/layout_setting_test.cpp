@@ -10,7 +10,10 @@
 #include "tests/support/private_cups.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace guias {
@@ -50,14 +53,35 @@ TEST(LayoutSettingOverCups, TheWindowPrintsTheLayoutOfTheSetting) {
 }
 
 TEST(LayoutSetting, ALayoutThatCannotBeUsedIsShownAtStartAndTheBuiltInLabelTakesItsPlace) {
-  const QString missing = QStringLiteral("/nonexistent/shelf.glabels");
-  WindowFixture w(items, SqliteFixture::itemsInRowOrder(), layoutSetting(missing));
-  ASSERT_EQ(w.boxes().texts().size(), 1) << w.boxes().texts().join(u'\n').toStdString();
-  const QString shown = w.boxes().texts().front();
-  EXPECT_TRUE(shown.contains(missing)) << shown.toStdString();
-  EXPECT_TRUE(shown.contains(QStringLiteral("The built-in label is printed instead."))) << shown.toStdString();
-  EXPECT_NE(w.form().labelReport->findObject(QString::fromLatin1(LabelNames::barCode)), nullptr);
-  EXPECT_EQ(w.form().itemQuery->recordCount(), 2) << "start-up goes on";
+  QTemporaryDir dir;
+  const QString nested = dir.filePath(QStringLiteral("nested.glabels"));
+  QFile deep(nested);
+  ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+  // Deep enough to exhaust the stack of a reader that walks it unbounded.
+  deep.write("<?xml version=\"1.0\"?>\n<Glabels-document xmlns=\"http://glabels.org/xmlns/3.0/\">" +
+             QByteArray("<Span>").repeated(60000) + QByteArray("</Span>").repeated(60000) + "</Glabels-document>\n");
+  deep.close();
+  const QString fifo = dir.filePath(QStringLiteral("fifo.glabels"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const struct {
+    QString path;
+    const char* why;
+  } cases[] = {
+      {QStringLiteral("/nonexistent/shelf.glabels"), "cannot be read: No such file or directory"},
+      {nested, "<Span> on line 2: elements nested more than 64 deep are not supported"},
+      {fifo, "cannot be read: it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    WindowFixture w(items, SqliteFixture::itemsInRowOrder(), layoutSetting(c.path));
+    ASSERT_EQ(w.boxes().texts().size(), 1) << w.boxes().texts().join(u'\n').toStdString();
+    const QString shown = w.boxes().texts().front();
+    EXPECT_TRUE(shown.contains(c.path)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.why))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("The built-in label is printed instead."))) << shown.toStdString();
+    EXPECT_NE(w.form().labelReport->findObject(QString::fromLatin1(LabelNames::barCode)), nullptr);
+    EXPECT_EQ(w.form().itemQuery->recordCount(), 2) << "start-up goes on";
+  }
 }
 
 }  // namespace

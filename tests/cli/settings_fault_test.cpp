@@ -62,7 +62,7 @@ TEST(GuiasPrintSettings, AFileItCannotUseEndsWithCodeTwoAndSaysWhy) {
          QDir().mkpath(path);
          return path;
        },
-       QStringLiteral("The settings file %1 cannot be read.")},
+       QStringLiteral("The settings file %1 cannot be read: it is not a regular file.")},
       {"a password others can read",
        [&](const QTemporaryDir& d) {
          return writeIni(d, withPassword, ownerOnly | QFile::ReadGroup | QFile::ReadOther);
@@ -76,11 +76,11 @@ TEST(GuiasPrintSettings, AFileItCannotUseEndsWithCodeTwoAndSaysWhy) {
       {"a port that is not a number",
        [](const QTemporaryDir& d) { return writeIni(d, "[Connection]\nServer=127.0.0.1\nPort=abc\n"); },
        QStringLiteral("The setting Connection/Port in the settings file %1 must be a number from 1 to 65535")},
-      {"a file over 1 MB",
+      {"a file over 1 MiB",
        [](const QTemporaryDir& d) {
          return writeIni(d, "[Connection]\nServer=127.0.0.1\n" + QByteArray(1024 * 1024, ';'));
        },
-       QStringLiteral("The settings file %1 is larger than 1 MB")},
+       QStringLiteral("The settings file %1 cannot be read: it is larger than 1 MiB")},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);

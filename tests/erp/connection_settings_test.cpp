@@ -323,10 +323,8 @@ TEST(ConnectionSettings, AFileOverOneMegabyteIsRefusedUnread) {
   IniFile atLimit(head + QByteArray(ConnectionSettings::maxFileBytes - head.size(), ';'), ownerOnly);
   EXPECT_EQ(ConnectionSettings::load(atLimit.path()).server, QStringLiteral("sap01"));
   IniFile overLimit(head + QByteArray(ConnectionSettings::maxFileBytes - head.size() + 1, ';'), ownerOnly);
-  // A device that never ends is refused the same way.
-  for (const QString& path : {overLimit.path(), QStringLiteral("/dev/zero")})
-    EXPECT_EQ(loadError(path),
-              QStringLiteral("The settings file %1 is larger than 1 MB; settings take a few lines").arg(path));
+  EXPECT_EQ(loadError(overLimit.path()),
+            QStringLiteral("The settings file %1 cannot be read: it is larger than 1 MiB").arg(overLimit.path()));
 }
 
 TEST(ConnectionSettings, ConfigPathComesFromTheEnvironmentFirst) {

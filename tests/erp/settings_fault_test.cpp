@@ -3,6 +3,7 @@
 #include "erp/database_error.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,15 +32,22 @@ TEST(SettingsFaults, EveryLoadReadsTheFileAsItIsNow) {
   }
 }
 
-TEST(SettingsFaults, AFolderInPlaceOfTheFileCannotBeRead) {
+TEST(SettingsFaults, WhatIsNoRegularFileIsRefusedAtOnceByName) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("guias.ini"));
-  ASSERT_TRUE(QDir().mkpath(path));
-  try {
-    ConnectionSettings::load(path);
-    FAIL() << "a folder was read as settings";
-  } catch (const DatabaseError& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("The settings file %1 cannot be read").arg(path));
+  const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+  const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+  const QString link = dir.filePath(QStringLiteral("zero.ini"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), link));
+  // A FIFO nobody writes would block a reader forever; a device never ends.
+  for (const QString& path : {folder, fifo, link, QStringLiteral("/dev/zero")}) {
+    try {
+      ConnectionSettings::load(path);
+      ADD_FAILURE() << path.toStdString() << " was read as settings";
+    } catch (const DatabaseError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("The settings file %1 cannot be read: it is not a regular file").arg(path));
+    }
   }
 }
 

@@ -187,7 +187,8 @@ TEST(LayoutDocument, ImagesComeFromFilesBesideTheDocumentOrFromItsData) {
       layoutDocumentText(
           QStringLiteral(
               R"(<Object-image x="1mm" y="1mm" w="10mm" h="5mm" src="logo.png"/>)"
-              R"(<Object-image x="1mm" y="10mm" w="10mm" h="10mm" src="mark.svg" a0="0" a1="1" a2="-1" a3="0"/>)"
+              R"(<Object-image x="1mm" y="10mm" w="10mm" h="10mm" src="mark.svg" a0="0" a1="1" a2="-1" a3="0" )"
+              R"(a4="28.3464567"/>)"
               R"(<Object-image x="1mm" y="25mm" w="4mm" h="2mm" src="dots"/>)"))
           .replace(QStringLiteral("</Glabels-document>"),
                    QStringLiteral("<Data><File name=\"mark.svg\" format=\"SVG\"><![CDATA["
@@ -213,6 +214,39 @@ TEST(LayoutDocument, ImagesComeFromFilesBesideTheDocumentOrFromItsData) {
   ASSERT_EQ(dots.picture.size(), QSize(2, 1));
   EXPECT_EQ(dots.picture.pixelColor(0, 0), QColor(Qt::blue));
   EXPECT_EQ(dots.picture.pixelColor(1, 0), QColor(Qt::green));
+}
+
+TEST(LayoutDocument, AnImageFarLargerThanTheLabelKeepsOnlyItsPartOnTheLabel) {
+  // Metre-sized boxes on a 60 x 40 mm label: an SVG whose left half is black
+  // and a 2 x 1 PNG, red then blue, each placed so that the label shows a
+  // strip about their middle.
+  QTemporaryDir dir;
+  QImage two(2, 1, QImage::Format_RGB32);
+  two.setPixelColor(0, 0, Qt::red);
+  two.setPixelColor(1, 0, Qt::blue);
+  ASSERT_TRUE(two.save(dir.filePath(QStringLiteral("two.png"))));
+  QFile svg(dir.filePath(QStringLiteral("half.svg")));
+  ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+  svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+            R"(<rect width="50" height="100" fill="#000"/></svg>)");
+  svg.close();
+  const LayoutDocumentFile file(
+      layoutDocumentText(QStringLiteral(R"(<Object-image x="-480mm" y="-500mm" w="1000mm" h="1000mm" src="%1"/>)"
+                                        R"(<Object-image x="-530mm" y="-500mm" w="1000mm" h="1000mm" src="%2"/>)")
+                             .arg(svg.fileName(), dir.filePath(QStringLiteral("two.png"))))
+          .toUtf8());
+  const auto report = readLayoutDocument(file.path());
+  const auto& objects = band(*report).objects();
+  ASSERT_EQ(objects.size(), 2u);
+  const auto& drawn = dynamic_cast<const PictureView&>(*objects[0]);
+  expectBounds(drawn, 0, 0, 60 * mm, 40 * mm);
+  EXPECT_EQ(drawn.picture.size(), QSize(1417, 945)) << "60 x 40 mm at 600 dpi";
+  EXPECT_EQ(drawn.picture.pixelColor(236, 400), QColor(Qt::black)) << "10 mm from the left";
+  EXPECT_EQ(drawn.picture.pixelColor(708, 400).alpha(), 0) << "30 mm from the left";
+  const auto& cut = dynamic_cast<const PictureView&>(*objects[1]);
+  expectBounds(cut, 0, 0, 60 * mm, 40 * mm);
+  EXPECT_EQ(cut.picture.size(), QSize(1, 1));
+  EXPECT_EQ(cut.picture.pixelColor(0, 0), QColor(Qt::blue));
 }
 
 TEST(LayoutDocument, QuarterTurnsTurnTheObjectAndItsBounds) {
@@ -312,7 +346,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MissingImage", R"(<Object-image x="0mm" y="0mm" w="5mm" h="5mm" src="nowhere.png"/>)", "",
                     "<Object-image>", "nowhere.png"},
         RefusalCase{"UnknownObject", R"(<Object-chart x="0mm" y="0mm"/>)", "", "<Object-chart>", "not supported"},
-        RefusalCase{"BrokenXml", R"(<Object-text x="0mm">)", "", "broken XML", "line"}),
+        RefusalCase{"BrokenXml", R"(<Object-text x="0mm">)", "", "broken XML", "line"},
+        RefusalCase{"LabelOfNoWidth", "",
+                    R"(<Label-rectangle id="0" width="0mm" height="40mm"><Layout nx="1" ny="1"/></Label-rectangle>)",
+                    "<Label-rectangle>", R"(width="0mm" must be at least 1 mm)"},
+        RefusalCase{"LabelOfNegativeHeight", "",
+                    R"(<Label-rectangle id="0" width="50mm" height="-50mm"><Layout nx="1" ny="1"/></Label-rectangle>)",
+                    "<Label-rectangle>", R"(height="-50mm" must be at least 1 mm)"},
+        RefusalCase{"LabelOverTwoMetres", "",
+                    R"(<Label-round id="0" radius="1100mm"><Layout nx="1" ny="1"/></Label-round>)", "<Label-round>",
+                    "a label larger than 2 m"},
+        RefusalCase{"BarcodeOfAThousandKilometres",
+                    R"(<Object-barcode x="0mm" y="0mm" w="1e9mm" h="10mm" backend="built-in" style="Code39" )"
+                    R"(text="True" checksum="False" data="A"/>)",
+                    "", "<Object-barcode>", R"(w="1e9mm" is not supported; lengths reach 2 m at most)"},
+        RefusalCase{"InfiniteMove", BARCODE_WITH(R"(data="A" a4="1e999")"), "", "<Object-barcode>",
+                    R"(a4="1e999" is not a number)"},
+        RefusalCase{"HugeFont", TEXT_WITH(R"(<Span font_size="5000">A</Span>)"), "", "<Span>", "font_size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LayoutDocument, AFileThatIsNoLayoutDocumentIsRefusedByName) {

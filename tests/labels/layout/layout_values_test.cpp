@@ -3,7 +3,6 @@
 #include "units/units.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 
 namespace guias {
 
@@ -54,24 +53,6 @@ TEST(LayoutValues, OnlyQuarterTurnsWithoutScalingAreTurns) {
   EXPECT_FALSE(quarterTurnClockwise(2, 0, 0, 2).has_value()) << "scaled";
   EXPECT_FALSE(quarterTurnClockwise(-1, 0, 0, 1).has_value()) << "mirrored";
   EXPECT_FALSE(quarterTurnClockwise(1, 0, 0.5, 1).has_value()) << "sheared";
-}
-
-QByteArray gzipped(const QByteArray& data) {
-  QProcess gzip;
-  gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
-  gzip.write(data);
-  gzip.closeWriteChannel();
-  gzip.waitForFinished();
-  return gzip.readAllStandardOutput();
-}
-
-TEST(LayoutValues, GzipDocumentsAreInflatedAndPlainOnesKept) {
-  const QByteArray xml = QByteArray("<?xml version=\"1.0\"?><x/>").repeated(5000);
-  EXPECT_EQ(inflatedDocument(xml), xml);
-  const QByteArray compressed = gzipped(xml);
-  ASSERT_TRUE(compressed.startsWith("\x1f\x8b"));
-  EXPECT_EQ(inflatedDocument(compressed), xml);
-  EXPECT_FALSE(inflatedDocument(compressed.left(compressed.size() / 2)).has_value()) << "cut short";
 }
 
 }  // namespace

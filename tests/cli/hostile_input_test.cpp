@@ -1,0 +1,386 @@
+// Hostile and unlucky inputs through the real guias-print: label layouts,
+// their images and settings files that would crash it, exhaust the machine,
+// read heap memory or hang. Each run is bounded in processor time (5 s), in
+// wall-clock time (a blocked read uses no processor) and, outside the
+// sanitizer build, in address space (512 MiB); a refusal exits with code 2, names the
+// file (the element and its line) and writes nothing. The large inputs are
+// made here.
+#include "tests/cli/guias_print_runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cctype>
+#include <functional>
+
+namespace guias {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer reserves terabytes of address space and runs slower: there
+// only the time is bounded, and more loosely.
+constexpr bool limitAddressSpace = false;
+constexpr rlim_t processorSeconds = 20;
+#else
+constexpr bool limitAddressSpace = true;
+constexpr rlim_t processorSeconds = 5;
+#endif
+// On a machine shared with other builds the wall clock runs far ahead of the
+// processor time; this only catches what blocks.
+constexpr unsigned wallSeconds = 60;
+constexpr rlim_t addressSpaceBytes = 512ull * 1024 * 1024;
+constexpr uid_t nobody = 65534;
+
+const QString values = QStringLiteral("ItemCode=A-1;ItemName=Uno;CodeBars=4006381333931");
+
+QString write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(bytes);
+  return path;
+}
+
+QString fifo(const QString& path) {
+  EXPECT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+  return path;
+}
+
+// A 60 x 40 mm document (or the label given) holding Objects and Data; Head
+// goes between the XML declaration and the root.
+QByteArray document(const QByteArray& objects, const QByteArray& data = {}, const QByteArray& head = {},
+                    const QByteArray& label = R"(<Label-rectangle id="0" width="60mm" height="40mm">)") {
+  return "<?xml version=\"1.0\"?>\n" + head +
+         "<Glabels-document xmlns=\"http://glabels.org/xmlns/3.0/\">\n"
+         "<Template brand=\"guias\" part=\"test\" size=\"Other\">\n" +
+         label + R"(<Layout nx="1" ny="1" x0="0mm" y0="0mm" dx="0mm" dy="0mm"/></Label-rectangle></Template>)" +
+         "\n<Objects id=\"0\" rotate=\"False\">\n" + objects + "\n</Objects>\n<Data>" + data +
+         "</Data>\n</Glabels-document>\n";
+}
+
+QByteArray image(const QString& src, const char* box = R"(x="5mm" y="5mm" w="20mm" h="20mm")") {
+  return QStringLiteral(R"(<Object-image %1 src="%2"/>)").arg(QLatin1String(box), src).toUtf8();
+}
+
+QByteArray text(const QByteArray& span) {
+  return R"(<Object-text x="2mm" y="2mm" w="50mm" h="10mm">)" + span + "</Object-text>";
+}
+
+// GdkPixdata of Width x Height RGB pixels: the header, then Body.
+QByteArray pixdata(quint32 encoding, quint32 rowstride, quint32 width, quint32 height, const QByteArray& body) {
+  QByteArray bytes(24, '\0');
+  const quint32 words[] = {0x47646b50, quint32(24 + body.size()), encoding | 0x0101, rowstride, width, height};
+  for (int i = 0; i < 6; ++i) qToBigEndian(words[i], bytes.data() + 4 * i);
+  return "<Pixdata name=\"p\" encoding=\"Base64\">" + (bytes + body).toBase64() + "</Pixdata>";
+}
+
+// A PNG whose header says Width x Height, with no pixels behind it.
+QByteArray pngHeaderOnly(quint32 width, quint32 height) {
+  QByteArray chunk("IHDR");
+  chunk.append(8, '\0');
+  qToBigEndian(width, chunk.data() + 4);
+  qToBigEndian(height, chunk.data() + 8);
+  chunk.append("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  QByteArray length(4, '\0'), crc(4, '\0');
+  qToBigEndian(quint32(chunk.size() - 4), length.data());
+  qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size()))), crc.data());
+  return png + length + chunk + crc + QByteArray::fromHex("0000000049444154ffffffff0000000049454e44ae426082");
+}
+
+// Size bytes of zeros, gzip-compressed as they stream (about a thousandth of it).
+QByteArray gzippedZeros(qint64 size) {
+  z_stream stream{};
+  deflateInit2(&stream, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  static char zeros[1 << 20] = {};
+  QByteArray out;
+  char chunk[1 << 16];
+  for (qint64 left = size; left >= 0; left -= sizeof zeros) {
+    stream.next_in = reinterpret_cast<Bytef*>(zeros);
+    stream.avail_in = uInt(std::min<qint64>(left, sizeof zeros));
+    const int flush = left <= qint64(sizeof zeros) ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(chunk);
+      stream.avail_out = sizeof chunk;
+      deflate(&stream, flush);
+      out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+    } while (stream.avail_out == 0);
+    if (flush == Z_FINISH) break;
+  }
+  deflateEnd(&stream);
+  return out;
+}
+
+QByteArray nested(const QByteArray& name, int depth) {
+  return ("<" + name + ">").repeated(depth) + "x" + ("</" + name + ">").repeated(depth);
+}
+
+// What one case runs: guias-print's arguments before the output, and its settings file.
+struct Invocation {
+  QStringList arguments;
+  QString settings;
+};
+
+Invocation layout(const QString& path) {
+  return {{QStringLiteral("--template"), path, QStringLiteral("--values"), values}, {}};
+}
+
+// Bytes as label.glabels in the folder, printed from --values.
+Invocation layoutIn(const QDir& dir, const QByteArray& bytes) {
+  return layout(write(dir.filePath(QStringLiteral("label.glabels")), bytes));
+}
+
+struct HostileCase {
+  const char* name;
+  std::function<Invocation(const QDir&)> make;  // writes its files in the folder
+  int exitCode;
+  QStringList says;  // each on stderr; %1 is the folder
+  bool asNobody = false;
+};
+
+std::vector<HostileCase> hostileCases() {
+  const QByteArray svgSquare = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                               R"(<rect width="10" height="10"/></svg>)";
+  return {
+      {"Pixdata rows that overlap (rowstride 0)",
+       [=](const QDir& d) {
+         return layoutIn(d, document(image(QStringLiteral("p")), pixdata(0x01000000, 0, 64, 64, QByteArray(192, 'x'))));
+       },
+       2,
+       {"%1/label.glabels", "<Pixdata> on line 8: this embedded image is GdkPixdata whose rows do not fit its data"}},
+      {"Pixdata whose runs pass its size",
+       [=](const QDir& d) {
+         return layoutIn(d, document(image(QStringLiteral("p")), pixdata(0x02000000, 6, 2, 1, "\xff\x01\x02\x03")));
+       },
+       2,
+       {"<Pixdata> on line 8", "runs do not make its 2 x 1 pixels"}},
+      {"Pixdata of 20000 x 20000 pixels",
+       [=](const QDir& d) {
+         return layoutIn(
+             d, document(image(QStringLiteral("p")), pixdata(0x02000000, 60000, 20000, 20000, "\xff\x01\x02\x03")));
+       },
+       2,
+       {"<Pixdata> on line 8", "is 20000 x 20000 pixels"}},
+      {"gzip of 256 KiB that inflates to 256 MiB",
+       [=](const QDir& d) { return layoutIn(d, gzippedZeros(256ll * 1024 * 1024)); },
+       2,
+       {"The label layout %1/label.glabels cannot be read: it inflates to more than 16 MiB"}},
+      {"the layout is /dev/zero",
+       [](const QDir&) { return layout(QStringLiteral("/dev/zero")); },
+       2,
+       {"The label layout /dev/zero cannot be read: it is not a regular file"}},
+      {"the layout is a FIFO",
+       [](const QDir& d) { return layout(fifo(d.filePath(QStringLiteral("fifo.glabels")))); },
+       2,
+       {"The label layout %1/fifo.glabels cannot be read: it is not a regular file"}},
+      {"an image that links to /dev/zero",
+       [=](const QDir& d) {
+         QFile::link(QStringLiteral("/dev/zero"), d.filePath(QStringLiteral("zero.png")));
+         return layoutIn(d, document(image(QStringLiteral("zero.png"))));
+       },
+       2,
+       {"<Object-image> on line 6: the image %1/zero.png cannot be read: it is not a regular file"}},
+      {"an image that is a FIFO",
+       [=](const QDir& d) {
+         fifo(d.filePath(QStringLiteral("fifo.png")));
+         return layoutIn(d, document(image(QStringLiteral("fifo.png"))));
+       },
+       2,
+       {"<Object-image> on line 6: the image %1/fifo.png cannot be read: it is not a regular file"}},
+      {"an SVG that refers to a FIFO",
+       [=](const QDir& d) {
+         fifo(d.filePath(QStringLiteral("fifo.png")));
+         write(d.filePath(QStringLiteral("linking.svg")),
+               R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="9" )"
+               R"(height="9"><image width="9" height="9" xlink:href="fifo.png"/></svg>)");
+         return layoutIn(d, document(image(QStringLiteral("linking.svg"))));
+       },
+       2,
+       {"the image %1/linking.svg refers to \"fifo.png\" in <image> on line 1"}},
+      {"an SVG that takes its style from /dev/zero",
+       [=](const QDir& d) {
+         write(d.filePath(QStringLiteral("styled.svg")),
+               "<?xml-stylesheet type=\"text/css\" href=\"/dev/zero\"?>\n" + svgSquare);
+         return layoutIn(d, document(image(QStringLiteral("styled.svg"))));
+       },
+       2,
+       {"the image %1/styled.svg takes a style sheet from a file"}},
+      {"60,000 nested spans",
+       [](const QDir& d) { return layoutIn(d, document(text(nested("Span", 60000)))); },
+       2,
+       {"%1/label.glabels", "<Span> on line 6: elements nested more than 64 deep are not supported"}},
+      {"2,000,000 nested unknown elements",
+       [](const QDir& d) { return layoutIn(d, document(nested("x", 2000000))); },
+       2,
+       {"<x> on line 6: elements nested more than 64 deep"}},
+      {"2,000,000 elements side by side",
+       [](const QDir& d) { return layoutIn(d, document("<Merge/>", QByteArray("<x/>").repeated(2000000))); },
+       2,
+       {"<Data> on line 8: the document holds more than 500000 elements and texts"}},
+      {"an SVG nested 100,000 deep",
+       [=](const QDir& d) {
+         write(d.filePath(QStringLiteral("deep.svg")),
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9">)" + nested("g", 100000) + "</svg>");
+         return layoutIn(d, document(image(QStringLiteral("deep.svg"))));
+       },
+       2,
+       {"the image %1/deep.svg is not supported: <g> on line 1: elements nested more than 128 deep"}},
+      {"three metre-sized SVGs on a 50 x 25 mm label print their part",
+       [=](const QDir& d) {
+         const QByteArray big = image(QStringLiteral("square.svg"), R"(x="-10mm" y="-10mm" w="1000mm" h="1000mm")");
+         write(d.filePath(QStringLiteral("square.svg")), svgSquare);
+         return layoutIn(d,
+                         document(big + big + big, {}, {}, R"(<Label-rectangle id="0" width="50mm" height="25mm">)"));
+       },
+       0,
+       {}},
+      {"a text of 1000 pt in sixteen letters prints",
+       [](const QDir& d) {
+         return layoutIn(d, document(R"(<Object-text x="0mm" y="-100mm" w="2000mm" h="400mm">)"
+                                     R"(<Span font_size="1000">ABCDEFGHIJKLMNOP</Span></Object-text>)"));
+       },
+       0,
+       {}},
+      {"a PNG of 30000 x 30000 pixels",
+       [=](const QDir& d) {
+         write(d.filePath(QStringLiteral("huge.png")), pngHeaderOnly(30000, 30000));
+         return layoutIn(d, document(image(QStringLiteral("huge.png"))));
+       },
+       2,
+       {"the image %1/huge.png is 30000 x 30000 pixels; a picture may have at most 16.8 million pixels"}},
+      {"images by ../ and by absolute path print",
+       [=](const QDir& d) {
+         QDir(d).mkdir(QStringLiteral("labels"));
+         QImage dot(4, 4, QImage::Format_RGB32);
+         dot.fill(Qt::black);
+         dot.save(d.filePath(QStringLiteral("dot.png")));
+         return layout(
+             write(d.filePath(QStringLiteral("labels/label.glabels")),
+                   document(image(QStringLiteral("../dot.png")) + image(d.filePath(QStringLiteral("dot.png"))))));
+       },
+       0,
+       {}},
+      {"a label of no width",
+       [](const QDir& d) {
+         return layoutIn(d, document({}, {}, {}, R"(<Label-rectangle id="0" width="0mm" height="40mm">)"));
+       },
+       2,
+       {"<Label-rectangle> on line 4: width=\"0mm\" must be at least 1 mm"}},
+      {"a label of -50 mm",
+       [](const QDir& d) {
+         return layoutIn(d, document({}, {}, {}, R"(<Label-rectangle id="0" width="60mm" height="-50mm">)"));
+       },
+       2,
+       {"<Label-rectangle> on line 4: height=\"-50mm\" must be at least 1 mm"}},
+      {"a label of 1e-30 mm",
+       [](const QDir& d) {
+         return layoutIn(d, document({}, {}, {}, R"(<Label-rectangle id="0" width="1e-30mm" height="40mm">)"));
+       },
+       2,
+       {"<Label-rectangle> on line 4: width=\"1e-30mm\" must be at least 1 mm"}},
+      {"a barcode of 1e9 mm",
+       [](const QDir& d) {
+         return layoutIn(d, document(R"(<Object-barcode x="0mm" y="0mm" w="1e9mm" h="10mm" backend="built-in" )"
+                                     R"(style="Code39" data="A"/>)"));
+       },
+       2,
+       {"<Object-barcode> on line 6: w=\"1e9mm\" is not supported; lengths reach 2 m at most"}},
+      {"an external entity in a text",
+       [](const QDir& d) {
+         return layoutIn(d, document(text("<Span>&xxe;</Span>"), {},
+                                     "<!DOCTYPE Glabels-document [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]>\n"));
+       },
+       2,
+       {"<!DOCTYPE> on line 2: the external entity xxe (\"file:///etc/passwd\") is not supported"}},
+      {"a billion laughs",
+       [](const QDir& d) {
+         QByteArray dtd = "<!DOCTYPE Glabels-document [<!ENTITY l0 \"ha\">";
+         for (int i = 1; i < 10; ++i)
+           dtd += "<!ENTITY l" + QByteArray::number(i) + " \"" + ("&l" + QByteArray::number(i - 1) + ";").repeated(10) +
+                  "\">";
+         return layoutIn(d, document(text("<Span>&l9;</Span>"), {}, dtd + "]>\n"));
+       },
+       2,
+       {"%1/label.glabels", "broken XML on line"}},
+      {"the settings file is a FIFO",
+       [](const QDir& d) {
+         return Invocation{{QStringLiteral("A-1")}, fifo(d.filePath(QStringLiteral("guias.ini")))};
+       },
+       2,
+       {"The settings file %1/guias.ini cannot be read: it is not a regular file"}},
+      {"the settings file is /dev/zero",
+       [](const QDir&) {
+         return Invocation{{QStringLiteral("A-1")}, QStringLiteral("/dev/zero")};
+       },
+       2,
+       {"The settings file /dev/zero cannot be read: it is not a regular file"}},
+      {"the settings folder cannot be entered",
+       [](const QDir& d) {
+         d.mkdir(QStringLiteral("locked"));
+         write(d.filePath(QStringLiteral("locked/guias.ini")), "[Connection]\nServer=127.0.0.1\n");
+         QFile::setPermissions(d.filePath(QStringLiteral("locked")), {});
+         return Invocation{{QStringLiteral("A-1")}, d.filePath(QStringLiteral("locked/guias.ini"))};
+       },
+       2,
+       {"The settings file %1/locked/guias.ini cannot be read: Permission denied"},
+       true},
+  };
+}
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileInputTest : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileInputTest, RefusedOrBoundedInTimeAndMemoryWritingNothingOnRefusal) {
+  const HostileCase& c = GetParam();
+  QTemporaryDir temporary;
+  // Open to the unprivileged user a case may run as.
+  QFile::setPermissions(temporary.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther | QFile::WriteOther);
+  const QDir dir(temporary.path());
+  Invocation run = c.make(dir);
+  if (run.settings.isEmpty()) run.settings = dir.filePath(QStringLiteral("absent.ini"));
+  const QString out = dir.filePath(QStringLiteral("out"));
+  const bool asNobody = c.asNobody && getuid() == 0;
+  const ProcessRun result = guiasPrint(
+      run.arguments + QStringList{QStringLiteral("--png"), out, QStringLiteral("--dpi"), QStringLiteral("203")},
+      run.settings, {}, [asNobody] {
+        // Only async-signal-safe calls between fork and exec.
+        if (limitAddressSpace) {
+          const rlimit space{addressSpaceBytes, addressSpaceBytes};
+          setrlimit(RLIMIT_AS, &space);
+        }
+        const rlimit processor{processorSeconds, processorSeconds};
+        setrlimit(RLIMIT_CPU, &processor);
+        alarm(wallSeconds);
+        if (asNobody && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
+      });
+  QFile::setPermissions(dir.filePath(QStringLiteral("locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(result.exitCode, c.exitCode) << "-1: killed, by a crash or the limits\n" << result.err.toStdString();
+  for (const QString& words : c.says)
+    EXPECT_TRUE(result.err.contains(words.arg(dir.path()))) << words.toStdString() << "\nin\n"
+                                                            << result.err.left(2000).toStdString();
+  const QStringList written = dir.entryList({QStringLiteral("*out*")}, QDir::Files | QDir::Hidden);
+  if (c.exitCode == 0)
+    EXPECT_EQ(written.size(), 1) << "one label page";
+  else
+    EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileInputTest, testing::ValuesIn(hostileCases()), [](const auto& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+});
+
+}  // namespace
+
+}  // namespace guias
