@@ -21,6 +21,9 @@ build_and_run=(
   libzint-dev  # symbologies other than Code 39 on layouts of the user's own
   zlib1g-dev  # black-and-white PNG pages compressed directly
   python3  # the demo database's generator
+  # the demo's own print service (scripts/demo_print_service.py): a scheduler
+  # run as the user, and its jobs drawn as PNG files
+  cups-daemon cups-client poppler-utils
 )
 
 # Testing, benchmarking and fuzzing it.
@@ -36,7 +39,7 @@ tests=(
   hyperfine zint imagemagick
   glabels glabels-data  # a designer's own output of the same layouts, and its document format's DTD
   x11-utils  # xwininfo for the window's test on a display
-  appstream-util desktop-file-utils  # the installed package's checks
+  appstream-util desktop-file-utils lintian  # the installed package's checks
 )
 
 case "${1:-}" in
