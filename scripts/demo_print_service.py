@@ -7,8 +7,9 @@ Starts a CUPS scheduler as this user, listening on 127.0.0.1 only, with its
 configuration, spool and logs in a temporary folder, and one label queue,
 "Etiquetas", its default. The queue has no driver, so it passes on the PDF
 that guias sends; its device is a socket on 127.0.0.1 read by this script,
-which keeps each job as PRINTED_FOLDER/job-N.pdf and, drawn at a label
-printer's 203 dpi, job-N-1.png, job-N-2.png, ... (one a page).
+which keeps each job as PRINTED_FOLDER/job-N.pdf and, drawn at the 600 dpi
+the program draws such a queue's pages at, job-N-1.png, job-N-2.png, ...
+(one a page).
 
 COMMAND runs with CUPS_SERVER naming the scheduler, so its printing goes
 there and nowhere else; the machine's own printers and print service are
@@ -29,7 +30,9 @@ import threading
 import time
 
 QUEUE = "Etiquetas"
-PNG_DPI = 203
+# The program draws a queue without a driver's pages at 600 dpi: drawn so,
+# each of their pixels is one the program placed.
+PNG_DPI = 600
 LARGEST_JOB = 512 * 1024 * 1024
 
 

@@ -24,6 +24,7 @@ build_and_run=(
   # the demo's own print service (scripts/demo_print_service.py): a scheduler
   # run as the user, and its jobs drawn as PNG files
   cups-daemon cups-client poppler-utils
+  file  # the Debian package of the demo's build (cpack, README "Install")
 )
 
 # Testing, benchmarking and fuzzing it.
