@@ -231,7 +231,8 @@ def main():
             scheduler.stop()
         device.stop()
         shutil.rmtree(root, ignore_errors=True)
-    sys.exit(status)
+    # A command ended by a signal exits as a shell reports it: 128 and the signal.
+    sys.exit(128 - status if status < 0 else status)
 
 
 if __name__ == "__main__":
