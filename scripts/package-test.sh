@@ -18,7 +18,7 @@ echo "package-test: $(basename "$deb")"
 # Debian's own checks, at their most talkative. Every tag fails the test
 # except those the README's "The package and lintian" lists with its reason.
 allowed=$(sed -n '/^### The package and lintian/,/^### /p' "$root/README.md" | sed -n 's/^- `\([a-z0-9+.-]*\)`.*/\1/p')
-lintian_out=$(lintian -E -I --pedantic --no-tag-display-limit "$deb" 2>&1) || true
+lintian_out=$(lintian -E -I --pedantic --tag-display-limit 0 "$deb" 2>&1) || true
 tags=$(printf '%s\n' "$lintian_out" | sed -n 's/^[EWIPX]: guias[^:]*: \([^ ]*\).*/\1/p' | sort -u)
 unexplained=$(comm -23 <(printf '%s\n' "$tags" | sed '/^$/d') <(printf '%s\n' "$allowed" | sort -u))
 if [ -n "$unexplained" ]; then
