@@ -21,9 +21,10 @@ build_and_run=(
   libzint-dev  # symbologies other than Code 39 on layouts of the user's own
   zlib1g-dev  # black-and-white PNG pages compressed directly
   python3  # the demo database's generator
-  # the demo's own print service (scripts/demo_print_service.py): a scheduler
-  # run as the user, and its jobs drawn as PNG files
-  cups-daemon cups-client poppler-utils
+  # the demo's own print service (scripts/demo_print_service.py): CUPS's
+  # scheduler run as the user with its socket backend (both in cups), its
+  # client tools, and the jobs drawn as PNG files
+  cups cups-client poppler-utils
   file  # the Debian package of the demo's build (cpack, README "Install")
 )
 
