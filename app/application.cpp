@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QTranslator>
 
 namespace guias {
@@ -25,10 +26,20 @@ void provideTahoma() {
   if (!loaded) QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));
 }
 
+// Docks and task bars match the window to the desktop entry by these: the
+// icon from the desktop's theme (where the package installs it), else the copy
+// built into the program; the entry's name for Wayland, whose window class it is.
+void showDesktopIdentity() {
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.guias.Guias"));
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("org.guias.Guias"), QIcon(QStringLiteral(":/icons/org.guias.Guias.svg"))));
+}
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   applicationTitle();
+  showDesktopIdentity();
   provideTahoma();
   m_qtTranslations = loadQtTranslations(QLocale::system());
   if (m_qtTranslations) installTranslator(m_qtTranslations.get());

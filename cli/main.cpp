@@ -38,10 +38,9 @@ int main(int argc, char** argv) {
   installTerminationCleanup();
   if (qEnvironmentVariableIsSet("GUIAS_PASSWORD")) forbidCoreDumps();
   if (qEnvironmentVariableIsEmpty("GUIAS_DEBUG")) qInstallMessageHandler(dropQtMessages);
-  // Drawing labels needs fonts, not a screen.
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Drawing labels needs fonts, not a screen: a DISPLAY that is gone (a stale
+  // ssh -X, a cron job) must not stop a run.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   nameProgramWithoutFolder(argv);
   QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(GUIAS_VERSION));

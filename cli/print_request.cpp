@@ -26,6 +26,7 @@ const QCommandLineOption valuesOption(
 const QCommandLineOption jobPerCodeOption("job-per-code", "Print each code's labels as a job of its own.");
 const QCommandLineOption greyOption("grey", "Write the PNG pages in 8-bit grey instead of black and white.");
 const QCommandLineOption quietOption({"q", "quiet"}, "Say nothing of the jobs sent, only of what failed.");
+const QCommandLineOption helpOption({"h", "help"}, "Displays help on commandline options.");
 const QCommandLineOption listOption("list-printers", "List the printers; the default one is marked with '*'.");
 
 [[noreturn]] void refuse(const QString& message) { throw UsageError(message.toStdString()); }
@@ -48,7 +49,9 @@ int wholeNumber(const QCommandLineParser& parser, const QCommandLineOption& opti
 PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& arguments) {
   parser.setApplicationDescription(
       QStringLiteral("Prints item labels without the window, or writes them to PDF or PNG."));
-  parser.addHelpOption();
+  // Qt's own help option would also offer --help-all, whose Qt options (window
+  // geometry, title, session) mean nothing to a program without a window.
+  parser.addOption(helpOption);
   parser.addVersionOption();
   parser.addOptions({copiesOption, printerOption, pdfOption, pngOption, dpiOption, valuesOption, templateOption,
                      listOption, quietOption, jobPerCodeOption, greyOption});
@@ -67,8 +70,7 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
   request.dpi = wholeNumber(parser, dpiOption, 50, 2400);
   request.printer = parser.value(printerOption);
   request.templateFile = parser.value(templateOption);
-  if (parser.isSet(templateOption) && request.templateFile.isEmpty())
-    refuse(QStringLiteral("--template needs a file"));
+  if (parser.isSet(templateOption) && request.templateFile.isEmpty()) refuse(QStringLiteral("--template needs a file"));
   request.pdfFile = parser.value(pdfOption);
   request.pngPrefix = parser.value(pngOption);
   if (parser.isSet(pdfOption) && request.pdfFile.isEmpty()) refuse(QStringLiteral("--pdf needs a file name"));

@@ -21,6 +21,11 @@ build_and_run=(
   libzint-dev  # symbologies other than Code 39 on layouts of the user's own
   zlib1g-dev  # black-and-white PNG pages compressed directly
   python3  # the demo database's generator
+  # the demo's own print service (scripts/demo_print_service.py): CUPS's
+  # scheduler run as the user with its socket backend (both in cups), its
+  # client tools, and the jobs drawn as PNG files
+  cups cups-client poppler-utils
+  file  # the Debian package of the demo's build (cpack, README "Install")
 )
 
 # Testing, benchmarking and fuzzing it.
@@ -36,7 +41,7 @@ tests=(
   hyperfine zint imagemagick
   glabels glabels-data  # a designer's own output of the same layouts, and its document format's DTD
   x11-utils  # xwininfo for the window's test on a display
-  appstream-util desktop-file-utils  # the installed package's checks
+  appstream-util desktop-file-utils lintian  # the installed package's checks
 )
 
 case "${1:-}" in

@@ -15,6 +15,19 @@ rm -f "$build"/guias_*.deb
 deb=$(ls "$build"/guias_*.deb)
 echo "package-test: $(basename "$deb")"
 
+# Debian's own checks, at their most talkative. Every tag fails the test
+# except those the README's "The package and lintian" lists with its reason.
+allowed=$(sed -n '/^### The package and lintian/,/^### /p' "$root/README.md" | sed -n 's/^- `\([a-z0-9+.-]*\)`.*/\1/p')
+lintian_out=$(lintian -E -I --pedantic --tag-display-limit 0 "$deb" 2>&1) || true
+tags=$(printf '%s\n' "$lintian_out" | sed -n 's/^[EWIPX]: guias[^:]*: \([^ ]*\).*/\1/p' | sort -u)
+unexplained=$(comm -23 <(printf '%s\n' "$tags" | sed '/^$/d') <(printf '%s\n' "$allowed" | sort -u))
+if [ -n "$unexplained" ]; then
+  printf '%s\n' "$lintian_out" >&2
+  echo "package-test: FAILED: lintian tags the README does not explain: $(echo $unexplained)" >&2
+  exit 1
+fi
+echo "package-test: lintian -E -I --pedantic: $(printf '%s' "$tags" | grep -c . || true) tags, all explained in the README"
+
 work=$(mktemp -d)
 cleanup() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq guias >/dev/null 2>&1 || true

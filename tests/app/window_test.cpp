@@ -45,6 +45,16 @@ TEST(Window, OpensCentredOnAVirtualDisplayShowingTheItemList) {
   ASSERT_TRUE(geometry.hasMatch());
   EXPECT_EQ(geometry.captured(0), QStringLiteral("717x312+154+228"));
 
+  // A dock finds the desktop entry by the window's class, and shows the window's icon.
+  QFile entry(sourceDir() + QStringLiteral("/packaging/org.guias.Guias.desktop"));
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QString wmClass = QRegularExpression(QStringLiteral("(?m)^StartupWMClass=(.*)$"))
+                              .match(QString::fromUtf8(entry.readAll()))
+                              .captured(1);
+  ASSERT_FALSE(wmClass.isEmpty());
+  EXPECT_TRUE(out.contains(QStringLiteral("class: WM_CLASS(STRING) = \"guias\", \"%1\"\n").arg(wmClass)));
+  EXPECT_TRUE(out.contains(QStringLiteral("icon: yes\n")));
+
   QImage screen(png);
   ASSERT_FALSE(screen.isNull());
   ASSERT_EQ(screen.size(), QSize(1024, 768));

@@ -52,6 +52,37 @@ TEST(GuiasPrintCommandLine, UsageLineNamesTheProgramWithoutItsFolder) {
       << help.out.toStdString();
 }
 
+// Help offers only what works: Qt's --help-all, whose window options mean
+// nothing here, is neither listed nor taken.
+TEST(GuiasPrintCommandLine, HelpListsNoOptionItDoesNotTake) {
+  const ProcessRun help = guiasPrint({QStringLiteral("-h")}, QStringLiteral("/nonexistent.ini"));
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.contains(QStringLiteral("--list-printers"))) << help.out.toStdString();
+  EXPECT_FALSE(help.out.contains(QStringLiteral("--help-all"))) << help.out.toStdString();
+  const ProcessRun all = guiasPrint({QStringLiteral("--help-all")}, QStringLiteral("/nonexistent.ini"));
+  EXPECT_EQ(all.exitCode, 1);
+  EXPECT_TRUE(all.err.startsWith(QStringLiteral("guias-print: Unknown option 'help-all'"))) << all.err.toStdString();
+}
+
+// Labels need fonts, not a screen: with no platform named, a display that is
+// not there (a stale ssh -X, a cron job) does not stop guias-print.
+TEST(GuiasPrintCommandLine, RunsWhereTheDisplayIsGone) {
+  QTemporaryDir dir;
+  const QString display = QStringLiteral(":7391");
+  ASSERT_FALSE(QFile::exists(QStringLiteral("/tmp/.X11-unix/X7391"))) << "display " << display.toStdString();
+  const QStringList noScreen = {QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY=") + display,
+                                QStringLiteral("WAYLAND_DISPLAY=") + dir.filePath(QStringLiteral("wayland-0"))};
+  const ProcessRun version =
+      guiasPrint({QStringLiteral("--version")}, QStringLiteral("/nonexistent.ini"), {}, {}, noScreen);
+  EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+  const ProcessRun label =
+      guiasPrint({QStringLiteral("--values"), QStringLiteral("ItemCode=A-1;ItemName=Tornillo;CodeBars=A1"),
+                  QStringLiteral("--png"), dir.filePath(QStringLiteral("label"))},
+                 QStringLiteral("/nonexistent.ini"), {}, {}, noScreen);
+  EXPECT_EQ(label.exitCode, 0) << label.err.toStdString();
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("label-1.png"))));
+}
+
 // A database that cannot be opened fails both the connection and the query's
 // own attempt with the same words: the user reads them once, behind the name.
 TEST(GuiasPrintCommandLine, AnErrorIsPrintedOnceBehindTheProgramsName) {
