@@ -1,6 +1,7 @@
 #include "erp/connection.h"
 
 #include "erp/database_error.h"
+#include "erp/sqlite_guard.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -49,6 +50,10 @@ void Connection::open() {
   if (!m_settings.usesSQLite())
     if (const QString problem = m_settings.odbcProblem(); !problem.isEmpty()) throw DatabaseError(problem);
   if (!db.open()) throw DatabaseError(sanitized(clientMessage(db.lastError())));
+  if (const QString problem = guardSqlite(db); !problem.isEmpty()) {
+    db.close();
+    throw DatabaseError(problem);
+  }
 }
 
 bool Connection::connected() const { return database().isOpen(); }

@@ -31,6 +31,8 @@ QString modeName(TdsServer::Mode mode) {
       return QStringLiteral("hold-query");
     case TdsServer::Mode::CloseMidRows:
       return QStringLiteral("close-mid-rows");
+    case TdsServer::Mode::SlowRows:
+      return QStringLiteral("slow-rows");
     case TdsServer::Mode::Normal:
       break;
   }
@@ -51,7 +53,8 @@ TdsServer::TdsServer(const Options& options) {
       {scriptPath(), QStringLiteral("--user"), options.user, QStringLiteral("--password"), options.password,
        QStringLiteral("--rows"), rows.fileName(), QStringLiteral("--query"), options.query, QStringLiteral("--record"),
        m_dir.filePath(QStringLiteral("record.jsonl")), QStringLiteral("--mode"), modeName(options.mode),
-       QStringLiteral("--close-after-rows"), QString::number(options.closeAfterRows)});
+       QStringLiteral("--close-after-rows"), QString::number(options.closeAfterRows), QStringLiteral("--row-interval"),
+       QString::number(options.rowInterval)});
   // The server prints its port once it listens.
   while (m_process.waitForReadyRead(10000)) {
     m_output += m_process.readAllStandardOutput();
