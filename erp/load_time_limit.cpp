@@ -4,7 +4,6 @@
 
 #include <sql.h>
 #include <sqlite3.h>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
 
@@ -43,7 +42,7 @@ LoadTimeLimit::~LoadTimeLimit() {
 void LoadTimeLimit::watch(const QSqlQuery& query) {
   if (!m_odbc || !query.result()) return;
   const QVariant handle = query.result()->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "SQLHANDLE") != 0) return;
+  if (handle.metaType() != QMetaType::fromType<SQLHANDLE>()) return;  // Qt's ODBC driver hands out its SQLHSTMT
   {
     std::lock_guard lock(m_mutex);
     m_statement = *static_cast<const SQLHANDLE*>(handle.constData());

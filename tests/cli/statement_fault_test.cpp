@@ -97,9 +97,10 @@ TEST_P(HostileStatement, EndsWithCodeTwoAndChangesNothing) {
   const ProcessRun run = guiasPrint({QStringLiteral("A1"), QStringLiteral("--pdf"), pdf}, ini, {}, {},
                                     {QStringLiteral("GUIAS_EXTENSION_MARKER=") + marker});
   EXPECT_LT(clock.elapsed(), 5000 + c.timeout * 1000);
-  EXPECT_EQ(run.exitCode, 2) << run.err;
-  EXPECT_TRUE(run.err.contains(c.says.arg(ini))) << run.err;
-  EXPECT_TRUE(run.err.startsWith(QStringLiteral("guias-print: "))) << run.err;
+  EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+  const QString says = c.says.contains(QLatin1String("%1")) ? c.says.arg(ini) : c.says;
+  EXPECT_TRUE(run.err.contains(says)) << run.err.toStdString();
+  EXPECT_TRUE(run.err.startsWith(QStringLiteral("guias-print: "))) << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(marker)) << "the extension ran";
   EXPECT_FALSE(QFile::exists(pdf));
   EXPECT_EQ(rowsIn(db.path()), 3);
@@ -132,9 +133,9 @@ TEST(HostileServer, SlowRowsEndWithCodeTwoAtTheLoadLimit) {
   clock.start();
   const ProcessRun run = guiasPrint({QStringLiteral("A1"), QStringLiteral("--pdf"), pdf}, ini);
   EXPECT_LT(clock.elapsed(), 6000);
-  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral("did not end within its time limit of 2 s, half of Query/Timeout (4 s")))
-      << run.err;
+      << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(pdf));
   EXPECT_EQ(server.events(QStringLiteral("attention")).size(), 1u);
 }
