@@ -111,10 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileStatement, testing::ValuesIn(hostileCases
 
 // A server that sends one row every second: stopped at half of Timeout.
 TEST(HostileServer, SlowRowsEndWithCodeTwoAtTheLoadLimit) {
-  TdsServer::Options options;
-  options.mode = TdsServer::Mode::SlowRows;
-  options.rowInterval = 1;
-  options.rows = {{"A1", QStringLiteral("Uno"), "1"}};
+  const TdsServer::Options options = TdsServer::slowRows(1);
   TdsServer server(options);
   ASSERT_TRUE(server.started());
   QTemporaryDir dir;

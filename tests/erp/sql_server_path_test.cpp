@@ -308,8 +308,8 @@ IniValues values(const char* user, const char* password, const char* database, c
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SqlServerPathKeys,
-    ::testing::Values(KeysCase{"SeparatorsAndEqualsSigns", values("ana;UID=sa", "x;Database=master;APP=evil",
-                                                                  "SBO=WSID", "PC=3;Encryption=off")},
+    ::testing::Values(KeysCase{"SeparatorsAndEqualsSigns",
+                               values("ana;UID=sa", "x;Database=master;APP=evil", "SBO=WSID", "PC=3;Encryption=off")},
                       KeysCase{"ClosingBracesInside", values("ana}x", "p{w}d=1", "SBO", "PC}{")},
                       KeysCase{"OpeningBraceFirst", values("{ana", "{pw;x", "SBO=1", "{PC")},
                       KeysCase{"BlanksAtTheEnds", values(" ana ", " pw x ", " SBO ", " PC ")},
@@ -471,10 +471,7 @@ TEST_F(SqlServerPath, AQueryNeverAnsweredIsGivenUpAtTheQueryLimit) {
 // half the limit, so only the load's own limit stops it: the statement is
 // cancelled at half of Query/Timeout and the dataset stays closed.
 TEST_F(SqlServerPath, AServerSendingRowsSlowlyIsCancelledAtTheLoadLimit) {
-  TdsServer::Options options;
-  options.mode = TdsServer::Mode::SlowRows;
-  options.rowInterval = 2;
-  options.rows = {{"A-1", QStringLiteral("Uno"), "1"}};
+  const TdsServer::Options options = TdsServer::slowRows(2);
   TdsServer server(options);
   ASSERT_TRUE(server.started());
   IniValues values;

@@ -41,6 +41,14 @@ QString modeName(TdsServer::Mode mode) {
 
 }  // namespace
 
+TdsServer::Options TdsServer::slowRows(double rowInterval) {
+  Options options;
+  options.mode = Mode::SlowRows;
+  options.rowInterval = rowInterval;
+  options.rows = {{"A-1", QStringLiteral("Uno"), "1"}};
+  return options;
+}
+
 TdsServer::TdsServer(const Options& options) {
   QFile rows(m_dir.filePath(QStringLiteral("rows.json")));
   if (!rows.open(QIODevice::WriteOnly)) return;

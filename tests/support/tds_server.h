@@ -30,6 +30,9 @@ class TdsServer {
     double rowInterval = 10;  // Mode::SlowRows: seconds between rows
   };
 
+  // Options for a server that sends one row ("A-1") over and over, every RowInterval seconds.
+  static Options slowRows(double rowInterval);
+
   explicit TdsServer(const Options& options);
   ~TdsServer();
   TdsServer(const TdsServer&) = delete;
