@@ -109,10 +109,10 @@ std::chrono::milliseconds ItemQuery::loadTimeLimit() const {
   return std::chrono::milliseconds(settings.queryTimeoutSeconds * (settings.usesSQLite() ? 1000 : 500));
 }
 
-// The clock is read every 256 rows; a row can add megabytes, so memory after every row.
+// After every row: one row can take a long time or many megabytes.
 void ItemQuery::checkLimits(const RowStore& store, LoadTimeLimit& limit) const {
-  if (store.rowCount() % 256 == 0 && limit.expired()) fail(timeLimitText());
-  if (store.memoryBytes() > maxListBytes) fail(memoryText(store.rowCount(), true));
+  if (limit.expired()) fail(timeLimitText());
+  if (store.memoryBytes() > m_memoryLimit) fail(memoryText(store.rowCount(), true));
 }
 
 QString ItemQuery::settingsFile() const {
@@ -138,7 +138,7 @@ QString ItemQuery::timeLimitText() const {
 QString ItemQuery::memoryText(int rows, bool atBound) const {
   const QString what =
       atBound
-          ? QStringLiteral("is larger than the %1 MB this program holds in memory").arg(maxListBytes / (1024 * 1024))
+          ? QStringLiteral("is larger than the %1 MB this program holds in memory").arg(m_memoryLimit / (1024 * 1024))
           : QStringLiteral("does not fit in the memory left");
   return QStringLiteral(
              "The item list %1 (%2 rows read); make Query/Statement in the settings file %3 read "

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -39,7 +40,7 @@ class ItemQuery : public QObject, public RowSource {
   QString name() const override { return m_name; }
   bool active() const override { return m_active; }
   // Connects when not connected, runs the statement once and reads every row,
-  // within Query/Timeout and maxListBytes (see readRows).
+  // within Query/Timeout and the memory limit (maxListBytes unless lowered).
   void open() override;
   int fieldCount() const override { return m_store.fieldCount(); }
   const FieldDef& fieldDef(int index) const override { return m_store.fields()[index]; }
@@ -74,6 +75,8 @@ class ItemQuery : public QObject, public RowSource {
   // million items of the usual size. A load that reaches it stops with a
   // message, as does one that finds no memory left before.
   static constexpr std::size_t maxListBytes = std::size_t(1) << 30;
+  // A lower bound than maxListBytes, for a caller that has less to spare.
+  void setMemoryLimit(std::size_t bytes) { m_memoryLimit = std::min(bytes, maxListBytes); }
 
  signals:
   // The visible rows changed: opened, restricted or restriction cleared.
@@ -102,6 +105,7 @@ class ItemQuery : public QObject, public RowSource {
   QString m_name;
   bool m_active = false;
   RowStore m_store;
+  std::size_t m_memoryLimit = maxListBytes;
   std::optional<QString> m_restriction;
   std::vector<int> m_visible;  // row numbers while restricted
   int m_current = -1;

@@ -70,9 +70,6 @@ const HostileCase hostileCases[] = {
      endless + QStringLiteral("SELECT x AS ItemCode, x AS ItemName, x AS CodeBars FROM c WHERE x < 0"), 2,
      QStringLiteral("QueryGuias: The item query did not end within its time limit of 2 s (Query/Timeout); raise "
                     "Query/Timeout in the settings file %1")},
-    {"endless_rows_of_a_megabyte", "SQLite", QStringLiteral("%1"),
-     endless + QStringLiteral("SELECT x AS ItemCode, printf('%.*c', 1000000, 'x') AS ItemName, x AS CodeBars FROM c"),
-     30, QStringLiteral("QueryGuias: The item list is larger than the 1024 MB this program holds in memory")},
 };
 
 class HostileStatement : public testing::TestWithParam<HostileCase> {};

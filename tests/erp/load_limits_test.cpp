@@ -73,6 +73,35 @@ INSTANTIATE_TEST_SUITE_P(
                                 "SELECT x AS ItemCode, x AS ItemName, x AS CodeBars FROM c"}),
     [](const testing::TestParamInfo<EndlessCase>& info) { return std::string(info.param.name); });
 
+// Endless rows of a megabyte stop at the memory bound (lowered here to keep
+// the test light), with a message, long before the machine runs out.
+TEST(MemoryBound, EndlessLargeRowsStopAtTheBoundWithAMessage) {
+  SqliteFixture db(threeItems);
+  const QString iniPath = writeIni(db,
+                                   QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                                  "SELECT x AS ItemCode, printf('%.*c', 1000000, 'x') AS ItemName, "
+                                                  "x AS CodeBars FROM c"),
+                                   300);
+  const ConnectionSettings settings = ConnectionSettings::load(iniPath);
+  Connection connection(settings);
+  ItemQuery query(connection, settings.statement);
+  query.setMemoryLimit(std::size_t(64) << 20);
+  try {
+    query.open();
+    ADD_FAILURE() << "an endless query ended";
+  } catch (const DatabaseError& e) {
+    EXPECT_TRUE(
+        e.message().startsWith(QStringLiteral("QueryGuias: The item list is larger than the 64 MB this "
+                                              "program holds in memory (")))
+        << e.message().toStdString();
+    EXPECT_TRUE(e.message().endsWith(QStringLiteral("rows read); make Query/Statement in the settings file %1 read "
+                                                    "fewer rows or shorter columns")
+                                         .arg(iniPath)))
+        << e.message().toStdString();
+  }
+  EXPECT_FALSE(query.active());
+}
+
 // The rows of OITM in the file, read past the program.
 int rowsIn(const QString& file) {
   sqlite3* db = nullptr;
