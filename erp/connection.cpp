@@ -2,6 +2,7 @@
 
 #include "erp/database_error.h"
 #include "erp/server_certificate_check.h"
+#include "erp/sqlite_guard.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -52,11 +53,16 @@ void Connection::open() {
   if (!m_settings.usesSQLite())
     if (const QString problem = m_settings.odbcProblem(); !problem.isEmpty()) throw DatabaseError(problem);
   if (m_certificateCheck) m_certificateCheck->prepare();
-  if (db.open()) return;
-  if (m_certificateCheck)
-    if (const QString refusal = m_certificateCheck->refusal(); !refusal.isEmpty())
-      throw DatabaseError(sanitized(refusal));
-  throw DatabaseError(sanitized(clientMessage(db.lastError())));
+  if (!db.open()) {
+    if (m_certificateCheck)
+      if (const QString refusal = m_certificateCheck->refusal(); !refusal.isEmpty())
+        throw DatabaseError(sanitized(refusal));
+    throw DatabaseError(sanitized(clientMessage(db.lastError())));
+  }
+  if (const QString problem = guardSqlite(db); !problem.isEmpty()) {
+    db.close();
+    throw DatabaseError(problem);
+  }
 }
 
 bool Connection::connected() const { return database().isOpen(); }

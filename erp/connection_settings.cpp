@@ -425,6 +425,16 @@ QString ConnectionSettings::odbcConnectionString(const QString& freeTdsSection) 
 
 QString ConnectionSettings::odbcProblem() const {
   const bool toFile = !file.isEmpty();
+  // Some drivers read the connection string again themselves, ignoring
+  // braces (SQLite's takes "File=x;LoadExt=lib.so" as two keys): where a
+  // database is, is never written with those characters.
+  for (const auto& [setting, value] :
+       {std::pair{"Server", &server}, std::pair{"Database", &database}, std::pair{"File", &file}})
+    if (value->contains(u';') || value->contains(u'{') || value->contains(u'}'))
+      return QStringLiteral(
+                 "The setting Connection/%1 cannot hold \";\", \"{\" or \"}\": the ODBC driver could read "
+                 "what follows as settings of its own")
+          .arg(QLatin1String(setting));
   const struct {
     const char* setting;
     const QString& value;

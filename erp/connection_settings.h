@@ -30,7 +30,7 @@ struct ConnectionSettings {
   bool trustServerCertificate = false;
   QString file;  // the database file, for file-based drivers
   QString statement = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
-  // The longest wait for the item query's reply, cancelling it included.
+  // The longest the item query's load may take, first row to last, cancelling it included.
   int queryTimeoutSeconds = defaultQueryTimeoutSeconds;
   QString printerName;  // empty: the default printer
   // A label layout document; empty: the built-in label. A relative path in

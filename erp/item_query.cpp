@@ -2,6 +2,7 @@
 
 #include "erp/connection.h"
 #include "erp/database_error.h"
+#include "erp/load_time_limit.h"
 #include "erp/read_only_statement.h"
 
 #include <QSqlError>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <new>
 
 namespace guias {
 
@@ -75,16 +77,75 @@ void ItemQuery::load() {
 RowStore ItemQuery::readRows() {
   QSqlQuery query(m_connection.database());
   query.setForwardOnly(true);
+  LoadTimeLimit limit(m_connection.database(), loadTimeLimit());  // after the query: it goes first
   const auto clientError = [&] { return DatabaseError(m_connection.sanitized(clientMessage(query.lastError()))); };
-  if (!query.exec(m_statement)) throw clientError();
+  const bool ran = query.exec(m_statement);
+  if (limit.expired()) fail(timeLimitText());
+  if (!ran) throw clientError();
+  limit.watch(query);
   RowStore store;
   store.setFields(fieldsOf(query.record()));
-  while (query.next()) {
-    for (int i = 0; i < store.fieldCount(); ++i) store.appendCell(i, query.value(i));
-    store.endRow();
+  try {
+    while (query.next()) {
+      for (int i = 0; i < store.fieldCount(); ++i) store.appendCell(i, query.value(i));
+      store.endRow();
+      checkLimits(store, limit);
+    }
+  } catch (const std::bad_alloc&) {
+    const int rows = store.rowCount();
+    store = RowStore();
+    fail(memoryText(rows, false));
   }
+  if (limit.expired()) fail(timeLimitText());
   if (query.lastError().isValid()) throw clientError();
   return store;
+}
+
+// The whole load, first row to last. An ODBC driver is given half: the other
+// half bounds the wait for the server to confirm the cancel (the driver
+// drops the connection after it). SQLite stops at once.
+std::chrono::milliseconds ItemQuery::loadTimeLimit() const {
+  const ConnectionSettings& settings = m_connection.settings();
+  return std::chrono::milliseconds(settings.queryTimeoutSeconds * (settings.usesSQLite() ? 1000 : 500));
+}
+
+// After every row: one row can take a long time or many megabytes.
+void ItemQuery::checkLimits(const RowStore& store, LoadTimeLimit& limit) const {
+  if (limit.expired()) fail(timeLimitText());
+  if (store.memoryBytes() > m_memoryLimit) fail(memoryText(store.rowCount(), true));
+}
+
+QString ItemQuery::settingsFile() const {
+  const QString& path = m_connection.settings().path;
+  return path.isEmpty() ? ConnectionSettings::defaultPath() : path;
+}
+
+QString ItemQuery::timeLimitText() const {
+  const int seconds = m_connection.settings().queryTimeoutSeconds;
+  const QString limit = m_connection.settings().usesSQLite()
+                            ? QStringLiteral("its time limit of %1 s (Query/Timeout)").arg(seconds)
+                            : QStringLiteral(
+                                  "its time limit of %1 s, half of Query/Timeout (%2 s; the other half is kept for "
+                                  "cancelling it), and was cancelled")
+                                  .arg(QString::number(seconds / 2.0))
+                                  .arg(seconds);
+  return QStringLiteral(
+             "The item query did not end within %1; raise Query/Timeout in the settings file %2 if "
+             "reading the items takes longer")
+      .arg(limit, settingsFile());
+}
+
+QString ItemQuery::memoryText(int rows, bool atBound) const {
+  const QString what =
+      atBound
+          ? QStringLiteral("is larger than the %1 MB this program holds in memory").arg(m_memoryLimit / (1024 * 1024))
+          : QStringLiteral("does not fit in the memory left");
+  return QStringLiteral(
+             "The item list %1 (%2 rows read); make Query/Statement in the settings file %3 read "
+             "fewer rows or shorter columns")
+      .arg(what)
+      .arg(rows)
+      .arg(settingsFile());
 }
 
 std::size_t ItemQuery::visibleCount() const {

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +17,7 @@
 namespace guias {
 
 class Connection;
+class LoadTimeLimit;
 
 // Every comparison ignores letter case (see LookupIndex), so CaseInsensitive
 // changes nothing; it is accepted for the callers that pass it.
@@ -36,7 +39,8 @@ class ItemQuery : public QObject, public RowSource {
   // RowSource
   QString name() const override { return m_name; }
   bool active() const override { return m_active; }
-  // Connects when not connected, runs the statement once and reads every row.
+  // Connects when not connected, runs the statement once and reads every row,
+  // within Query/Timeout and the memory limit (maxListBytes unless lowered).
   void open() override;
   int fieldCount() const override { return m_store.fieldCount(); }
   const FieldDef& fieldDef(int index) const override { return m_store.fields()[index]; }
@@ -67,6 +71,13 @@ class ItemQuery : public QObject, public RowSource {
 
   const RowStore& store() const { return m_store; }
 
+  // The most memory the rows may take (see RowStore::memoryBytes): about seven
+  // million items of the usual size. A load that reaches it stops with a
+  // message, as does one that finds no memory left before.
+  static constexpr std::size_t maxListBytes = std::size_t(1) << 30;
+  // A lower bound than maxListBytes, for a caller that has less to spare.
+  void setMemoryLimit(std::size_t bytes) { m_memoryLimit = std::min(bytes, maxListBytes); }
+
  signals:
   // The visible rows changed: opened, restricted or restriction cleared.
   void rowsChanged();
@@ -77,6 +88,11 @@ class ItemQuery : public QObject, public RowSource {
   void load();
   RowStore readRows();
   [[noreturn]] void fail(const QString& message) const;
+  std::chrono::milliseconds loadTimeLimit() const;
+  void checkLimits(const RowStore& store, LoadTimeLimit& limit) const;
+  QString settingsFile() const;
+  QString timeLimitText() const;
+  QString memoryText(int rows, bool atBound) const;
   std::size_t visibleCount() const;
   int rowOf(int visibleRow) const;
   std::optional<int> visibleIndexOf(int row) const;
@@ -89,6 +105,7 @@ class ItemQuery : public QObject, public RowSource {
   QString m_name;
   bool m_active = false;
   RowStore m_store;
+  std::size_t m_memoryLimit = maxListBytes;
   std::optional<QString> m_restriction;
   std::vector<int> m_visible;  // row numbers while restricted
   int m_current = -1;

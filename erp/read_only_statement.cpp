@@ -1,24 +1,14 @@
 #include "erp/read_only_statement.h"
 
-#include <QStringList>
+#include "erp/select_grammar.h"
+#include "erp/sql_tokens.h"
+
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace guias {
 
 namespace {
-
-// The two readers the statement must satisfy. SQL Server nests block comments
-// and writes "]" inside a bracketed name as "]]"; SQLite does neither, and
-// also quotes names in backticks.
-enum class Dialect { SqlServer, SQLite };
-
-struct Token {
-  enum class Kind { Word, Separator, Other };
-  Kind kind;
-  QString text;
-};
 
 // Words that begin a statement which writes, runs code or changes the session
 // or the transaction, or that make a SELECT write (SELECT ... INTO), or reach
@@ -32,85 +22,55 @@ const char* const writingWords[] = {
     "OPENQUERY",  "ATTACH",   "DETACH",    "PRAGMA",     "VACUUM",  "REINDEX",    "ANALYZE",
 };
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$'; }
+// Functions whose effect reaches past the result: SQLite's loading of native
+// code, its tokenizer pointer, and the shell's file functions (present where
+// an application or extension registers them).
+const char* const effectFunctions[] = {
+    "load_extension", "fts3_tokenizer", "readfile",       "writefile",        "edit",
+    "fsdir",          "zipfile",        "sqlar_compress", "sqlar_uncompress",
+};
 
-// Where the quoted text opened at Start (by Open) ends, one past its closing
-// character; a doubled closing character stands for itself when Doubles.
-std::optional<qsizetype> quotedEnd(const QString& sql, qsizetype start, QChar close, bool doubles) {
-  for (qsizetype i = start + 1; i < sql.size(); ++i) {
-    if (sql[i] != close) continue;
-    if (doubles && i + 1 < sql.size() && sql[i + 1] == close) {
-      ++i;
-      continue;
-    }
-    return i + 1;
+QString problemOfWords(const std::vector<SqlToken>& statement) {
+  for (const SqlToken& token : statement)
+    for (const char* word : writingWords)
+      if (token.isWord(word))
+        return QStringLiteral("holds the word %1, which writes or changes the session; the item query only reads")
+            .arg(token.text.toUpper());
+  return {};
+}
+
+bool isNamed(const SqlToken& token) { return token.is(SqlToken::Kind::Word) || token.is(SqlToken::Kind::QuotedName); }
+
+// Calls and names whose effect outlives the query: an effect function (also
+// when its name is quoted), a server procedure (xp_, sp_), a sequence's next
+// value, which a rollback does not give back.
+QString problemOfEffects(const std::vector<SqlToken>& statement) {
+  for (std::size_t i = 0; i < statement.size(); ++i) {
+    const SqlToken& token = statement[i];
+    if (!isNamed(token)) continue;
+    const bool called = i + 1 < statement.size() && statement[i + 1].isOther(u'(');
+    for (const char* function : effectFunctions)
+      if (called && token.text.compare(QLatin1String(function), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("calls %1(), which acts outside the query's result; the item query only reads")
+            .arg(token.text);
+    if (token.text.startsWith(QLatin1String("xp_"), Qt::CaseInsensitive) ||
+        token.text.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive))
+      return QStringLiteral("names the server procedure %1; the item query runs no procedure").arg(token.text);
+    if (token.isWord("NEXT") && i + 2 < statement.size() && statement[i + 1].isWord("VALUE") &&
+        statement[i + 2].isWord("FOR"))
+      return QStringLiteral(
+          "holds NEXT VALUE FOR, which takes a number from a sequence for good; "
+          "the item query only reads");
   }
-  return std::nullopt;
+  return {};
 }
 
-// Where the block comment opened at Start ends, one past its "*/".
-std::optional<qsizetype> commentEnd(const QString& sql, qsizetype start, Dialect dialect) {
-  int depth = 0;
-  for (qsizetype i = start; i + 1 < sql.size(); ++i) {
-    if (sql[i] == u'/' && sql[i + 1] == u'*') {
-      if (depth == 0 || dialect == Dialect::SqlServer) ++depth;
-      ++i;
-    } else if (sql[i] == u'*' && sql[i + 1] == u'/') {
-      ++i;
-      if (--depth == 0) return i + 1;
-    }
-  }
-  return std::nullopt;
-}
-
-// The words, separators and other characters of Sql outside comments, string
-// literals and quoted names, as Dialect reads it; nothing when one of those
-// is never closed.
-std::optional<std::vector<Token>> tokensOf(const QString& sql, Dialect dialect) {
-  std::vector<Token> tokens;
-  qsizetype i = 0;
-  while (i < sql.size()) {
-    const QChar c = sql[i];
-    const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
-    std::optional<qsizetype> end;
-    if (c.isSpace()) {
-      end = i + 1;
-    } else if (c == u'-' && next == u'-') {
-      const qsizetype newline = sql.indexOf(u'\n', i);
-      end = newline < 0 ? sql.size() : newline + 1;
-    } else if (c == u'/' && next == u'*') {
-      end = commentEnd(sql, i, dialect);
-    } else if (c == u'\'' || c == u'"') {
-      end = quotedEnd(sql, i, c, true);
-    } else if (c == u'[') {
-      end = quotedEnd(sql, i, u']', dialect == Dialect::SqlServer);
-    } else if (c == u'`' && dialect == Dialect::SQLite) {
-      end = quotedEnd(sql, i, u'`', true);
-    } else if (isWordChar(c)) {
-      qsizetype j = i + 1;
-      while (j < sql.size() && isWordChar(sql[j])) ++j;
-      tokens.push_back({Token::Kind::Word, sql.mid(i, j - i)});
-      end = j;
-    } else {
-      tokens.push_back({c == u';' ? Token::Kind::Separator : Token::Kind::Other, QString(c)});
-      end = i + 1;
-    }
-    if (!end) return std::nullopt;
-    i = *end;
-  }
-  return tokens;
-}
-
-bool isWord(const Token& token, const char* word) {
-  return token.kind == Token::Kind::Word && token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-QString problemAsReadBy(const QString& sql, Dialect dialect) {
-  const std::optional<std::vector<Token>> tokens = tokensOf(sql, dialect);
+QString problemAsReadBy(const QString& sql, SqlDialect dialect) {
+  const std::optional<std::vector<SqlToken>> tokens = sqlTokens(sql, dialect);
   if (!tokens) return QStringLiteral("has a quote, bracket or comment that is never closed");
-  std::vector<std::vector<Token>> statements(1);
-  for (const Token& token : *tokens) {
-    if (token.kind != Token::Kind::Separator) {
+  std::vector<std::vector<SqlToken>> statements(1);
+  for (const SqlToken& token : *tokens) {
+    if (!token.is(SqlToken::Kind::Separator)) {
       statements.back().push_back(token);
     } else if (!statements.back().empty()) {
       statements.emplace_back();
@@ -119,25 +79,22 @@ QString problemAsReadBy(const QString& sql, Dialect dialect) {
   if (statements.back().empty()) statements.pop_back();
   if (statements.empty()) return QStringLiteral("is empty");
   if (statements.size() > 1) return QStringLiteral("holds more than one statement; the item query is one SELECT");
-  const std::vector<Token>& statement = statements.front();
-  const Token& first = statement.front();
-  if (!isWord(first, "SELECT") && !isWord(first, "WITH"))
+  const std::vector<SqlToken>& statement = statements.front();
+  const SqlToken& first = statement.front();
+  if (!first.isWord("SELECT") && !first.isWord("WITH"))
     return QStringLiteral("must be one query that reads, beginning with SELECT or WITH, not \"%1\"").arg(first.text);
-  for (const Token& token : statement)
-    for (const char* word : writingWords)
-      if (isWord(token, word))
-        return QStringLiteral("holds the word %1, which writes or changes the session; the item query only reads")
-            .arg(token.text.toUpper());
+  if (QString problem = problemOfWords(statement); !problem.isEmpty()) return problem;
+  if (QString problem = problemOfEffects(statement); !problem.isEmpty()) return problem;
   const bool selects =
-      std::any_of(statement.begin(), statement.end(), [](const Token& token) { return isWord(token, "SELECT"); });
+      std::any_of(statement.begin(), statement.end(), [](const SqlToken& token) { return token.isWord("SELECT"); });
   if (!selects) return QStringLiteral("must be a query: WITH ... SELECT");
-  return {};
+  return SelectGrammar(statement).problem();
 }
 
 }  // namespace
 
 QString readOnlyStatementProblem(const QString& statement) {
-  for (const Dialect dialect : {Dialect::SqlServer, Dialect::SQLite})
+  for (const SqlDialect dialect : {SqlDialect::SqlServer, SqlDialect::SQLite})
     if (const QString problem = problemAsReadBy(statement, dialect); !problem.isEmpty()) return problem;
   return {};
 }

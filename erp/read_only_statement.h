@@ -5,14 +5,18 @@
 namespace guias {
 
 // Why Statement cannot be the item query, as the end of a sentence ("holds
-// more than one statement"); empty when it can. The item query is one
-// statement that reads: SELECT, or WITH ... SELECT, with no second statement
-// after a ";" and none of the words that write or change the session
-// (INSERT, INTO, DROP, EXEC, SET, ...) outside comments, string literals and
-// quoted names. The statement is read as SQL Server reads it and as SQLite
-// reads it (they disagree on nested comments and on "]]"), and it passes only
-// when both readings do. A query that passes still runs in a transaction that
-// is rolled back.
+// more than one statement"); empty when it can. The item query is one SELECT:
+// SELECT, or WITH ... SELECT, with no second statement after a ";" and none of
+// the words that write or change the session (INSERT, INTO, DROP, EXEC, SET,
+// ...) outside comments, string literals and quoted names; no call with an
+// effect outside its result (load_extension, NEXT VALUE FOR, a server
+// procedure); and at its top level only the clauses of a SELECT (see
+// SelectGrammar), so that nothing can follow it without a ";" either. The
+// statement is read as SQL Server reads it and as SQLite reads it (they
+// disagree on nested comments and on "]]"), and it passes only when both
+// readings do. A query that passes still runs in a transaction that is
+// rolled back; a login that may only read is what keeps the database safe,
+// and this check is a second fence.
 QString readOnlyStatementProblem(const QString& statement);
 
 }  // namespace guias

@@ -598,7 +598,7 @@ TEST(SettingsFaults, ValuesWithSeparatorsReachTheServerWhole) {
   SettingsFile file;
   const QString path =
       file.write("[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(server.port()) +
-                 "\nEncrypt=off\nDatabase=\"SBO;{ALM\"\nUser=almacén=3 ; the login\nPassword=\"Cl;a{ve=1 ;x\"\n"
+                 "\nEncrypt=off\nDatabase=\"SBO=ALM\"\nUser=almacén=3 ; the login\nPassword=\"Cl;a{ve=1 ;x\"\n"
                  "Workstation=PC}3{=x\n[Query]\nStatement=\"" +
                  options.query.toUtf8() + "\"\n");
   RecordingMessageBox boxes;
@@ -609,7 +609,7 @@ TEST(SettingsFaults, ValuesWithSeparatorsReachTheServerWhole) {
   const QJsonObject login = server.logins()[0];
   EXPECT_TRUE(login.value("password_ok").toBool());
   EXPECT_EQ(login.value("user").toString(), options.user);
-  EXPECT_EQ(login.value("database").toString(), QStringLiteral("SBO;{ALM"));
+  EXPECT_EQ(login.value("database").toString(), QStringLiteral("SBO=ALM"));
   EXPECT_EQ(login.value("hostname").toString(), QStringLiteral("PC}3{=x"));
   EXPECT_TRUE(server.batches().contains(options.query)) << server.batches().join(u'\n').toStdString();
   EXPECT_EQ(f.itemQuery->recordCount(), 2);

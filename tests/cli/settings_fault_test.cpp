@@ -105,7 +105,7 @@ TEST(GuiasPrintSettings, ValuesWithSeparatorsReachTheServerWhole) {
   QTemporaryDir dir;
   const QString path =
       writeIni(dir, "[Connection]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" + QByteArray::number(server.port()) +
-                        "\nEncrypt=off\nDatabase=\"SBO;{ALM\"\nUser=almacén=3\nPassword=\"Cl;a{ve=1 ;x\"\n"
+                        "\nEncrypt=off\nDatabase=\"SBO=ALM\"\nUser=almacén=3\nPassword=\"Cl;a{ve=1 ;x\"\n"
                         "Workstation=PC}3{=x\n");
   const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
   const ProcessRun run = guiasPrint({QStringLiteral("A-1"), QStringLiteral("--pdf"), pdf}, path);
@@ -113,7 +113,7 @@ TEST(GuiasPrintSettings, ValuesWithSeparatorsReachTheServerWhole) {
   ASSERT_EQ(server.logins().size(), 1u);
   const QJsonObject login = server.logins()[0];
   EXPECT_TRUE(login.value("password_ok").toBool());
-  EXPECT_EQ(login.value("database").toString(), QStringLiteral("SBO;{ALM"));
+  EXPECT_EQ(login.value("database").toString(), QStringLiteral("SBO=ALM"));
   EXPECT_EQ(login.value("hostname").toString(), QStringLiteral("PC}3{=x"));
   EXPECT_TRUE(QFile::exists(pdf));
 }

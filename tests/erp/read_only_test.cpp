@@ -55,6 +55,37 @@ const StatementCase statementCases[] = {
     {"unclosed_quote", "SELECT ItemCode FROM OITM WHERE ItemName = 'abc", "never closed"},
     {"empty", "", "is empty"},
     {"only_a_comment", "-- SELECT", "is empty"},
+    {"join_case_and_calls",
+     "SELECT DISTINCT a.ItemCode, UPPER(a.ItemName) AS ItemName, CASE WHEN a.CodeBars IS NULL THEN '' ELSE "
+     "a.CodeBars END CodeBars FROM OITM a LEFT JOIN OITM b ON b.ItemCode = a.ItemCode WHERE a.ItemName NOT LIKE "
+     "'%zz%' AND a.ItemCode IN (SELECT ItemCode FROM OITM) ORDER BY 1 LIMIT 10",
+     nullptr},
+    {"union_of_two_selects",
+     "SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE ItemCode < 'B' UNION ALL SELECT ItemCode, ItemName, "
+     "CodeBars FROM OITM WHERE ItemCode >= 'B'",
+     nullptr},
+    // A second statement needs no ";" in T-SQL: it begins where the first is complete.
+    {"second_statement_after_an_alias", "SELECT ItemCode, ItemName, CodeBars FROM OITM DISABLE TRIGGER ALL ON OITM",
+     "holds \"TRIGGER\" after \"DISABLE\""},
+    {"second_statement_after_order_by",
+     "SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode ENABLE TRIGGER ALL ON OITM", "\"ENABLE\""},
+    {"second_statement_after_a_condition",
+     "SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE 1 = 1 RAISERROR('x', 16, 1)", "holds \"RAISERROR\""},
+    {"second_select_without_a_semicolon", "SELECT ItemCode, ItemName, CodeBars FROM OITM SELECT 2", "holds \"SELECT\""},
+    {"locking_clause", "SELECT ItemCode, ItemName, CodeBars FROM OITM FOR BROWSE", "holds \"FOR\""},
+    {"sequence_value", "SELECT NEXT VALUE FOR dbo.seq AS ItemCode, ItemName, CodeBars FROM OITM", "NEXT VALUE FOR"},
+    {"sqlite_loads_native_code", "SELECT load_extension('/tmp/x.so') AS ItemCode, ItemName, CodeBars FROM OITM",
+     "calls load_extension()"},
+    {"sqlite_loads_native_code_by_a_quoted_name",
+     "SELECT \"load_extension\" /* */ ('/tmp/x.so', 'init') AS ItemCode, ItemName, CodeBars FROM OITM",
+     "calls load_extension()"},
+    {"sqlite_tokenizer_pointer", "SELECT fts3_tokenizer('simple') AS ItemCode, ItemName, CodeBars FROM OITM",
+     "calls fts3_tokenizer()"},
+    {"sqlite_shell_writes_a_file", "SELECT ItemCode, writefile('/tmp/x', ItemName), CodeBars FROM OITM",
+     "calls writefile()"},
+    {"server_reads_a_file", "SELECT * FROM OPENROWSET(BULK '/etc/passwd', SINGLE_CLOB) AS x", "the word OPENROWSET"},
+    {"other_server", "SELECT * FROM OPENDATASOURCE('SQLNCLI', 'Data Source=x').db.dbo.OITM", "the word OPENDATASOURCE"},
+    {"server_procedure", "SELECT * FROM master.dbo.xp_dirtree", "the server procedure xp_dirtree"},
 };
 
 class ReadOnlyStatement : public testing::TestWithParam<StatementCase> {};
@@ -71,6 +102,32 @@ TEST_P(ReadOnlyStatement, OnlyOneQueryThatReadsPasses) {
 
 INSTANTIATE_TEST_SUITE_P(Statements, ReadOnlyStatement, testing::ValuesIn(statementCases),
                          [](const testing::TestParamInfo<StatementCase>& info) { return info.param.name; });
+
+// What item queries on SQL Server and SQLite are written with passes the
+// check (these run on neither here); an unfinished statement is left to the
+// database to report.
+TEST(ReadOnlyStatement, TheClausesOfASelectInBothDialectsPass) {
+  const char* const statements[] = {
+      "SELECT T0.ItemCode, T0.ItemName, ISNULL(T1.BcdCode, T0.CodeBars) AS CodeBars FROM dbo.OITM T0 WITH (NOLOCK) "
+      "LEFT OUTER JOIN [dbo].[OBCD] AS T1 ON T1.ItemCode = T0.ItemCode WHERE T0.frozenFor = N'N' AND T0.OnHand > 0.5 "
+      "ORDER BY T0.ItemCode OFFSET 0 ROWS FETCH NEXT 100000 ROWS ONLY OPTION (RECOMPILE)",
+      "SELECT DISTINCT TOP (10) PERCENT WITH TIES ItemCode, ItemName, CodeBars FROM SBO..OITM ORDER BY ItemCode",
+      "WITH c (ItemCode, ItemName, CodeBars) AS (SELECT ItemCode, ItemName, CodeBars FROM OITM) SELECT c.* FROM c "
+      "CROSS APPLY (SELECT 1 AS n) AS x INNER HASH JOIN OITW w ON w.ItemCode = c.ItemCode GROUP BY c.ItemCode, "
+      "c.ItemName, c.CodeBars HAVING COUNT(*) >= 1",
+      "SELECT ItemCode, ItemName = RTRIM(ItemName), CodeBars, ROW_NUMBER() OVER (PARTITION BY ItemCode ORDER BY "
+      "ItemName) AS n, CAST(OnHand AS nvarchar(20)) + N' u' AS 'stock', -1 * ~2 AS x FROM OITM WHERE ItemCode "
+      "BETWEEN 'A' AND 'Z' AND CodeBars IS NOT NULL AND NOT EXISTS (SELECT 1 FROM OBCD) AND ItemName COLLATE "
+      "Latin1_General_CI_AI LIKE N'%t!%' ESCAPE '!' AND ItemCode NOT IN ('x', 'y') AND @@ROWCOUNT <> 0",
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10) SELECT x AS ItemCode, 'n' || x "
+      "AS ItemName, NULL AS CodeBars FROM n WHERE x NOTNULL ORDER BY x DESC NULLS LAST LIMIT 5 OFFSET 2",
+      "SELECT ItemCode, ItemName, CodeBars FROM OITM NOT INDEXED WHERE ItemName GLOB 'A*' EXCEPT SELECT ItemCode, "
+      "ItemName, CodeBars FROM OITM AS o INDEXED BY i WHERE 0 INTERSECT SELECT 1, 2, 3 FROM x NATURAL JOIN y",
+      "SELECT ItemCode FROM",
+  };
+  for (const char* statement : statements)
+    EXPECT_EQ(readOnlyStatementProblem(QString::fromUtf8(statement)), QString()) << statement;
+}
 
 // The rows of OITM in the file, read past the program.
 int rowsIn(const QString& file) {

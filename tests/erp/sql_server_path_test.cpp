@@ -308,10 +308,10 @@ IniValues values(const char* user, const char* password, const char* database, c
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SqlServerPathKeys,
-    ::testing::Values(KeysCase{"SeparatorsAndEqualsSigns", values("ana;UID=sa", "x;Database=master;APP=evil",
-                                                                  "SBO;WSID=evil", "PC=3;Encryption=off")},
-                      KeysCase{"ClosingBracesInside", values("ana}x", "p{w}d=1", "SBO{1}", "PC}{")},
-                      KeysCase{"OpeningBraceFirst", values("{ana", "{pw;x", "{SBO=1", "{PC")},
+    ::testing::Values(KeysCase{"SeparatorsAndEqualsSigns",
+                               values("ana;UID=sa", "x;Database=master;APP=evil", "SBO=WSID", "PC=3;Encryption=off")},
+                      KeysCase{"ClosingBracesInside", values("ana}x", "p{w}d=1", "SBO", "PC}{")},
+                      KeysCase{"OpeningBraceFirst", values("{ana", "{pw;x", "SBO=1", "{PC")},
                       KeysCase{"BlanksAtTheEnds", values(" ana ", " pw x ", " SBO ", " PC ")},
                       KeysCase{"AnotherDriverForUnixOdbc", values("u}DSN=x", "a}DRIVER={SQLite3}", "SBO", "PC")},
                       KeysCase{"NonAscii", values("josé", "contraseña€", "EMPRESA_ÑU", "ALMACÉN-1")}),
@@ -332,6 +332,10 @@ TEST_F(SqlServerPath, ValuesNoParserReadsWholeAreRefusedBeforeTheDriverSeesThem)
       {"Connection/Password", values("guias", "x};DumpFile=" + dump.toUtf8() + ";", "SBO", "PC")},
       {"Connection/User", values("a;b}", "Clave-Secreta-17", "SBO", "PC")},
       {"Connection/Database", values("guias", "Clave-Secreta-17", "{SBO}", "PC")},
+      // Where the database is never holds the separators: another driver
+      // reads them again itself, braces or not.
+      {"Connection/Database", values("guias", "Clave-Secreta-17", "SBO;WSID=evil", "PC")},
+      {"Connection/Database", values("guias", "Clave-Secreta-17", "SBO}", "PC")},
       {"Connection/Workstation", values("guias", "Clave-Secreta-17", "SBO", " PC} ")},
       {"Connection/Password", values("guias", "clave.DSN", "SBO", "PC")},  // Qt's cue for a file DSN
   };
@@ -461,6 +465,38 @@ TEST_F(SqlServerPath, AQueryNeverAnsweredIsGivenUpAtTheQueryLimit) {
   EXPECT_FALSE(startUp.query.active());
   EXPECT_TRUE(server.batches().contains(itemStatement));
   EXPECT_EQ(server.events(QStringLiteral("attention")).size(), 1u) << "the query was not cancelled";
+}
+
+// A server that sends one row every 2 s never leaves the driver waiting
+// half the limit, so only the load's own limit stops it: the statement is
+// cancelled at half of Query/Timeout and the dataset stays closed.
+TEST_F(SqlServerPath, AServerSendingRowsSlowlyIsCancelledAtTheLoadLimit) {
+  const TdsServer::Options options = TdsServer::slowRows(2);
+  TdsServer server(options);
+  ASSERT_TRUE(server.started());
+  IniValues values;
+  values.queryTimeout = 8;
+  const QString iniPath = writeSettings(m_dir, server.port(), values);
+
+  StartUp startUp(iniPath);
+  startUp.connection.open();
+  QElapsedTimer clock;
+  clock.start();
+  try {
+    startUp.query.open();
+    ADD_FAILURE() << "an endless load ended";
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("QueryGuias: The item query did not end within its time limit of 4 s, half "
+                                          "of Query/Timeout (8 s; the other half is kept for cancelling it), and was "
+                                          "cancelled; raise Query/Timeout in the settings file %1 if reading the "
+                                          "items takes longer")
+                               .arg(iniPath));
+  }
+  const qint64 ms = clock.elapsed();
+  EXPECT_GE(ms, 3500) << "gave up before the limit";
+  EXPECT_LT(ms, 8000) << "ran past the limit";
+  EXPECT_FALSE(startUp.query.active());
+  EXPECT_EQ(server.events(QStringLiteral("attention")).size(), 1u) << "the statement was not cancelled";
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ QString modeName(TdsServer::Mode mode) {
       return QStringLiteral("hold-query");
     case TdsServer::Mode::CloseMidRows:
       return QStringLiteral("close-mid-rows");
+    case TdsServer::Mode::SlowRows:
+      return QStringLiteral("slow-rows");
     case TdsServer::Mode::Normal:
       break;
   }
@@ -37,6 +39,14 @@ QString modeName(TdsServer::Mode mode) {
 }
 
 }  // namespace
+
+TdsServer::Options TdsServer::slowRows(double rowInterval) {
+  Options options;
+  options.mode = Mode::SlowRows;
+  options.rowInterval = rowInterval;
+  options.rows = {{"A-1", QStringLiteral("Uno"), "1"}};
+  return options;
+}
 
 TdsServer::TdsServer(const Options& options) {
   QFile rows(m_dir.filePath(QStringLiteral("rows.json")));
@@ -59,7 +69,9 @@ TdsServer::TdsServer(const Options& options) {
                            QStringLiteral("--mode"),
                            modeName(options.mode),
                            QStringLiteral("--close-after-rows"),
-                           QString::number(options.closeAfterRows)};
+                           QString::number(options.closeAfterRows),
+                           QStringLiteral("--row-interval"),
+                           QString::number(options.rowInterval)};
   if (!options.tlsCertificate.isEmpty())
     arguments << QStringLiteral("--tls-cert") << options.tlsCertificate << QStringLiteral("--tls-key")
               << options.tlsKey;

@@ -16,7 +16,9 @@ class TdsServer {
  public:
   // Silent: accepts connections and never answers. HoldQuery: logs in, then
   // never answers the item query nor the client's attention to cancel it.
-  enum class Mode { Normal, Silent, HoldQuery, CloseMidRows };
+  // SlowRows: sends the rows over and over, one every rowInterval seconds
+  // (0: as fast as they go), until the client cancels.
+  enum class Mode { Normal, Silent, HoldQuery, CloseMidRows, SlowRows };
   struct Options {
     QString user = QStringLiteral("guias");
     QString password = QStringLiteral("Clave-Secreta-17");
@@ -24,10 +26,14 @@ class TdsServer {
     std::vector<std::vector<QVariant>> rows;  // a null QVariant is SQL NULL
     QString query = QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode");
     Mode mode = Mode::Normal;
-    int closeAfterRows = 1;  // Mode::CloseMidRows: rows sent whole before the connection drops
+    int closeAfterRows = 1;   // Mode::CloseMidRows: rows sent whole before the connection drops
+    double rowInterval = 10;  // Mode::SlowRows: seconds between rows
     // PEM files: with both, the server demands encryption and presents this certificate.
     QString tlsCertificate, tlsKey;
   };
+
+  // Options for a server that sends one row ("A-1") over and over, every RowInterval seconds.
+  static Options slowRows(double rowInterval);
 
   explicit TdsServer(const Options& options);
   ~TdsServer();

@@ -10,7 +10,8 @@ gets SQL Server's login-failed error 18456), answers the one statement it
 knows with nvarchar columns read from a JSON file, and any other statement
 with an error token. Fault modes make it go silent after accepting a
 connection, hold the query's reply (and the answer to the client's cancel)
-for ever, or drop the connection in the middle of the rows. Transaction
+for ever, drop the connection in the middle of the rows, or send rows
+endlessly, slowly or fast, until the client cancels. Transaction
 requests (begin, commit, rollback) are answered and recorded.
 
 On start it prints the port it listens on. With --record it appends one JSON
@@ -29,6 +30,7 @@ import argparse
 import json
 import os
 import re
+import select
 import signal
 import ssl
 import socket
@@ -442,6 +444,8 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         if normalized(sql) == normalized(self.state.args.query):
             if self.state.args.mode == "hold-query":
                 return True  # the reply never comes
+            if self.state.args.mode == "slow-rows":
+                return self.trickle_rows()
             return self.answer_query()
         self.send_message(self.housekeeping(sql))
         return True
@@ -480,6 +484,26 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         return True
 
 
+    def trickle_rows(self):
+        """The table's rows over and over, one every --row-interval seconds
+        (0: as fast as the socket takes them), until the client's attention,
+        which is confirmed as SQL Server confirms it."""
+        table = self.state.table
+        rows = [table.row(r) for r in table.rows] or [table.row(["x"] * len(table.columns))]
+        self.send_message(table.metadata(), last=False)
+        n = 0
+        while True:
+            self.send_message(rows[n % len(rows)], last=False)
+            n += 1
+            wait = self.state.args.row_interval if self.state.args.row_interval > 0 or n % 1000 == 0 else None
+            if wait is not None and select.select([self.request], [], [], wait)[0]:
+                kind, _ = self.read_message()
+                if kind == PT_ATTENTION:
+                    self.state.record({"event": "attention"})
+                    self.send_message(done(DONE_ATTN))
+                    return True
+
+
 class TServer(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -502,7 +526,10 @@ def main():
     parser.add_argument("--query", default="SELECT ItemCode, ItemName, CodeBars FROM OITM ORDER BY ItemCode",
                         help="the one statement answered with the rows")
     parser.add_argument("--record", help="append one JSON line per login and batch to this file")
-    parser.add_argument("--mode", choices=["normal", "silent", "hold-query", "close-mid-rows"], default="normal")
+    parser.add_argument("--mode", choices=["normal", "silent", "hold-query", "close-mid-rows", "slow-rows"],
+                        default="normal")
+    parser.add_argument("--row-interval", type=float, default=10,
+                        help="in slow-rows mode, seconds between rows, sent endlessly until cancelled")
     parser.add_argument("--close-after-rows", type=int, default=1,
                         help="in close-mid-rows mode, rows sent whole before the connection drops")
     parser.add_argument("--tls-cert", help="PEM certificate: demand encryption and present it")
