@@ -33,7 +33,7 @@ TEST(LayoutSettingOverCups, TheWindowPrintsTheLayoutOfTheSetting) {
   cups.addQueue(QStringLiteral("window-layout"));
   cups.setDefault(QStringLiteral("window-layout"));
   WindowFixture w(items, SqliteFixture::itemsInRowOrder(),
-                  layoutSetting(QStringLiteral(GUIAS_SOURCE_DIR "/examples/shelf_60x40.glabels")));
+                  layoutSetting(qEnvironmentVariable("GUIAS_SOURCE_DIR") + QStringLiteral("/examples/shelf_60x40.glabels")));
   EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
   PrintingScope<QtPrintService> printing;
   QTest::keyClicks(w.form().searchEdit, QStringLiteral("590"));

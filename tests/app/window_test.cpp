@@ -94,7 +94,7 @@ TEST(Window, AnErrorEscapingStartUpShowsApplicationErrorAndEndsWithOne) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   env.insert(QStringLiteral("GUIAS_CONFIG"), dir.filePath(QStringLiteral("none.ini")));
-  env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GUIAS_STARTUP_FAULT));
+  env.insert(QStringLiteral("LD_PRELOAD"), qEnvironmentVariable("GUIAS_STARTUP_FAULT"));
   // Under AddressSanitizer its runtime need not come first among the preloads.
   env.insert(QStringLiteral("ASAN_OPTIONS"),
              env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));

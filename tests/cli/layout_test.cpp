@@ -257,7 +257,7 @@ class LayoutPrintTest : public testing::TestWithParam<LayoutCase> {
   void SetUp() override {
     const LayoutCase& c = GetParam();
     if (!c.example.isEmpty()) {
-      m_document = QStringLiteral(GUIAS_SOURCE_DIR "/examples/") + c.example;
+      m_document = qEnvironmentVariable("GUIAS_SOURCE_DIR") + QStringLiteral("/examples/") + c.example;
     } else {
       m_document = m_dir.filePath(QStringLiteral("label.glabels"));
       QFile file(m_document);
@@ -464,8 +464,9 @@ TEST(LayoutSetting, TemplateOverridesTheSettingWhichElseChoosesTheLayout) {
   const SqliteFixture db({{QStringLiteral("A-1001"), QLatin1String(itemName), QLatin1String(codeBars)}});
   const QString config = db.writeSettings();
   QTemporaryDir dir;
-  const QString shelf = QStringLiteral(GUIAS_SOURCE_DIR "/examples/shelf_60x40.glabels");
-  const QString bin = QStringLiteral(GUIAS_SOURCE_DIR "/examples/bin_50x25.glabels");
+  const QString examples = qEnvironmentVariable("GUIAS_SOURCE_DIR") + QStringLiteral("/examples/");
+  const QString shelf = examples + QStringLiteral("shelf_60x40.glabels");
+  const QString bin = examples + QStringLiteral("bin_50x25.glabels");
   QFile ini(config);
   ASSERT_TRUE(ini.open(QIODevice::Append));
   ini.write(QStringLiteral("[Label]\nTemplate=%1\n").arg(shelf).toUtf8());

@@ -20,7 +20,7 @@ namespace guias {
 namespace {
 
 const std::vector<SqliteFixture::Row> threeItems = {{"A1", "Uno", "111"}, {"B2", "Dos", "222"}, {"C3", "Tres", "333"}};
-const QString extension = QStringLiteral(GUIAS_TEST_EXTENSION);
+const QString extension = qEnvironmentVariable("GUIAS_TEST_EXTENSION");
 const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ");
 
 int rowsIn(const QString& file) {

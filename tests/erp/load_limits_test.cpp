@@ -134,7 +134,7 @@ TEST(SqliteGuards, TheConnectionItselfLoadsNoExtensionAndWritesNothing) {
   QTemporaryDir dir;
   const QString marker = dir.filePath(QStringLiteral("extension-ran"));
   qputenv("GUIAS_EXTENSION_MARKER", marker.toUtf8());
-  const QByteArray load = "SELECT load_extension('" GUIAS_TEST_EXTENSION "')";
+  const QByteArray load = "SELECT load_extension('" + qgetenv("GUIAS_TEST_EXTENSION") + "')";
 
   Connection connection(ConnectionSettings::sqLiteFile(db.path()));
   connection.open();

@@ -9,7 +9,7 @@ namespace guias {
 namespace {
 
 // The script lives beside this file.
-QString scriptPath() { return QStringLiteral(GUIAS_TDS_SERVER_SCRIPT); }
+QString scriptPath() { return qEnvironmentVariable("GUIAS_TDS_SERVER_SCRIPT"); }
 
 QByteArray rowsJson(const TdsServer::Options& options) {
   QJsonArray rows;
