@@ -1,5 +1,6 @@
 #include "labels/render/page_draw.h"
 
+#include "labels/render/barcode_draw.h"
 #include "labels/render/view_draw.h"
 #include "labels/template/page.h"
 #include "labels/template/preview_pages.h"
@@ -60,6 +61,13 @@ void drawReportPage(const ReportPage& page, Canvas& canvas, double scaleX, doubl
   drawBackground(page.color, state);
   if (!page.backPicture.isNull()) canvas.stretchDraw(state.rect().toQRect(), page.backPicture);
   drawFrame(page.frame, state);
+}
+
+QStringList drawPage(const PreviewPages& pages, int index, Canvas& canvas, const DeviceMapping& mapping,
+                     const RenderContext&) {
+  auto& store = const_cast<PreviewPages&>(pages);
+  drawPage(store, index, canvas, mapping.scaleX, mapping.scaleY, mapping.offsetX, mapping.offsetY);
+  return barcodeErrors(store, index, 1);
 }
 
 void drawPage(PreviewPages& pages, int index, Canvas& canvas, double scaleX, double scaleY, double offsetX,

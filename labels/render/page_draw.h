@@ -1,7 +1,10 @@
+#pragma once
+
+#include "labels/render/render_context.h"
+
+#include <QStringList>
 
 namespace guias {
-
-#pragma once
 
 class Canvas;
 class PreviewPages;
@@ -13,6 +16,10 @@ class ReportPage;
 // prepared page itself never changes.
 void drawPage(PreviewPages& pages, int index, Canvas& canvas, double scaleX, double scaleY, double offsetX,
               double offsetY);
+// The same through Mapping and Context; answers the problems met while
+// drawing (a barcode drawn as its error text), each text once, in order.
+QStringList drawPage(const PreviewPages& pages, int index, Canvas& canvas, const DeviceMapping& mapping,
+                     const RenderContext& context);
 
 // The page's own drawing: its background picture, colour and frame over the
 // printable area, when the picture is visible (and printable, when printing).
