@@ -3,6 +3,7 @@
 #include "app/qt_translations.h"
 #include "platform/error_text.h"
 #include "platform/message_box_service.h"
+#include "platform/qt/qt_message_box.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -37,7 +38,8 @@ void showDesktopIdentity() {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv), m_ownBox(std::make_unique<QtMessageBox>()), m_errorBox(m_ownBox.get()) {
   applicationTitle();
   showDesktopIdentity();
   provideTahoma();
@@ -47,18 +49,20 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 
 Application::~Application() = default;
 
+void Application::setErrorBox(MessageBoxService* box) { m_errorBox = box ? box : m_ownBox.get(); }
+
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    showException(std::current_exception());
+    showException(errorBox(), std::current_exception());
     return false;
   }
 }
 
 void Application::showApplicationError(std::exception_ptr error, const void* address) const {
   const QString moduleName = QFileInfo(applicationFilePath()).fileName();
-  messageBox().show(QStringLiteral("Application Error"),
+  errorBox().show(QStringLiteral("Application Error"),
                     applicationErrorText(exceptionKind(error), moduleName, address, innermostMessage(error)),
                     MessageIcon::Error);
 }
@@ -74,15 +78,15 @@ const QString& applicationTitle() {
   return title;
 }
 
-void showException(std::exception_ptr error) {
-  messageBox().show(applicationTitle(), errorBoxText(error), MessageIcon::Error);
+void showException(MessageBoxService& box, std::exception_ptr error) {
+  box.show(applicationTitle(), errorBoxText(error), MessageIcon::Error);
 }
 
-void dispatch(const std::function<void()>& handler) {
+void dispatch(MessageBoxService& box, const std::function<void()>& handler) {
   try {
     handler();
   } catch (...) {
-    showException(std::current_exception());
+    showException(box, std::current_exception());
   }
 }
 

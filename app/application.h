@@ -10,6 +10,8 @@ class QTranslator;
 
 namespace guias {
 
+class MessageBoxService;
+
 // The application: its title, and the one place where errors that escape an
 // event handler are caught and shown.
 class Application : public QApplication {
@@ -18,8 +20,13 @@ class Application : public QApplication {
   Application(int& argc, char** argv);
   ~Application() override;
 
-  // Catches whatever an event handler lets escape, shows it, and goes on with the next event.
+  // Catches whatever an event handler lets escape, shows it in the error box, and goes on with the next event.
   bool notify(QObject* receiver, QEvent* event) override;
+
+  // The box errors are shown in: a QMessageBox until another is given.
+  MessageBoxService& errorBox() const { return *m_errorBox; }
+  // Box (not owned; null gives the QMessageBox back) becomes the error box.
+  void setErrorBox(MessageBoxService* box);
 
   // The box for an error that escapes start-up itself: "Application Error", with the
   // error's kind, this executable's name and Address (the code address that reports it).
@@ -27,6 +34,8 @@ class Application : public QApplication {
 
  private:
   std::unique_ptr<QTranslator> m_qtTranslations;
+  std::unique_ptr<MessageBoxService> m_ownBox;
+  MessageBoxService* m_errorBox;
 };
 
 // The title every error box carries: the executable's file name without its
@@ -35,12 +44,12 @@ QString titleFromExecutable(const QString& path);
 // This process's title, derived once from its executable.
 const QString& applicationTitle();
 
-// Shows Error in the error box: its message by the full-stop rule, the
-// application title, the error icon, one OK button.
-void showException(std::exception_ptr error);
+// Shows Error in Box: its message by the full-stop rule, the application
+// title, the error icon, one OK button.
+void showException(MessageBoxService& box, std::exception_ptr error);
 
 // Runs Handler as the event dispatch runs every handler: an error escaping it is
-// shown with showException and goes no further.
-void dispatch(const std::function<void()>& handler);
+// shown in Box with showException and goes no further.
+void dispatch(MessageBoxService& box, const std::function<void()>& handler);
 
 }  // namespace guias

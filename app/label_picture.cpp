@@ -15,9 +15,8 @@ namespace guias {
 LabelPicture::LabelPicture(const Report& label, DbDataSet& dataSet, RowSource& items)
     : m_label(label.snapshot()), m_dataSet(dataSet), m_row(items) {
   installEngine(*m_label);
-  // Errors of the fill are the print's to show; here they stay silent, and the
-  // window processes no message in the middle of a picture.
-  m_label->engineOptions.silentMode = SilentMode::Silent;
+  // Errors of the fill are the print's to show; the window processes no
+  // message in the middle of a picture.
   m_label->engineOptions.enableThreadSafe = true;
   m_label->bindDatasets();
 }

@@ -1,8 +1,10 @@
 #include "app/application.h"
 #include "app/main_window.h"
+#include "labels/print/print_context.h"
+#include "labels/render/text_drawer.h"
+#include "labels/template/variables.h"
 #include "platform/qt/core_dumps.h"
 #include "platform/qt/qt_event_pump.h"
-#include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_print_service.h"
 #include "platform/qt/qt_progress_window.h"
 #include "platform/qt/termination_cleanup.h"
@@ -44,17 +46,15 @@ int main(int argc, char** argv) {
   installTerminationCleanup();
   forbidCoreDumps();  // the window always reads the settings, and with them the password
   Application application(argc, argv);
-  QtMessageBox box;
-  setMessageBox(&box);
   QtEventPump pump;
-  setEventPump(&pump);
-  QtPrintService printers;
-  setPrintService(&printers);
+  QtPrintService printers(QString(), &pump);
   QtProgressWindows progress;
-  setProgressWindows(&progress);
+  TextDrawer textDrawer;
+  Variables variables;
+  PrintContext printing(printers, pump, progress, RenderContext{textDrawer, variables});
   try {
     // The window owns its task-bar button: a top-level widget does by itself.
-    MainWindow form1;
+    MainWindow form1(printing, application.errorBox());
     form1.show();
     return application.exec();
   } catch (...) {

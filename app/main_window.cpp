@@ -14,10 +14,13 @@
 #include "labels/layout/layout_document.h"
 #include "labels/layout/layout_error.h"
 #include "labels/print/print.h"
+#include "labels/print/print_context.h"
+#include "labels/print/print_messages.h"
 #include "labels/print/printers.h"
-#include "labels/render/barcode_draw.h"
 #include "labels/template/label_template.h"
 #include "labels/template/report_error.h"
+#include "platform/message_box_service.h"
+#include "platform/print_service.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -44,19 +47,21 @@ Control* place(Control* control, const char* name, int left, int top, int width,
 
 // Runs a handler of the form through the event dispatch.
 auto handler(MainWindow* form, void (MainWindow::*method)()) {
-  return [form, method] { dispatch([form, method] { (form->*method)(); }); };
+  return [form, method] { dispatch(form->boxes(), [form, method] { (form->*method)(); }); };
 }
 
 // The same, for a radio button: only its change from unchecked to checked counts.
 auto checkedHandler(MainWindow* form, void (MainWindow::*method)()) {
   return [form, method](bool checked) {
-    if (checked) dispatch([form, method] { (form->*method)(); });
+    if (checked) dispatch(form->boxes(), [form, method] { (form->*method)(); });
   };
 }
 
 }  // namespace
 
-MainWindow::MainWindow(const QString& settingsPath, QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(PrintContext& printing, MessageBoxService& boxes, const QString& settingsPath,
+                       QWidget* parent)
+    : QWidget(parent), m_printing(&printing), m_boxes(boxes) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Impresión de Guias desde SAP"));
   QFont font(QStringLiteral("Tahoma"));
@@ -79,6 +84,11 @@ MainWindow::~MainWindow() {
   delete previewWindow;  // before the label picture it draws with
   // The grid outlives the components (children go last): unbind it first.
   itemGrid->setDataSource(nullptr);
+}
+
+void MainWindow::setPrintContext(PrintContext& printing) {
+  m_printing = &printing;
+  if (auto* engine = dynamic_cast<Engine*>(labelReport->engine())) engine->setEventPump(&printing.pump());
 }
 
 void MainWindow::createControls() {
@@ -105,7 +115,7 @@ void MainWindow::createControls() {
 void MainWindow::createComponents(const QString& settingsPath) {
   const ConnectionSettings settings = loadSettings(settingsPath);
   labelReport = createLabel(settings.labelTemplate);
-  installEngine(*labelReport);
+  installEngine(*labelReport).setEventPump(&m_printing->pump());
   labelDataset = std::make_unique<DbDataSet>();
   nameAsLabelDataSet(*labelDataset);
   connection = std::make_unique<Connection>(settings);
@@ -186,14 +196,14 @@ void MainWindow::bindEvents() {
 // start-up goes on. Settings that cannot be used fail both connecting and
 // opening, as a server that cannot be reached does.
 void MainWindow::complete() {
-  dispatch([this] {
+  dispatch(m_boxes, [this] {
     if (m_labelError) std::rethrow_exception(m_labelError);
   });
-  dispatch([this] {
+  dispatch(m_boxes, [this] {
     if (m_settingsError) std::rethrow_exception(m_settingsError);
     connection->open();
   });
-  dispatch([this] {
+  dispatch(m_boxes, [this] {
     if (m_settingsError) std::rethrow_exception(m_settingsError);
     itemQuery->open();
   });
@@ -207,7 +217,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       move(desktopCentre(screen->virtualGeometry(), frameGeometry().size()));
   }
-  dispatch([this] { onShown(); });
+  dispatch(m_boxes, [this] { onShown(); });
 }
 
 void MainWindow::onShown() {
@@ -231,7 +241,8 @@ void MainWindow::onPreviewKey() {
 // Shows the preview beside the window, on the side with room, for the
 // printer a print would go to now.
 void MainWindow::showPreview() {
-  const std::optional<ChosenPrinter> printer = chosenPrinter(previewPrinterName());
+  const std::optional<ChosenPrinter> printer = chosenPrinter(*m_printing, previewPrinterName());
+  showPrintErrors(m_printing->takeRefusals());
   if (printer)
     previewWindow->setPrinter(printer->name, printer->dpi.x());
   else
@@ -332,17 +343,12 @@ void MainWindow::onPrintClicked() {
     const PreviewWindow::Hold previewHeld(*previewWindow);  // no picture is filled while the print's fill runs
     itemQuery->restrictToItemCode(itemCode.toString());
     try {
-      const ConnectionSettings& settings = connection->settings();
-      // An empty Printer/Name leaves the template's printer ("Default": a queue of that name, else the default one).
-      const QString printer = checkedPrinterName(settings.printerName, settings.unknownPrinterText());
-      if (!printer.isEmpty()) labelReport->printOptions.printer = printer;
-      labelReport->printOptions.copies = strToInt(copiesText);
-      labelReport->printOptions.showDialog = false;
-      labelReport->prepareReport(true);
-      if (print(*labelReport)) barcodeProblems = barcodeErrors(labelReport->previewPages());
+      barcodeProblems = printLabel(copiesText);
     } catch (...) {
       failure = std::current_exception();
     }
+    // What a printer refused before the failure comes first.
+    showPrintErrors(m_printing->takeRefusals());
     itemQuery->clearRestriction();
   }
   if (failure) std::rethrow_exception(failure);
@@ -350,6 +356,27 @@ void MainWindow::onPrintClicked() {
   // The labels went out with the error text in place of a symbol that would
   // have scanned as another value: say so once the job is done.
   if (!barcodeProblems.isEmpty()) throw ReportError(barcodeProblems.join(u'\n'));
+}
+
+QStringList MainWindow::printLabel(const QString& copiesText) {
+  const ConnectionSettings& settings = connection->settings();
+  // An empty Printer/Name leaves the template's printer ("Default": a queue of that name, else the default one).
+  const QString printer = checkedPrinterName(*m_printing, settings.printerName, settings.unknownPrinterText());
+  showPrintErrors(m_printing->takeRefusals());
+  if (!printer.isEmpty()) labelReport->printOptions.printer = printer;
+  labelReport->printOptions.copies = strToInt(copiesText);
+  labelReport->printOptions.showDialog = false;
+  if (!labelReport->prepareReport(true) && !labelReport->errors().isEmpty())
+    m_boxes.show(fillErrorCaption, fillErrorText(*labelReport), MessageIcon::Error);
+  const PrintOutcome outcome = print(*m_printing, *labelReport);
+  showPrintErrors(outcome.refusals);
+  if (!outcome.deliveryError.isEmpty()) throw PrintServiceError(outcome.deliveryError);
+  return outcome.noPrinters ? QStringList() : outcome.problemTexts();
+}
+
+// A printer's refusals, each in a box of its own.
+void MainWindow::showPrintErrors(const QStringList& texts) {
+  for (const QString& text : texts) m_boxes.show(errorCaption, text, MessageIcon::Error);
 }
 
 }  // namespace guias

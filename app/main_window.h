@@ -20,7 +20,10 @@ namespace guias {
 class ItemGrid;
 class LabelPicture;
 class LineEdit;
+class MessageBoxService;
 class PreviewWindow;
+class PrintContext;
+struct PrintOutcome;
 
 // The main window: the item grid, the search box with its three modes, the
 // copies box and the print button, and the data components behind them.
@@ -31,9 +34,16 @@ class MainWindow : public QWidget {
  public:
   // Builds the window and opens the item list with the settings at settingsPath.
   // A settings file or label layout (Label/Template) that cannot be used, a
-  // failure to connect or to run the query is shown in the error box and the window goes on with an empty grid.
-  explicit MainWindow(const QString& settingsPath = ConnectionSettings::defaultPath(), QWidget* parent = nullptr);
+  // failure to connect or to run the query is shown in Boxes (the error box)
+  // and the window goes on with an empty grid. Printing goes through Printing.
+  // Neither is owned; both outlive the window.
+  MainWindow(PrintContext& printing, MessageBoxService& boxes,
+             const QString& settingsPath = ConnectionSettings::defaultPath(), QWidget* parent = nullptr);
   ~MainWindow() override;
+
+  // Prints through Printing from now on (not owned).
+  void setPrintContext(PrintContext& printing);
+  MessageBoxService& boxes() const { return m_boxes; }
 
   // Search modes, and the column each one searches.
   enum class SearchMode { Code, Description, Barcode };
@@ -86,7 +96,12 @@ class MainWindow : public QWidget {
   void prepareSearches();
   ConnectionSettings loadSettings(const QString& path);
   std::unique_ptr<Report> createLabel(const QString& layoutPath);
+  // Prints the label once restricted to the item; answers the barcode problems to tell of.
+  QStringList printLabel(const QString& copiesText);
+  void showPrintErrors(const QStringList& texts);
 
+  PrintContext* m_printing;
+  MessageBoxService& m_boxes;
   bool m_centred = false;
   bool m_noMatch = false;
   bool m_previewAtStart = false;

@@ -10,15 +10,18 @@
 #include "labels/layout/layout_error.h"
 #include "labels/print/page_sequence.h"
 #include "labels/print/print.h"
+#include "labels/print/print_context.h"
 #include "labels/print/printers.h"
-#include "labels/render/barcode_draw.h"
+#include "labels/render/text_drawer.h"
 #include "labels/template/label_template.h"
 #include "labels/template/page.h"
 #include "labels/template/preview_pages.h"
 #include "labels/template/report.h"
+#include "labels/template/variables.h"
 #include "platform/error_text.h"
-#include "platform/message_box_service.h"
+#include "platform/event_pump.h"
 #include "platform/print_service.h"
+#include "platform/progress_window.h"
 #include "platform/qt/core_dumps.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
@@ -30,15 +33,15 @@ namespace guias {
 
 namespace {
 
-// The print service the request asks for: files, or the system's printers.
-std::unique_ptr<PrintService> serviceFor(const PrintRequest& request) {
+// The file print service the request asks for; none for the system's printers.
+std::unique_ptr<QtFilePrintService> fileServiceFor(const PrintRequest& request) {
   if (!request.pdfFile.isEmpty())
     return std::make_unique<QtFilePrintService>(QtFilePrintService::Kind::Pdf, request.pdfFile, 600);
   if (!request.pngPrefix.isEmpty())
     return std::make_unique<QtFilePrintService>(
         request.grey ? QtFilePrintService::Kind::GreyPng : QtFilePrintService::Kind::Png, request.pngPrefix,
         request.dpi);
-  return std::make_unique<QtPrintService>();
+  return nullptr;
 }
 
 // How messages name the label of Code ("label" alone for the --values row).
@@ -63,45 +66,36 @@ PageSequence pageListOf(const std::vector<CodeRows>& codes, int copies) {
   return pages;
 }
 
-// Installs a print service for the lifetime of this object.
-class ServiceScope {
- public:
-  explicit ServiceScope(std::unique_ptr<PrintService> service) : m_service(std::move(service)) {
-    m_previous = setPrintService(m_service.get());
-    frxResetPrinters();
-  }
-  ~ServiceScope() {
-    frxResetPrinters();
-    setPrintService(m_previous);
-  }
-  PrintService& service() { return *m_service; }
-
- private:
-  std::unique_ptr<PrintService> m_service;
-  PrintService* m_previous;
-};
-
-// The engine's message boxes ("No printers installed on your system") become
-// lines of the run, behind the program's name and without the box's caption,
-// while this object lives.
-class ReportedBoxes final : public MessageBoxService {
- public:
-  explicit ReportedBoxes(std::function<void(const QString&)> report)
-      : m_report(std::move(report)), m_previous(setMessageBox(this)) {}
-  ~ReportedBoxes() override { setMessageBox(m_previous); }
-  void show(const QString&, const QString& text, MessageIcon) override { m_report(text); }
-
- private:
-  std::function<void(const QString&)> m_report;
-  MessageBoxService* m_previous;
-};
-
 }  // namespace
+
+// No window: no progress window and no pauses for one.
+struct BatchPrint::Printing {
+  explicit Printing(std::unique_ptr<PrintService> printService) : service(std::move(printService)) {}
+  std::unique_ptr<PrintService> service;
+  IdleEventPump pump;
+  NoProgressWindows progress;
+  TextDrawer textDrawer;
+  Variables variables;
+  PrintContext context{*service, pump, progress, RenderContext{textDrawer, variables}};
+};
 
 bool BatchPrint::printsOnPrinter() const { return m_request.pdfFile.isEmpty() && m_request.pngPrefix.isEmpty(); }
 
 BatchPrint::BatchPrint(const PrintRequest& request, QTextStream& out, QTextStream& err)
     : m_request(request), m_out(out), m_err(err) {}
+
+BatchPrint::~BatchPrint() = default;
+
+void BatchPrint::startPrinting() {
+  std::unique_ptr<QtFilePrintService> files = fileServiceFor(m_request);
+  m_files = files.get();
+  m_printing = std::make_unique<Printing>(files ? std::unique_ptr<PrintService>(std::move(files))
+                                                : std::make_unique<QtPrintService>());
+}
+
+void BatchPrint::reportRefusals() {
+  for (const QString& text : m_printing->context.takeRefusals()) report(text);
+}
 
 // Every message once, behind the program's name: the connection's error and
 // the query's attempt after it are often the same words.
@@ -112,7 +106,6 @@ void BatchPrint::report(const QString& text) {
 }
 
 ExitCode BatchPrint::run() {
-  const ReportedBoxes boxes([this](const QString& text) { report(text); });
   if (m_request.listPrinters) return listPrinters();
   return m_request.values ? printFromValues() : printFromDatabase();
 }
@@ -185,8 +178,10 @@ ExitCode BatchPrint::printCodes(RowSource& rows, const std::vector<CodeRows>& co
     report(error.message());
     return ExitCode::NoData;
   }
-  ServiceScope scope(serviceFor(m_request));
-  if (!m_request.printer.isEmpty() && frxPrinters().indexOf(m_request.printer) < 0) {
+  startPrinting();
+  PrintContext& printing = m_printing->context;
+  if (!m_request.printer.isEmpty() && printing.printers().indexOf(m_request.printer) < 0) {
+    reportRefusals();
     report(QStringLiteral("No printer named '%1'; guias-print --list-printers lists them").arg(m_request.printer));
     return ExitCode::BadArgument;
   }
@@ -194,14 +189,16 @@ ExitCode BatchPrint::printCodes(RowSource& rows, const std::vector<CodeRows>& co
   QString printer = m_request.printer;
   if (printer.isEmpty() && printsOnPrinter() && m_settings) {
     // A print service that does not answer is a printer failure (code 3), not the setting's fault.
-    frxPrinters();
+    printing.printers();
     try {
-      printer = checkedPrinterName(m_settings->printerName, m_settings->unknownPrinterText());
+      printer = checkedPrinterName(printing, m_settings->printerName, m_settings->unknownPrinterText());
     } catch (...) {
+      reportRefusals();
       report(errorBoxText(std::current_exception()));
       return ExitCode::NoData;
     }
   }
+  reportRefusals();
 
   installEngine(*label);
   DbDataSet dataSet;
@@ -209,13 +206,12 @@ ExitCode BatchPrint::printCodes(RowSource& rows, const std::vector<CodeRows>& co
   dataSet.dataSet = &rows;
   label->bindDatasets();
   label->printOptions.showDialog = false;
-  label->engineOptions.silentMode = SilentMode::Silent;  // printJobs reports a fill's errors
   if (!printer.isEmpty()) label->printOptions.printer = printer;
 
   ExitCode result = printJobs(*label, codes);
-  if (auto* files = dynamic_cast<QtFilePrintService*>(&scope.service())) {
+  if (m_files) {
     try {
-      files->finish();
+      m_files->finish();
     } catch (...) {
       report(errorBoxText(std::current_exception()));
       result = ExitCode::PrintFailed;
@@ -264,21 +260,26 @@ ExitCode BatchPrint::printJob(Report& label, const std::vector<CodeRows>& codes)
   const bool several = codes.size() > 1;
   label.printOptions.copies = several ? 1 : m_request.copies;
   m_pagesBeforeJob = pagesWritten();
+  PrintContext& printing = m_printing->context;
   try {
-    const bool printed = print(label, pageListOf(codes, several ? m_request.copies : 1));
-    announceJobs();
-    if (!printed) return ExitCode::PrintFailed;
-    reportBarcodeErrors(label, codes);
+    const PrintOutcome outcome = print(printing, label, pageListOf(codes, several ? m_request.copies : 1));
+    for (const QString& text : outcome.refusals) report(text);
+    if (!outcome.deliveryError.isEmpty())
+      throw PrintServiceError(outcome.deliveryError);  // said as the window's error box says it
+    announceJobs(outcome);
+    if (outcome.noPrinters) return ExitCode::PrintFailed;
+    reportBarcodeErrors(outcome, codes);
     return ExitCode::Done;
   } catch (...) {
+    reportRefusals();
     report(errorBoxText(std::current_exception()));
     return ExitCode::PrintFailed;
   }
 }
 
 // One line on stdout for each job the print service took, as lp says "request id is ...".
-void BatchPrint::announceJobs() {
-  for (const SubmittedJob& job : printService().takeSubmittedJobs()) {
+void BatchPrint::announceJobs(const PrintOutcome& outcome) {
+  for (const SubmittedJob& job : outcome.jobs) {
     if (m_request.quiet) continue;
     m_out << job.printer << ": job " << job.id << ", " << job.pages << (job.pages == 1 ? " page" : " pages")
           << Qt::endl;
@@ -287,9 +288,9 @@ void BatchPrint::announceJobs() {
 
 // A label whose barcode builds no symbol still prints, with the error text in
 // the symbol's place; the run goes on and ends with NoData.
-void BatchPrint::reportBarcodeErrors(Report& label, const std::vector<CodeRows>& codes) {
+void BatchPrint::reportBarcodeErrors(const PrintOutcome& outcome, const std::vector<CodeRows>& codes) {
   for (const CodeRows& code : codes) {
-    const QStringList errors = barcodeErrors(label.previewPages(), code.first, code.count);
+    const QStringList errors = outcome.problemTexts(code.first, code.count);
     if (errors.isEmpty()) continue;
     m_barcodeFailed = true;
     report(QStringLiteral("The barcode of the %1 cannot be drawn and was printed as its error text: %2")
@@ -300,8 +301,7 @@ void BatchPrint::reportBarcodeErrors(Report& label, const std::vector<CodeRows>&
 qint64 BatchPrint::pagesOf(const CodeRows& code) const { return qint64{code.count} * m_request.copies; }
 
 const QtFilePrintService* BatchPrint::pageFiles() const {
-  const auto* files = dynamic_cast<const QtFilePrintService*>(&printService());
-  return files && files->writesPageFiles() ? files : nullptr;
+  return m_files && m_files->writesPageFiles() ? m_files : nullptr;
 }
 
 int BatchPrint::pagesWritten() const { return pageFiles() ? pageFiles()->pagesWritten() : 0; }

@@ -11,9 +11,12 @@
 
 namespace guias {
 
+class PrintContext;
+class PrintService;
+class QtFilePrintService;
 class Report;
 class RowSource;
-class QtFilePrintService;
+struct PrintOutcome;
 
 // Exit codes of guias-print.
 enum class ExitCode { Done = 0, BadArgument = 1, NoData = 2, PrintFailed = 3 };
@@ -27,6 +30,7 @@ enum class ExitCode { Done = 0, BadArgument = 1, NoData = 2, PrintFailed = 3 };
 class BatchPrint {
  public:
   BatchPrint(const PrintRequest& request, QTextStream& out, QTextStream& err);
+  ~BatchPrint();
   ExitCode run();
 
  private:
@@ -49,15 +53,21 @@ class BatchPrint {
   // After the one job of Codes failed: what of it was printed.
   void reportLostJob(const std::vector<CodeRows>& codes);
   // Names each code whose printed labels carry a barcode that could not be drawn.
-  void reportBarcodeErrors(Report& label, const std::vector<CodeRows>& codes);
+  void reportBarcodeErrors(const PrintOutcome& outcome, const std::vector<CodeRows>& codes);
+  // Says what the printers refused since the last look, a line each.
+  void reportRefusals();
+  // One line on stdout for each job the print service took.
+  void announceJobs(const PrintOutcome& outcome);
   qint64 pagesOf(const CodeRows& code) const;
+  // Makes the print service the request asks for (files, or the system's
+  // printers) and the context printing goes through.
+  void startPrinting();
   // The file print service when it writes a file a page (PNG), else null.
   const QtFilePrintService* pageFiles() const;
   // PNG pages written so far, by every job of the run.
   int pagesWritten() const;
   // The pages of the last job that stay written although it failed.
   int pagesKept() const;
-  void announceJobs();
   void report(const QString& text);
 
   const PrintRequest& m_request;
@@ -67,6 +77,10 @@ class BatchPrint {
   int m_pagesBeforeJob = 0;
   QString m_lastReport;
   std::optional<ConnectionSettings> m_settings;
+  // What printing goes through, once the run prints: the request's own service.
+  struct Printing;
+  std::unique_ptr<Printing> m_printing;
+  QtFilePrintService* m_files = nullptr;  // the service, when it writes files
 };
 
 }  // namespace guias

@@ -1,21 +1,19 @@
+#pragma once
 
 namespace guias {
 
-#pragma once
-
-// Lets long operations (the fill, the print loop) hand control to the window
-// for pending messages at fixed points. Without a window it does nothing.
+// Lets long operations (the fill, the print loop, a wait on the print system)
+// hand control to the window for pending messages at fixed points.
 class EventPump {
  public:
   virtual ~EventPump() = default;
   virtual void processMessages() = 0;
 };
 
-EventPump& eventPump();
-// Installs Pump (not owned; nullptr restores the do-nothing pump) and returns the previous one.
-EventPump* setEventPump(EventPump* pump);
-
-// Shorthand for eventPump().processMessages().
-void processMessages();
+// The pump of a program without a window: it does nothing.
+class IdleEventPump final : public EventPump {
+ public:
+  void processMessages() override {}
+};
 
 }  // namespace guias

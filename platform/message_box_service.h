@@ -5,8 +5,7 @@
 namespace guias {
 
 // What the system asks of a modal message box: a caption, a text, an icon and
-// a single OK button. The window uses a QMessageBox; tests and the headless
-// command install their own.
+// a single OK button. The window uses a QMessageBox; tests record the boxes.
 enum class MessageIcon { Error, Warning, Information };
 
 class MessageBoxService {
@@ -14,11 +13,5 @@ class MessageBoxService {
   virtual ~MessageBoxService() = default;
   virtual void show(const QString& caption, const QString& text, MessageIcon icon) = 0;
 };
-
-// The process-wide box every layer reports through. Until one is installed,
-// messages go to standard error.
-MessageBoxService& messageBox();
-// Installs Box (not owned; nullptr restores the standard-error box) and returns the previous one.
-MessageBoxService* setMessageBox(MessageBoxService* box);
 
 }  // namespace guias

@@ -121,6 +121,10 @@ class PrintDevice {
 
   // The canvas of the page between startPage and endPage; null outside a page.
   virtual Canvas* pageCanvas() = 0;
+
+  // The job the last endDoc handed to the service; none before the first, after
+  // one that failed or dropped its job, and from a device that sends nothing anywhere.
+  virtual std::optional<SubmittedJob> lastJob() const { return std::nullopt; }
 };
 
 // The system's print service: its printers, in its own order, and the default one.
@@ -132,14 +136,14 @@ class PrintService {
   virtual QString defaultPrinterName() = 0;
   // Null when no printer of that name can be opened.
   virtual std::unique_ptr<PrintDevice> openPrinter(const QString& name) = 0;
-  // The jobs its printers handed over since the last call, oldest first; a
-  // service that sends nothing anywhere has none.
-  virtual std::vector<SubmittedJob> takeSubmittedJobs() { return {}; }
 };
 
-// The process-wide print service. Until one is installed it has no printers.
-PrintService& printService();
-// Installs Service (not owned; nullptr restores the empty service) and returns the previous one.
-PrintService* setPrintService(PrintService* service);
+// A print service without printers.
+class NoPrintService final : public PrintService {
+ public:
+  QStringList printerNames() override { return {}; }
+  QString defaultPrinterName() override { return {}; }
+  std::unique_ptr<PrintDevice> openPrinter(const QString&) override { return nullptr; }
+};
 
 }  // namespace guias

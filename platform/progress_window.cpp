@@ -12,22 +12,8 @@ class NoProgressWindow final : public ProgressWindow {
   void finish() override {}
 };
 
-class NoProgressWindows final : public ProgressWindows {
- public:
-  std::unique_ptr<ProgressWindow> create() override { return std::make_unique<NoProgressWindow>(); }
-};
-
-NoProgressWindows noProgressWindows;
-ProgressWindows* current = &noProgressWindows;
-
 }  // namespace
 
-ProgressWindows& progressWindows() { return *current; }
-
-ProgressWindows* setProgressWindows(ProgressWindows* windows) {
-  ProgressWindows* previous = current == &noProgressWindows ? nullptr : current;
-  current = windows ? windows : &noProgressWindows;
-  return previous;
-}
+std::unique_ptr<ProgressWindow> NoProgressWindows::create() { return std::make_unique<NoProgressWindow>(); }
 
 }  // namespace guias

@@ -20,16 +20,17 @@ class ProgressWindow {
   virtual void finish() = 0;
 };
 
-// Makes progress windows: the application installs the Qt one; without it
-// printing shows no window and is never cancelled.
+// Makes progress windows: the window's are Qt ones.
 class ProgressWindows {
  public:
   virtual ~ProgressWindows() = default;
   virtual std::unique_ptr<ProgressWindow> create() = 0;
 };
 
-ProgressWindows& progressWindows();
-// Installs Windows (not owned; nullptr restores the windowless one) and returns the previous one.
-ProgressWindows* setProgressWindows(ProgressWindows* windows);
+// For a program without a window: its windows show nothing and are never cancelled.
+class NoProgressWindows final : public ProgressWindows {
+ public:
+  std::unique_ptr<ProgressWindow> create() override;
+};
 
 }  // namespace guias

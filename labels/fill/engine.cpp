@@ -6,7 +6,6 @@
 #include "labels/template/report_error.h"
 #include "labels/template/view.h"
 #include "platform/event_pump.h"
-#include "platform/message_box_service.h"
 
 #include <algorithm>
 
@@ -68,29 +67,15 @@ bool Engine::prepareReport(bool clearLastReport) {
     }
   }
 
-  if (!r.errors().isEmpty()) {
-    result = false;
-    showErrors();
-  }
-  return result;
+  return result && r.errors().isEmpty();
 }
 
-void Engine::showErrors() {
-  const Report& r = report();
-  const QString text = errorsHeading + QStringLiteral("\r\n") + r.errors().text();
-  switch (r.engineOptions.silentMode) {
-    case SilentMode::MessageBoxes:
-      messageBox().show(QStringLiteral("Error"), text, MessageIcon::Error);
-      break;
-    case SilentMode::ReThrow:
-      throw ReportError(text);
-    case SilentMode::Silent:
-      break;
-  }
+QString fillErrorText(const Report& report) {
+  return errorsHeading + QStringLiteral("\r\n") + report.errors().text();
 }
 
 void Engine::pump() {
-  if (!report().engineOptions.enableThreadSafe) processMessages();
+  if (m_pump && !report().engineOptions.enableThreadSafe) m_pump->processMessages();
 }
 
 bool Engine::run() {

@@ -11,13 +11,14 @@
 namespace guias {
 
 class Component;
+class EventPump;
 class MasterData;
 class ReportComponent;
 class ReportPage;
 
 // The fill: turns a report's pages and the rows of its datasets into
-// prepared pages, evaluates data references and expressions, and reports the
-// errors of a fill in one message box.
+// prepared pages, evaluates data references and expressions, and collects the
+// errors of a fill in the report's error list (fillErrorText says them).
 class Engine final : public CustomEngine, private ExpressionContext {
  public:
   explicit Engine(Report& report) : CustomEngine(report) {}
@@ -34,6 +35,10 @@ class Engine final : public CustomEngine, private ExpressionContext {
 
   // Expressions compiled since the current (or last) fill started.
   int compileCount() const { return m_compileCount; }
+
+  // The pump a fill lets the window work through at its fixed points (not
+  // owned; none: no pauses), unless the options ask for no pauses.
+  void setEventPump(EventPump* pump) { m_pump = pump; }
 
  private:
   struct LessIgnoringCase {
@@ -53,14 +58,19 @@ class Engine final : public CustomEngine, private ExpressionContext {
   void placeLooseObject(Component& object);
   void newPage(ReportPage& page);
   bool hasRows(ReportPage& page);
-  void showErrors();
   void pump();
 
   std::map<QString, std::unique_ptr<Expression>, LessIgnoringCase> m_expressions;
   int m_compileCount = 0;
+  EventPump* m_pump = nullptr;
 };
 
 // Gives Report a fill engine and returns it.
 Engine& installEngine(Report& report);
+
+// The errors of Report's last fill as the user reads them in the error box
+// captioned fillErrorCaption: a heading, then one error a line.
+QString fillErrorText(const Report& report);
+inline const QString fillErrorCaption = QStringLiteral("Error");
 
 }  // namespace guias

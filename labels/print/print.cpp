@@ -1,13 +1,13 @@
 #include "labels/print/print.h"
 
 #include "labels/print/page_sequence.h"
+#include "labels/print/print_context.h"
 #include "labels/print/print_messages.h"
 #include "labels/print/printers.h"
 #include "labels/render/page_draw.h"
 #include "labels/template/report.h"
 #include "platform/canvas.h"
 #include "platform/event_pump.h"
-#include "platform/message_box_service.h"
 #include "platform/progress_window.h"
 #include "units/units.h"
 
@@ -21,12 +21,6 @@ namespace {
 // driver's duplex mode and to the printer itself.
 constexpr DuplexMode optionsDuplex = DuplexMode::None;
 const QString optionsFileName;
-
-// The progress window of the print under way; a new print closes an old one first.
-std::unique_ptr<ProgressWindow>& currentProgress() {
-  static std::unique_ptr<ProgressWindow> window;
-  return window;
-}
 
 // What decides whether a page needs its settings sent again.
 struct PageSettings {
@@ -42,12 +36,15 @@ struct PageSettings {
 // One call of Print: the state that lives from choosing the printer to the end of the job.
 class PrintLoop {
  public:
-  PrintLoop(PreviewPages& pages, Report& report, CustomPrinter& printer, PageSequence pageNumbers)
-      : m_pages(pages),
+  PrintLoop(PrintContext& context, PreviewPages& pages, Report& report, CustomPrinter& printer,
+            PageSequence pageNumbers, PrintOutcome& outcome)
+      : m_context(context),
+        m_pages(pages),
         m_report(report),
         m_printer(printer),
         m_pageNumbers(std::move(pageNumbers)),
-        m_terminated(report.engine() ? report.engine()->terminated : m_ownTerminated) {}
+        m_terminated(report.engine() ? report.engine()->terminated : m_ownTerminated),
+        m_outcome(outcome) {}
 
   void doPrint();
 
@@ -57,7 +54,9 @@ class PrintLoop {
   void openProgress();
   void reportProgress(int pageNo);
   void closeProgress();
+  void drawOn(Canvas& canvas, int index);
 
+  PrintContext& m_context;
   PreviewPages& m_pages;
   Report& m_report;
   CustomPrinter& m_printer;
@@ -65,6 +64,7 @@ class PrintLoop {
   std::vector<int> m_usedBins;
   bool m_ownTerminated = false;
   bool& m_terminated;  // the report's cancelled flag: its fill's, when it has one
+  PrintOutcome& m_outcome;
   bool m_printed = false;
   long long m_printedPages = 0;
   int m_copy = 1;
@@ -101,9 +101,12 @@ void PrintLoop::doPrint() {
   }
   if (m_printed) m_printer.endDoc();
   closeProgress();
+  if (!m_printed) return;
   // Labels that never reach the printer are a failure the user must hear of.
-  if (m_printed && !m_printer.deliveryError().isEmpty())
-    throw PrintServiceError(jobRefusedText.arg(m_printer.name(), m_printer.deliveryError()));
+  if (!m_printer.deliveryError().isEmpty())
+    m_outcome.deliveryError = jobRefusedText.arg(m_printer.name(), m_printer.deliveryError());
+  else if (m_printer.lastJob())
+    m_outcome.jobs.push_back(*m_printer.lastJob());
 }
 
 bool PrintLoop::printPages() {
@@ -155,30 +158,33 @@ bool PrintLoop::printPage(long long entry) {
                              copies);
 
   m_printer.beginPage();
-  // The device's origin is the printable area's corner; the margins, in whole
-  // millimetres, put the page's origin back on the paper's corner.
-  const QPoint dpi = m_printer.dpi();
-  if (Canvas* canvas = m_printer.canvas())
-    drawPage(m_pages, index, *canvas, static_cast<double>(dpi.x()) / reportPixelsPerInch,
-             static_cast<double>(dpi.y()) / reportPixelsPerInch, -m_printer.leftMargin() * dpi.x() / mmPerInch,
-             -m_printer.topMargin() * dpi.y() / mmPerInch);
+  if (Canvas* canvas = m_printer.canvas()) drawOn(*canvas, index);
   reportProgress(index + 1);
   m_printer.endPage();
-  processMessages();
+  m_context.pump().processMessages();
 
   m_printed = true;
   ++m_printedPages;
+  ++m_outcome.pagesSent;
   m_last = settings;
   m_pages.clearPageCache();
   return true;
 }
 
+// The device's origin is the printable area's corner; the margins, in whole
+// millimetres, put the page's origin back on the paper's corner.
+void PrintLoop::drawOn(Canvas& canvas, int index) {
+  const QPoint dpi = m_printer.dpi();
+  const DeviceMapping mapping{static_cast<double>(dpi.x()) / reportPixelsPerInch,
+                              static_cast<double>(dpi.y()) / reportPixelsPerInch,
+                              -m_printer.leftMargin() * dpi.x() / mmPerInch,
+                              -m_printer.topMargin() * dpi.y() / mmPerInch};
+  m_outcome.addProblems(index, drawPage(m_pages, index, canvas, mapping, m_context.render()));
+}
+
 void PrintLoop::openProgress() {
   if (!m_report.showProgress || m_report.engineOptions.enableThreadSafe) return;
-  std::unique_ptr<ProgressWindow>& window = currentProgress();
-  window.reset();
-  window = progressWindows().create();
-  m_progress = window.get();
+  m_progress = &m_context.openProgressWindow();
   m_progress->start(QString());
 }
 
@@ -187,37 +193,40 @@ void PrintLoop::reportProgress(int pageNo) {
   // A Cancel pressed since the last page becomes the report's flag.
   if (m_progress->terminated()) m_terminated = true;
   m_progress->setMessage(QStringLiteral("Printing page %1").arg(pageNo));
-  processMessages();
+  m_context.pump().processMessages();
 }
 
 void PrintLoop::closeProgress() {
   if (!m_progress) return;
   m_progress = nullptr;
-  currentProgress().reset();
+  m_context.closeProgressWindow();
 }
 
 }  // namespace
 
-void selectPrinter(const Report& report) { frxPrinters().selectPrinter(report.printOptions.printer); }
-
-bool print(Report& report) { return print(report.previewPages(), report); }
-
-bool print(PreviewPages& pages, Report& report) {
-  return print(pages, report, PageSequence::parse(report.printOptions.pageNumbers));
+void selectPrinter(PrintContext& context, const Report& report) {
+  context.printers().selectPrinter(report.printOptions.printer);
 }
 
-bool print(Report& report, const PageSequence& pageNumbers) {
-  return print(report.previewPages(), report, pageNumbers);
+PrintOutcome print(PrintContext& context, Report& report) { return print(context, report.previewPages(), report); }
+
+PrintOutcome print(PrintContext& context, PreviewPages& pages, Report& report) {
+  return print(context, pages, report, PageSequence::parse(report.printOptions.pageNumbers));
 }
 
-bool print(PreviewPages& pages, Report& report, const PageSequence& pageNumbers) {
+PrintOutcome print(PrintContext& context, Report& report, const PageSequence& pageNumbers) {
+  return print(context, report.previewPages(), report, pageNumbers);
+}
+
+PrintOutcome print(PrintContext& context, PreviewPages& pages, Report& report, const PageSequence& pageNumbers) {
+  PrintOutcome outcome;
   // A print service that had no printers at the last look may have some now
   // (its scheduler was down at the first print): look again.
-  if (!frxPrinters().hasPhysicalPrinters()) frxResetPrinters();
-  Printers& printers = frxPrinters();
+  Printers& printers = context.printersFound();
   if (!printers.hasPhysicalPrinters()) {
-    messageBox().show(errorCaption, noPrintersText, MessageIcon::Error);
-    return false;
+    outcome.noPrinters = true;
+    outcome.refusals << context.takeRefusals() << noPrintersText;
+    return outcome;
   }
   pages.printScale = 1.0;
   const PrintOptions saved = report.printOptions;
@@ -232,16 +241,19 @@ bool print(PreviewPages& pages, Report& report, const PageSequence& pageNumbers)
     }
   } restore{pages, report, saved};
 
-  selectPrinter(report);
+  selectPrinter(context, report);
   CustomPrinter& printer = *printers.printer();
   printer.setFileName(optionsFileName);
-  if (printer.initialized()) {
-    pages.clearPageCache();
-    PrintLoop(pages, report, printer, pageNumbers).doPrint();
-  } else {
-    messageBox().show(errorCaption, invalidPrinterText, MessageIcon::Error);
+  if (!printer.initialized()) {
+    outcome.refusals << context.takeRefusals() << invalidPrinterText;
+    return outcome;
   }
-  return true;
+  outcome.refusals << context.takeRefusals();
+  pages.clearPageCache();
+  PrintLoop(context, pages, report, printer, pageNumbers, outcome).doPrint();
+  // A page whose settings the device answered with no resolution.
+  outcome.refusals << context.takeRefusals();
+  return outcome;
 }
 
 }  // namespace guias

@@ -1,7 +1,6 @@
 #include "labels/print/printer.h"
 
 #include "labels/print/print_messages.h"
-#include "platform/message_box_service.h"
 #include "units/units.h"
 
 #include <QPageSize>
@@ -70,7 +69,7 @@ bool Printer::updateDeviceCaps() {
   const DeviceCaps caps = m_handle ? m_handle->deviceCaps() : DeviceCaps{};
   m_dpi = QPoint(caps.pixelsPerInchX, caps.pixelsPerInchY);
   if (m_dpi.x() == 0 || m_dpi.y() == 0) {
-    messageBox().show(errorCaption, invalidPrinterText, MessageIcon::Error);
+    m_refusals << invalidPrinterText;
     return false;
   }
   m_paperHeight = pixelsToMm(caps.physicalHeight, m_dpi.y());
@@ -116,6 +115,7 @@ void Printer::beginDoc() {
   if (!m_handle) return;
   m_printing = true;
   m_deliveryError.clear();
+  m_lastJob.reset();
   m_handle->startDoc(m_title.isEmpty() ? defaultDocumentName : m_title, m_fileName);
 }
 
@@ -135,6 +135,7 @@ void Printer::endDoc() {
   std::feholdexcept(&saved);
   try {
     m_handle->endDoc();
+    m_lastJob = m_handle->lastJob();
   } catch (const std::exception& error) {
     m_deliveryError = QString::fromUtf8(error.what());
   } catch (...) {

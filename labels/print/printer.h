@@ -5,8 +5,10 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace guias {
@@ -75,6 +77,11 @@ class CustomPrinter {
   bool printing() const { return m_printing; }
   // Why the print service did not take the last job ended; empty when it did.
   const QString& deliveryError() const { return m_deliveryError; }
+  // The job the service took at the last end of a job; none when it took none.
+  const std::optional<SubmittedJob>& lastJob() const { return m_lastJob; }
+  // What the printer refused since the last call, as the user is to be told
+  // it ("Printer selected is not valid"), oldest first.
+  QStringList takeRefusals() { return std::exchange(m_refusals, {}); }
 
  protected:
   QString m_name;
@@ -104,6 +111,8 @@ class CustomPrinter {
   bool m_initTried = false;
   bool m_printing = false;
   QString m_deliveryError;
+  std::optional<SubmittedJob> m_lastJob;
+  QStringList m_refusals;
 };
 
 // An installed printer, reached through the print service. Its driver's
@@ -122,8 +131,8 @@ class Printer final : public CustomPrinter {
                       DuplexMode duplex, int copies) override;
   Canvas* canvas() override;
 
-  // Reads resolution, paper size and margins from the device; shows "Printer
-  // selected is not valid" and answers false when the resolution is 0.
+  // Reads resolution, paper size and margins from the device; records the
+  // refusal "Printer selected is not valid" and answers false when the resolution is 0.
   bool updateDeviceCaps();
   // The driver's settings block as last written.
   const DeviceMode& mode() const { return m_mode; }

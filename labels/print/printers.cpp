@@ -1,5 +1,6 @@
 #include "labels/print/printers.h"
 
+#include "labels/print/print_context.h"
 #include "labels/print/print_messages.h"
 #include "platform/print_service.h"
 
@@ -13,11 +14,6 @@ namespace {
 bool sameName(const QString& a, const QString& b) {
   const QLocale locale;
   return locale.toLower(a) == locale.toLower(b);
-}
-
-std::unique_ptr<Printers>& processPrinters() {
-  static std::unique_ptr<Printers> printers;
-  return printers;
 }
 
 }  // namespace
@@ -56,35 +52,31 @@ void Printers::setPrinterIndex(int index) {
 
 CustomPrinter* Printers::printer() const { return m_printerIndex >= 0 ? items(m_printerIndex) : nullptr; }
 
+QStringList Printers::takeRefusals() {
+  QStringList refusals;
+  for (const std::unique_ptr<CustomPrinter>& printer : m_printers) refusals << printer->takeRefusals();
+  return refusals;
+}
+
 void Printers::selectPrinter(const QString& name) {
   const int index = indexOf(name);
   if (index >= 0) setPrinterIndex(index);
 }
 
-QString checkedPrinterName(const QString& name, const QString& unknownText) {
+QString checkedPrinterName(PrintContext& context, const QString& name, const QString& unknownText) {
   if (name.isEmpty()) return name;
-  if (!frxPrinters().hasPhysicalPrinters()) frxResetPrinters();
-  if (frxPrinters().indexOf(name) < 0) throw PrintServiceError(unknownText);
+  if (context.printersFound().indexOf(name) < 0) throw PrintServiceError(unknownText);
   return name;
 }
 
-std::optional<ChosenPrinter> chosenPrinter(const QString& name) {
+std::optional<ChosenPrinter> chosenPrinter(PrintContext& context, const QString& name) {
   // A service that had no printers at the last look may have some now, as print looks again.
-  if (!frxPrinters().hasPhysicalPrinters()) frxResetPrinters();
-  Printers& printers = frxPrinters();
+  Printers& printers = context.printersFound();
   if (!printers.hasPhysicalPrinters()) return std::nullopt;
   printers.selectPrinter(name);
   const CustomPrinter* printer = printers.printer();
   if (!printer || !printer->initialized()) return std::nullopt;
   return ChosenPrinter{printer->name(), printer->dpi()};
 }
-
-Printers& frxPrinters() {
-  std::unique_ptr<Printers>& printers = processPrinters();
-  if (!printers) printers = std::make_unique<Printers>(printService());
-  return *printers;
-}
-
-void frxResetPrinters() { processPrinters().reset(); }
 
 }  // namespace guias

@@ -11,6 +11,7 @@
 
 namespace guias {
 
+class PrintContext;
 class PrintService;
 
 // The printers of the print service, in its order, and the current one. Built
@@ -35,6 +36,8 @@ class Printers {
   // current printer stays.
   void selectPrinter(const QString& name);
   bool hasPhysicalPrinters() const { return m_hasPhysicalPrinters; }
+  // What the printers refused since the last call (Printer::takeRefusals), oldest first.
+  QStringList takeRefusals();
 
  private:
   void fillPrinters(PrintService& service);
@@ -50,7 +53,7 @@ class Printers {
 // else Name once the print service has a printer of that name, letter case
 // aside. Throws PrintServiceError(unknownText) when it has none; looks again
 // first when the service had no printers at the last look.
-QString checkedPrinterName(const QString& name, const QString& unknownText);
+QString checkedPrinterName(PrintContext& context, const QString& name, const QString& unknownText);
 
 // The printer a print asking for Name (its print options' printer) goes to,
 // as printing chooses it, and the resolution it prints at.
@@ -58,13 +61,8 @@ struct ChosenPrinter {
   QString name;
   QPoint dpi;
 };
-// Chooses it in the process-wide list, as print does; none when the print
+// Chooses it in the context's list, as print does; none when the print
 // service has no printers or that one cannot be opened.
-std::optional<ChosenPrinter> chosenPrinter(const QString& name);
-
-// The process-wide printer list over printService(), built at its first use.
-Printers& frxPrinters();
-// Forgets the list; the next use builds it again (a new print service, a test).
-void frxResetPrinters();
+std::optional<ChosenPrinter> chosenPrinter(PrintContext& context, const QString& name);
 
 }  // namespace guias

@@ -5,14 +5,10 @@
 
 namespace guias {
 
-// What a fill does with the errors it collected.
-enum class SilentMode { MessageBoxes, Silent, ReThrow };
-
 struct EngineOptions {
   bool convertNulls = true;  // a Null read through a data reference becomes '', 0 or False
   bool doublePass = false;
   bool printIfEmpty = true;  // a page even when the dataset has no rows
-  SilentMode silentMode = SilentMode::MessageBoxes;
   bool ignoreDevByZero = false;
   int maxMemSize = 10;  // megabytes; only with useFileCache
   bool useFileCache = false;

@@ -22,7 +22,7 @@ QString addressOf(const char* host, int port) {
 
 }  // namespace
 
-CupsConnection::CupsConnection(const QString& server) {
+CupsConnection::CupsConnection(const QString& server, EventPump* pump) : m_pump(pump) {
   // The scheduler libcups finds (CUPS_SERVER, client.conf), or the one given,
   // written as CUPS_SERVER is: host, host:port, [v6 address]:port or a socket path.
   QByteArray host;
@@ -75,7 +75,7 @@ int CupsConnection::keepWaiting(http_t*, void* data) {
     connection.m_silent = true;
     return 0;
   }
-  processMessages();
+  if (connection.m_pump) connection.m_pump->processMessages();
   connection.m_lastPoll = connection.m_clock.elapsed();
   return 1;
 }

@@ -10,17 +10,20 @@ typedef struct _http_s http_t;
 
 namespace guias {
 
+class EventPump;
+
 // One connection to the CUPS scheduler, on which no call waits without end:
 // a scheduler that accepts and then says nothing for silenceLimitMs is given
 // up on, and the call throws PrintServiceError "the print service at X does
-// not answer". While it waits, the event pump keeps the window painting.
+// not answer". While it waits, the event pump, when given, keeps the window painting.
 class CupsConnection {
  public:
   static constexpr int silenceLimitMs = 4000;
 
   // Server: "host:port" or a socket path; empty for the one every CUPS client
   // finds (CUPS_SERVER, client.conf). Connecting itself waits at most the limit.
-  explicit CupsConnection(const QString& server = {});
+  // Pump (not owned) turns while a call waits.
+  explicit CupsConnection(const QString& server = {}, EventPump* pump = nullptr);
   ~CupsConnection();
   CupsConnection(const CupsConnection&) = delete;
   CupsConnection& operator=(const CupsConnection&) = delete;
@@ -48,6 +51,7 @@ class CupsConnection {
   void startWaiting();
 
   QString m_address;
+  EventPump* m_pump;
   http_t* m_http = nullptr;
   QElapsedTimer m_clock;      // since the call started
   qint64 m_silenceStart = 0;  // when the scheduler last sent or took anything

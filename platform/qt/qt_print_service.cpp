@@ -45,8 +45,8 @@ QString destinationName(const cups_dest_t& dest) {
 // The destinations the scheduler at Cups lists, in its order; none when no
 // scheduler runs there.
 template <typename Visit>
-void forEachDestination(const QString& server, Visit&& visit) {
-  CupsConnection cups(server);
+void forEachDestination(const QString& server, EventPump* pump, Visit&& visit) {
+  CupsConnection cups(server, pump);
   if (!cups.connected()) return;
   cups.call([&](http_t* http) {
     cups_dest_t* dests = nullptr;
@@ -59,17 +59,17 @@ void forEachDestination(const QString& server, Visit&& visit) {
 
 }  // namespace
 
-QtPrintService::QtPrintService(QString server) : m_server(std::move(server)) {}
+QtPrintService::QtPrintService(QString server, EventPump* pump) : m_server(std::move(server)), m_pump(pump) {}
 
 QStringList QtPrintService::printerNames() {
   QStringList names;
-  forEachDestination(m_server, [&](const cups_dest_t& dest) { names << destinationName(dest); });
+  forEachDestination(m_server, m_pump, [&](const cups_dest_t& dest) { names << destinationName(dest); });
   return names;
 }
 
 QString QtPrintService::defaultPrinterName() {
   QString name;
-  forEachDestination(m_server, [&](const cups_dest_t& dest) {
+  forEachDestination(m_server, m_pump, [&](const cups_dest_t& dest) {
     if (dest.is_default && name.isEmpty()) name = destinationName(dest);
   });
   return name;
@@ -77,7 +77,7 @@ QString QtPrintService::defaultPrinterName() {
 
 std::unique_ptr<PrintDevice> QtPrintService::openPrinter(const QString& name) {
   if (name.isEmpty()) return nullptr;
-  CupsConnection cups(m_server);
+  CupsConnection cups(m_server, m_pump);
   if (!cups.connected()) return nullptr;
   const QByteArray queue = name.section(u'/', 0, 0).toLocal8Bit();
   const QByteArray instance = name.section(u'/', 1).toLocal8Bit();
@@ -88,18 +88,15 @@ std::unique_ptr<PrintDevice> QtPrintService::openPrinter(const QString& name) {
     return PpdDriver::fetch(http, *dest);
   });
   if (!driver) return nullptr;
-  return std::make_unique<QtPrintDevice>(name, m_server, std::move(*driver), m_submitted);
+  return std::make_unique<QtPrintDevice>(name, m_server, std::move(*driver), m_pump);
 }
 
-std::vector<SubmittedJob> QtPrintService::takeSubmittedJobs() { return std::exchange(*m_submitted, {}); }
-
-QtPrintDevice::QtPrintDevice(QString name, QString server, PpdDriver driver,
-                             std::shared_ptr<std::vector<SubmittedJob>> submitted)
+QtPrintDevice::QtPrintDevice(QString name, QString server, PpdDriver driver, EventPump* pump)
     : m_name(std::move(name)),
       m_server(std::move(server)),
       m_driver(std::move(driver)),
       m_resolution(m_driver.resolutions.empty() ? driverlessResolution : m_driver.defaultResolution),
-      m_submitted(std::move(submitted)) {
+      m_pump(pump) {
   if (const std::optional<DeviceMode> defaults = driverSettings()) applySettings(*defaults);
 }
 
@@ -193,6 +190,7 @@ DeviceCaps QtPrintDevice::deviceCaps() {
 void QtPrintDevice::startDoc(const QString& docName, const QString& fileName) {
   if (m_inDoc) return;
   m_inDoc = true;
+  m_lastJob.reset();
   m_fileName = fileName;
   m_docName = docName;
 }
@@ -303,20 +301,20 @@ void QtPrintDevice::submit(const QString& spoolFile) {
   const QByteArray queue = m_name.section(u'/', 0, 0).toLocal8Bit();
   const QByteArray file = spoolFile.toLocal8Bit();
   const QByteArray title = m_docName.toUtf8();
-  CupsConnection cups(m_server);
+  CupsConnection cups(m_server, m_pump);
   if (!cups.connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
   const int job = cups.call([&](http_t* http) {
     return cupsPrintFile2(http, queue.constData(), file.constData(), title.constData(), count, options);
   });
   if (job != 0) {
-    if (m_submitted) m_submitted->push_back({m_name, job, m_jobPages});
+    m_lastJob = SubmittedJob{m_name, job, m_jobPages};
     return;
   }
   // libcups answers a queue that is gone with the text of a stale errno; the
   // user is told that it is gone.
   const QString given = QString::fromUtf8(cupsLastErrorString());
   if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) throw PrintServiceError(given);
-  CupsConnection again(m_server);
+  CupsConnection again(m_server, m_pump);
   if (!again.connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
   const bool known = again.call([&](http_t* http) {
     cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), nullptr);

@@ -12,6 +12,8 @@ class QPdfWriter;
 
 namespace guias {
 
+class EventPump;
+
 class QtCanvas;
 class RasterPage;
 class SpoolFile;
@@ -19,22 +21,22 @@ class SpoolFile;
 // The print service over CUPS: the queues the scheduler lists, its default
 // destination, and each queue's driver (its PPD) for resolution, papers,
 // sources, duplex and printable margins. No call waits on a scheduler that
-// stopped answering for more than a few seconds (CupsConnection).
+// stopped answering for more than a few seconds (CupsConnection); while one
+// waits, the event pump given turns.
 class QtPrintService final : public PrintService {
  public:
   // Server: "host:port" or a socket path; empty for the scheduler every CUPS
   // client finds (CUPS_SERVER, client.conf).
-  explicit QtPrintService(QString server = {});
+  // Pump (not owned; none: nothing turns) must outlive the devices opened.
+  explicit QtPrintService(QString server = {}, EventPump* pump = nullptr);
 
   QStringList printerNames() override;
   QString defaultPrinterName() override;
   std::unique_ptr<PrintDevice> openPrinter(const QString& name) override;
-  std::vector<SubmittedJob> takeSubmittedJobs() override;
 
  private:
   QString m_server;
-  // Shared with the devices it opens, which add the jobs they send.
-  std::shared_ptr<std::vector<SubmittedJob>> m_submitted = std::make_shared<std::vector<SubmittedJob>>();
+  EventPump* m_pump;
 };
 
 // One CUPS queue. Pages are painted by a QPdfWriter into a spool file at the
@@ -43,10 +45,8 @@ class QtPrintService final : public PrintService {
 // in force at its first page. abortDoc throws the file away unsent.
 class QtPrintDevice final : public PrintDevice {
  public:
-  // Name: "queue" or "queue/instance".
-  // Submitted, when given, gets a record of every job sent.
-  QtPrintDevice(QString name, QString server, PpdDriver driver,
-                std::shared_ptr<std::vector<SubmittedJob>> submitted = {});
+  // Name: "queue" or "queue/instance". Pump (not owned) turns while the scheduler is waited for.
+  QtPrintDevice(QString name, QString server, PpdDriver driver, EventPump* pump = nullptr);
   ~QtPrintDevice() override;
 
   std::optional<DeviceMode> driverSettings() override;
@@ -63,6 +63,7 @@ class QtPrintDevice final : public PrintDevice {
   void abortDoc() override;
 
   Canvas* pageCanvas() override;
+  std::optional<SubmittedJob> lastJob() const override { return m_lastJob; }
 
   // The resolution pages are drawn at: the driver's default, or 600 pixels per
   // inch for a queue whose driver names none (a raw queue passes our PDF on).
@@ -99,7 +100,8 @@ class QtPrintDevice final : public PrintDevice {
   QString m_fileName;
   bool m_inDoc = false;
   int m_jobPages = 0;
-  std::shared_ptr<std::vector<SubmittedJob>> m_submitted;
+  EventPump* m_pump;
+  std::optional<SubmittedJob> m_lastJob;
 };
 
 }  // namespace guias
