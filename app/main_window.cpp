@@ -88,7 +88,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::setPrintContext(PrintContext& printing) {
   m_printing = &printing;
-  if (auto* engine = dynamic_cast<Engine*>(labelReport->engine())) engine->setEventPump(&printing.pump());
+  m_engine->setEventPump(&printing.pump());
 }
 
 void MainWindow::createControls() {
@@ -115,7 +115,8 @@ void MainWindow::createControls() {
 void MainWindow::createComponents(const QString& settingsPath) {
   const ConnectionSettings settings = loadSettings(settingsPath);
   labelReport = createLabel(settings.labelTemplate);
-  installEngine(*labelReport).setEventPump(&m_printing->pump());
+  m_engine = &installEngine(*labelReport);
+  m_engine->setEventPump(&m_printing->pump());
   labelDataset = std::make_unique<DbDataSet>();
   nameAsLabelDataSet(*labelDataset);
   connection = std::make_unique<Connection>(settings);

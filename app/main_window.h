@@ -17,6 +17,7 @@ class QRadioButton;
 
 namespace guias {
 
+class Engine;
 class ItemGrid;
 class LabelPicture;
 class LineEdit;
@@ -43,6 +44,7 @@ class MainWindow : public QWidget {
 
   // Prints through Printing from now on (not owned).
   void setPrintContext(PrintContext& printing);
+  PrintContext& printContext() const { return *m_printing; }
   MessageBoxService& boxes() const { return m_boxes; }
 
   // Search modes, and the column each one searches.
@@ -102,6 +104,7 @@ class MainWindow : public QWidget {
 
   PrintContext* m_printing;
   MessageBoxService& m_boxes;
+  Engine* m_engine = nullptr;  // the label's fill
   bool m_centred = false;
   bool m_noMatch = false;
   bool m_previewAtStart = false;

@@ -11,6 +11,9 @@
 #include "app/main_window.h"
 #include "app/preview_window.h"
 #include "erp/lookup_index.h"
+#include "labels/print/print_context.h"
+#include "labels/render/text_drawer.h"
+#include "labels/template/variables.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_progress_window.h"
@@ -45,6 +48,8 @@ QString millionItemFile() {
   return file;
 }
 
+PrintContext* printing = nullptr;  // built by main
+
 // One window, shown, shared by the benchmarks.
 struct Window {
   QTemporaryDir dir;
@@ -57,7 +62,7 @@ struct Window {
                   .arg(millionItemFile())
                   .toUtf8());
     ini.close();
-    form = std::make_unique<MainWindow>(ini.fileName());
+    form = std::make_unique<MainWindow>(*printing, static_cast<Application*>(qApp)->errorBox(), ini.fileName());
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) qWarning("the window was not exposed");
   }
@@ -374,17 +379,17 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Application app(argc, argv);
   QtEventPump pump;
-  setEventPump(&pump);
   QtProgressWindows progress;
-  setProgressWindows(&progress);
   QtFilePrintService pdfToNowhere(QtFilePrintService::Kind::Pdf, QStringLiteral("/dev/null"), 203);
   JobTimingService timing(pdfToNowhere);
   printer = &timing;
-  setPrintService(&timing);
+  TextDrawer textDrawer;
+  Variables variables;
+  PrintContext context(timing, pump, progress, RenderContext{textDrawer, variables});
+  printing = &context;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   shared.reset();
-  setPrintService(nullptr);
   return 0;
 }

@@ -16,13 +16,22 @@ void ensureApplication() {
   new Application(argc, argv);
 }
 
+RecordedErrorBox::RecordedErrorBox() {
+  ensureApplication();
+  static_cast<Application*>(QCoreApplication::instance())->setErrorBox(&boxes);
+}
+
+RecordedErrorBox::~RecordedErrorBox() {
+  static_cast<Application*>(QCoreApplication::instance())->setErrorBox(nullptr);
+}
+
 WindowFixture::WindowFixture(const Rows& rows, const QString& statement, const QString& moreSettings)
     : m_db((ensureApplication(), rows)) {
   const QString settings = m_db.writeSettings(statement);
   QFile file(settings);
   if (!moreSettings.isEmpty() && file.open(QIODevice::Append)) file.write(moreSettings.toUtf8());
   file.close();
-  m_form = std::make_unique<MainWindow>(settings);
+  m_form = std::make_unique<TestWindow>(m_boxes, settings);
 }
 
 void WindowFixture::showActive() {

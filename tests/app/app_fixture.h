@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "platform/print_service.h"
 #include "tests/support/recording_message_box.h"
-#include "tests/support/scoped_install.h"
 #include "tests/support/sqlite_fixture.h"
+#include "tests/support/test_print_context.h"
 
 #include <QString>
 #include <memory>
@@ -14,6 +15,33 @@ namespace guias {
 // The application every window test runs in: the real one, with its event
 // dispatch. Created on first use, kept until the program ends.
 void ensureApplication();
+
+// Boxes recorded in place of the application's error box (where errors that
+// escape an event handler go) while the object lives.
+class RecordedErrorBox {
+ public:
+  RecordedErrorBox();
+  ~RecordedErrorBox();
+  RecordedErrorBox(const RecordedErrorBox&) = delete;
+  RecordedErrorBox& operator=(const RecordedErrorBox&) = delete;
+
+  RecordingMessageBox boxes;
+};
+
+// What a window built in a test prints through until a test gives it another
+// context: a print service without printers.
+class NoPrinting {
+ public:
+  NoPrintService service;
+  TestPrintContext printing{service};
+};
+
+// A main window over the settings at Path, its boxes recorded in Boxes and
+// printing through no printers.
+class TestWindow : private NoPrinting, public MainWindow {
+ public:
+  TestWindow(RecordingMessageBox& boxes, const QString& path) : MainWindow(printing.context, boxes, path) {}
+};
 
 // The main window over a temporary SQLite company database whose rows keep
 // the given order in the grid; MoreSettings, when given, ends its settings file.
@@ -31,10 +59,10 @@ class WindowFixture {
   int currentRow() const;
 
  private:
-  RecordingMessageBox m_boxes;
-  ScopedInstall m_boxesInstalled{m_boxes};
+  RecordedErrorBox m_errors;
+  RecordingMessageBox& m_boxes = m_errors.boxes;
   SqliteFixture m_db;
-  std::unique_ptr<MainWindow> m_form;
+  std::unique_ptr<TestWindow> m_form;
 };
 
 }  // namespace guias

@@ -44,14 +44,14 @@ class DemoCompanyTest : public testing::Test {
   }
   static QString settingsPath() { return s_dir->filePath(QStringLiteral("guias.ini")); }
 
-  DemoCompanyTest() : m_form(settingsPath()) {}
+  DemoCompanyTest() : m_form(m_errors.boxes, settingsPath()) {}
   QString current(const char* column) const {
     return m_form.itemQuery->fieldValues(QString::fromLatin1(column)).toString();
   }
 
-  RecordingMessageBox m_boxes;
-  ScopedInstall m_boxesInstalled{m_boxes};
-  MainWindow m_form;
+  RecordedErrorBox m_errors;
+  RecordingMessageBox& m_boxes = m_errors.boxes;
+  TestWindow m_form;
 
  private:
   static inline QTemporaryDir* s_dir = nullptr;
@@ -156,7 +156,7 @@ TEST_F(DemoCompanyTest, EachKindOfBarcodePrintsItsLabelWithoutAnError) {
   const Case cases[] = {{"100001", "8318418403811"}, {"102537", "REG-14308"}, {"101501", ""}};
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.code.toStdString());
-    PrintingScope<RecordingPrintService> printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+    PrintingScope<RecordingPrintService> printing(m_form, QStringList{"Zebra"}, QStringLiteral("Zebra"));
     ASSERT_TRUE(m_form.itemQuery->locate(QStringLiteral("itemcode"), testCase.code, {}));
     ASSERT_EQ(current("codebars"), testCase.barcode);
     QTest::mouseClick(m_form.printButton, Qt::LeftButton);

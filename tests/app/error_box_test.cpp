@@ -35,9 +35,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleTest,
 
 TEST(ErrorBox, CarriesTheApplicationTitleAndTheErrorIcon) {
   ensureApplication();
-  RecordingMessageBox boxes;
-  const ScopedInstall installed(boxes);
-  dispatch([] { throw DatabaseError(QStringLiteral("Disk full")); });
+  RecordedErrorBox errors;
+  RecordingMessageBox& boxes = errors.boxes;
+  dispatch(boxes, [] { throw DatabaseError(QStringLiteral("Disk full")); });
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("guias_app_tests"));
   EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Disk full."));
@@ -58,8 +58,8 @@ class FailingWidget : public QWidget {
 
 TEST(ErrorBox, AnErrorEscapingAnEventIsShownAndTheNextEventIsHandled) {
   ensureApplication();
-  RecordingMessageBox boxes;
-  const ScopedInstall installed(boxes);
+  RecordedErrorBox errors;
+  RecordingMessageBox& boxes = errors.boxes;
   FailingWidget widget;
   QTest::keyClicks(&widget, QStringLiteral("axb"));
   EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Disk full.")});

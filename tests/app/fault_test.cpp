@@ -99,7 +99,7 @@ class CupsFaultTest : public testing::Test {
     m_queue = QStringLiteral("fault-%1").arg(++serial);
     m_cups->addQueue(m_queue);
     m_cups->setDefault(m_queue);
-    m_printing = std::make_unique<PrintingScope<QtPrintService>>();
+    m_printing = std::make_unique<PrintingScope<QtPrintService>>(m_w.form());
   }
   void TearDown() override {
     m_printing.reset();
@@ -240,7 +240,7 @@ TEST(PrintServiceSilence, ThePrintCommandGivesUpWithinSecondsAndTheWindowStaysUs
   const Watchdog watchdog{std::chrono::seconds(90)};
   const SilentListener silent;
   WindowFixture w{items};
-  PrintingScope<QtPrintService> printing(silent.address());
+  PrintingScope<QtPrintService> printing(w.form(), silent.address());
   int ticks = 0;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -263,7 +263,7 @@ TEST(PrintServiceSilence, ThePrintCommandGivesUpWithinSecondsAndTheWindowStaysUs
 
 class CopiesTest : public testing::Test {
  protected:
-  CopiesTest() : m_printing(QStringList{"Zebra"}, QStringLiteral("Zebra")) {}
+  CopiesTest() : m_printing(m_w.form(), QStringList{"Zebra"}, QStringLiteral("Zebra")) {}
   const std::vector<RecordingPrintService::Job>& jobs() { return m_printing.service.jobs(); }
   void printWithCopies(const QString& copies) {
     selectCode(m_w, QStringLiteral("B-2"));
@@ -440,7 +440,7 @@ TEST(TextLimits, SearchTextsOfTenThousandCharactersFindOrLeaveTheRowAlone) {
 TEST(TextLimits, EveryItemPrintsItsOneLabelWithItsCodeAndWholeDescription) {
   Watchdog watchdog{std::chrono::seconds(240)};
   WindowFixture w(itemsAtTheLimits);
-  PrintingScope<RecordingPrintService> printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+  PrintingScope<RecordingPrintService> printing(w.form(), QStringList{"Zebra"}, QStringLiteral("Zebra"));
   for (size_t i = 2; i < itemsAtTheLimits.size(); ++i) {
     const QString code = itemsAtTheLimits[i][0].toString();
     SCOPED_TRACE(code.toStdString());
@@ -476,7 +476,7 @@ TEST(TextLimits, EveryItemIsDrawnOnARealPage) {
   Watchdog watchdog{std::chrono::seconds(240)};
   QTemporaryDir out;
   WindowFixture w(itemsAtTheLimits);
-  PrintingScope<QtFilePrintService> printing(QtFilePrintService::Kind::Png, out.filePath(QStringLiteral("label")), 203);
+  PrintingScope<QtFilePrintService> printing(w.form(), QtFilePrintService::Kind::Png, out.filePath(QStringLiteral("label")), 203);
   for (size_t i = 2; i < itemsAtTheLimits.size(); ++i) {
     selectCode(w, itemsAtTheLimits[i][0].toString());
     click(w);
@@ -561,10 +561,10 @@ TEST(SettingsFaults, AFileThatCannotBeUsedIsShownAtStartAndTheWindowComesUpEmpty
     SCOPED_TRACE(testCase.name);
     SettingsFile file;
     const QString path = testCase.make(file);
-    RecordingMessageBox boxes;
-    const ScopedInstall installed(boxes);
-    std::unique_ptr<MainWindow> f;
-    ASSERT_NO_THROW(f = std::make_unique<MainWindow>(path));
+    RecordedErrorBox errors;
+    RecordingMessageBox& boxes = errors.boxes;
+    std::unique_ptr<TestWindow> f;
+    ASSERT_NO_THROW(f = std::make_unique<TestWindow>(boxes, path));
     // As for a server that cannot be reached: the connection's error, then the query's.
     EXPECT_EQ(boxes.texts(), QStringList(2, testCase.box.arg(path)));
     for (const QString& text : boxes.texts()) EXPECT_FALSE(text.contains(password));
@@ -576,9 +576,9 @@ TEST(SettingsFaults, AMissingFileMeansTheDefaultsAndTheirConnectionError) {
   ensureApplication();
   Watchdog watchdog{std::chrono::seconds(120)};
   SettingsFile file;
-  RecordingMessageBox boxes;
-  const ScopedInstall installed(boxes);
-  MainWindow f(file.path());
+  RecordedErrorBox errors;
+  RecordingMessageBox& boxes = errors.boxes;
+  TestWindow f(boxes, file.path());
   ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'\n').toStdString();
   for (const QString& text : boxes.texts()) EXPECT_FALSE(text.isEmpty());
   expectClosedWindowUsable(f, boxes);
@@ -601,9 +601,9 @@ TEST(SettingsFaults, ValuesWithSeparatorsReachTheServerWhole) {
                  "\nEncrypt=off\nDatabase=\"SBO=ALM\"\nUser=almacén=3 ; the login\nPassword=\"Cl;a{ve=1 ;x\"\n"
                  "Workstation=PC}3{=x\n[Query]\nStatement=\"" +
                  options.query.toUtf8() + "\"\n");
-  RecordingMessageBox boxes;
-  const ScopedInstall installed(boxes);
-  MainWindow f(path);
+  RecordedErrorBox errors;
+  RecordingMessageBox& boxes = errors.boxes;
+  TestWindow f(boxes, path);
   EXPECT_EQ(boxes.texts(), QStringList());
   ASSERT_EQ(server.logins().size(), 1u);
   const QJsonObject login = server.logins()[0];

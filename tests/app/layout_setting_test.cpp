@@ -35,7 +35,7 @@ TEST(LayoutSettingOverCups, TheWindowPrintsTheLayoutOfTheSetting) {
   WindowFixture w(items, SqliteFixture::itemsInRowOrder(),
                   layoutSetting(qEnvironmentVariable("GUIAS_SOURCE_DIR") + QStringLiteral("/examples/shelf_60x40.glabels")));
   EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
-  PrintingScope<QtPrintService> printing;
+  PrintingScope<QtPrintService> printing(w.form());
   QTest::keyClicks(w.form().searchEdit, QStringLiteral("590"));
   ASSERT_EQ(w.currentCode(), QStringLiteral("B-2002"));
   w.form().copiesEdit->setText(QStringLiteral("2"));

@@ -219,10 +219,10 @@ QString unreachableServerSettings(const QTemporaryDir& dir) {
 
 TEST(MainWindow, UnreachableServerShowsTwoBoxesThenAnEmptyGridAndAClosedDatasetOnEverySearch) {
   ensureApplication();
-  RecordingMessageBox boxes;
-  const ScopedInstall installed(boxes);
+  RecordedErrorBox errors;
+  RecordingMessageBox& boxes = errors.boxes;
   QTemporaryDir dir;
-  MainWindow f(unreachableServerSettings(dir));
+  TestWindow f(boxes, unreachableServerSettings(dir));
   ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'|').toStdString();
   for (const auto& b : boxes.shown()) {
     EXPECT_FALSE(b.text.isEmpty());

@@ -62,8 +62,8 @@ class PreviewTest : public testing::Test {
     ASSERT_TRUE(preview().isVisible());
   }
 
-  RecordingScope m_printing{QStringList{"Zebra"}, QStringLiteral("Zebra")};
   WindowFixture m_w{items};
+  RecordingScope m_printing{m_w.form(), QStringList{"Zebra"}, QStringLiteral("Zebra")};
 };
 
 TEST_F(PreviewTest, F2OpensItBesideTheWindowAndF2ClosesIt) {
@@ -164,10 +164,10 @@ TEST(PreviewPrinter, ThePrintersResolutionAndNoPrinterAtAll) {
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    RecordingScope printing(testCase.printers, testCase.printers.value(0));
+    WindowFixture w(items);
+    RecordingScope printing(w.form(), testCase.printers, testCase.printers.value(0));
     for (const QString& printer : testCase.printers)
       printing.service.printer(printer).dpiX = printing.service.printer(printer).dpiY = testCase.dpi;
-    WindowFixture w(items);
     w.showActive();
     QTest::keyClick(w.form().searchEdit, Qt::Key_F2);
     settle();
@@ -179,8 +179,8 @@ TEST(PreviewPrinter, ThePrintersResolutionAndNoPrinterAtAll) {
 }
 
 TEST(PreviewSetting, WindowPreviewOnShowsItAtStart) {
-  RecordingScope printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
   WindowFixture w(items, SqliteFixture::itemsInRowOrder(), QStringLiteral("[window]\npreview=On\n"));
+  RecordingScope printing(w.form(), QStringList{"Zebra"}, QStringLiteral("Zebra"));
   EXPECT_FALSE(w.form().previewWindow->isVisible());
   w.showActive();
   settle();

@@ -40,7 +40,7 @@ QStringList textsOf(const RecordingPrintService::Page& page) {
 
 class PrintCommandTest : public testing::Test {
  protected:
-  PrintCommandTest() : m_printing(QStringList{"Zebra"}, QStringLiteral("Zebra")) {}
+  PrintCommandTest() : m_printing(m_w.form(), QStringList{"Zebra"}, QStringLiteral("Zebra")) {}
   void selectCode(const QString& code) { m_w.form().itemQuery->locate(QStringLiteral("itemcode"), code, {}); }
   void click() { QTest::mouseClick(m_w.form().printButton, Qt::LeftButton); }
   const std::vector<RecordingPrintService::Job>& jobs() { return m_printing.service.jobs(); }
@@ -86,7 +86,7 @@ TEST(PrintCommandLength, ASymbolPastTheLabelsEdgePrintsItsErrorTextAndIsShownAft
   const QString fits = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY");
   const QString tooLong = fits + u'Z';
   WindowFixture w({{"FITS", "Veinticinco caracteres", fits}, {"LONG", "Veintiséis caracteres", tooLong}});
-  RecordingScope printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+  RecordingScope printing(w.form(), QStringList{"Zebra"}, QStringLiteral("Zebra"));
   for (const QString& code : {QStringLiteral("FITS"), QStringLiteral("LONG")}) {
     SCOPED_TRACE(code.toStdString());
     w.boxes().clear();
@@ -115,7 +115,7 @@ TEST(PrintCommandLength, ASymbolPastTheLabelsEdgePrintsItsErrorTextAndIsShownAft
 // of that name, in any letter case, is chosen over the system's default.
 TEST(PrintCommandPrinter, AQueueCalledDefaultIsChosenWhenPrinterNameIsEmpty) {
   WindowFixture w(items);
-  RecordingScope printing(QStringList{"Zebra", "default"}, QStringLiteral("Zebra"));
+  RecordingScope printing(w.form(), QStringList{"Zebra", "default"}, QStringLiteral("Zebra"));
   QTest::mouseClick(w.form().printButton, Qt::LeftButton);
   ASSERT_EQ(printing.service.printedJobs().size(), 1u);
   EXPECT_EQ(printing.service.printedJobs()[0]->printer, QStringLiteral("default"));
@@ -207,12 +207,27 @@ TEST(PrintCommand, WithoutRowsOrWithoutADatasetNothingIsPrinted) {
   };
   for (const Case& testCase : cases) {
     WindowFixture w(items, testCase.statement);
-    RecordingScope printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+    RecordingScope printing(w.form(), QStringList{"Zebra"}, QStringLiteral("Zebra"));
     w.boxes().clear();
     QTest::mouseClick(w.form().printButton, Qt::LeftButton);
     EXPECT_TRUE(printing.service.jobs().empty()) << testCase.name;
     EXPECT_EQ(w.boxes().texts(), QStringList{testCase.box}) << testCase.name;
   }
+}
+
+// The fill's errors are the window's to show, in one box before the labels
+// print as the fill left them.
+TEST(PrintCommand, AFillErrorIsShownInOneBoxAndTheLabelStillPrints) {
+  WindowFixture w(items, QStringLiteral("SELECT ItemCode, ItemName FROM OITM"));
+  RecordingScope printing(w.form(), QStringList{"Zebra"}, QStringLiteral("Zebra"));
+  w.boxes().clear();
+  QTest::mouseClick(w.form().printButton, Qt::LeftButton);
+  ASSERT_EQ(w.boxes().shown().size(), 1u);
+  EXPECT_EQ(w.boxes().shown()[0].caption, QStringLiteral("Error"));
+  EXPECT_EQ(w.boxes().shown()[0].icon, MessageIcon::Error);
+  EXPECT_EQ(w.boxes().shown()[0].text, QStringLiteral("The following error(s) have occured:\r\n"
+                                                      "BarCode2: Field not found: frxDBDataset1.\"CODEBARS\"\r\n"));
+  EXPECT_EQ(printing.service.printedJobs().size(), 1u);
 }
 
 TEST(InputBlocker, DropsInputToTheWindowWhileItLivesOnly) {
@@ -239,7 +254,7 @@ TEST(InputBlocker, DropsInputToTheWindowWhileItLivesOnly) {
 TEST(InputBlocker, KeysAndClicksDuringTheFillAreDropped) {
   WindowFixture w(items);
   w.showActive();
-  RecordingScope printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+  RecordingScope printing(w.form(), QStringList{"Zebra"}, QStringLiteral("Zebra"));
   w.form().itemQuery->locate(QStringLiteral("itemcode"), QStringLiteral("DUP"), {});
   int fillPauses = 0;
   QStringList codesWalked;
@@ -280,7 +295,7 @@ TEST(InputBlocker, KeysAndClicksDuringTheFillAreDropped) {
 TEST(InputBlocker, InputWaitingWhenThePrintEndsIsDroppedNotDeliveredAfterwards) {
   WindowFixture w(items);
   w.showActive();
-  RecordingScope printing(QStringList{"Zebra"}, QStringLiteral("Zebra"));
+  RecordingScope printing(w.form(), QStringList{"Zebra"}, QStringLiteral("Zebra"));
   w.form().itemQuery->locate(QStringLiteral("itemcode"), QStringLiteral("B-2"), {});
   bool posted = false;
   QObject::connect(w.form().itemQuery.get(), &ItemQuery::rowsChanged, [&] {
@@ -335,7 +350,7 @@ TEST(PrintCommandOverCups, TheLabelsOfTheFoundItemArriveAsOneJob) {
   cups.addQueue(QStringLiteral("window-labels"));
   cups.setDefault(QStringLiteral("window-labels"));
   WindowFixture w(items);
-  PrintingScope<QtPrintService> printing;
+  PrintingScope<QtPrintService> printing(w.form());
   QTest::keyClicks(w.form().searchEdit, QStringLiteral("555"));
   ASSERT_EQ(w.currentCode(), QStringLiteral("DUP"));
   w.form().copiesEdit->setText(QStringLiteral("2"));

@@ -7,7 +7,6 @@
 #include "erp/item_query.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/recording_message_box.h"
-#include "tests/support/scoped_install.h"
 #include "tests/support/tds_server.h"
 #include "tests/support/test_certificates.h"
 
@@ -20,9 +19,9 @@ namespace {
 TEST(WindowServerCertificate, ARefusedCertificateIsShownAsAnUnreachableServerIs) {
   ensureApplication();
   forEachCertificateCase([](const CertificateCase& c, TdsServer& server, const QString& settings, const QString&) {
-    RecordingMessageBox boxes;
-    const ScopedInstall installed(boxes);
-    MainWindow f(settings);
+    RecordedErrorBox errors;
+    RecordingMessageBox& boxes = errors.boxes;
+    TestWindow f(boxes, settings);
     if (c.says.isEmpty()) {
       EXPECT_EQ(boxes.texts(), QStringList());
       EXPECT_EQ(f.itemQuery->recordCount(), 1);

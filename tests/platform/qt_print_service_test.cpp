@@ -5,7 +5,6 @@
 #include "tests/support/gui_application.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
-#include "tests/support/scoped_install.h"
 #include "tests/support/silent_listener.h"
 
 #include <gtest/gtest.h>
@@ -299,16 +298,15 @@ TEST_F(QtPrintServiceTest, ASpoolThatCannotBeCreatedIsAnErrorNamingTheFolder) {
 TEST(QtPrintServiceSilence, EveryCallGivesUpAndNamesTheServiceThatDoesNotAnswer) {
   ensureGuiApplication();
   const SilentListener silent;
-  QtPrintService service(silent.address());
   CountingPump pump;
-  const ScopedInstall pumpInstalled(pump);
+  QtPrintService service(silent.address(), &pump);
   const std::pair<const char*, std::function<void()>> calls[] = {
       {"list the printers", [&] { service.printerNames(); }},
       {"name the default printer", [&] { service.defaultPrinterName(); }},
       {"open a printer", [&] { service.openPrinter(QStringLiteral("LabelRaw")); }},
       {"submit a job",
        [&] {
-         QtPrintDevice device(QStringLiteral("LabelRaw"), silent.address(), PpdDriver{});
+         QtPrintDevice device(QStringLiteral("LabelRaw"), silent.address(), PpdDriver{}, &pump);
          device.startDoc(QStringLiteral("Lumaro Document"), QString());
          device.startPage();
          device.pageCanvas()->textOut(40, 40, QStringLiteral("SILENT"), {});

@@ -8,7 +8,7 @@ namespace guias {
 
 // An event pump that counts the pauses long operations make for the window
 // (the fill, the print loop) and lets the test act at one of them through
-// onCall. Install it with a ScopedInstall.
+// onCall. Give it to whatever pauses (a print context, an engine).
 class CountingPump final : public EventPump {
  public:
   // Whether a pause also delivers Qt's pending events, as the window's pump does.

@@ -9,7 +9,7 @@
 namespace guias {
 
 // A message box that shows nothing and remembers every box asked of it, in
-// order. Install it with a ScopedInstall.
+// order.
 class RecordingMessageBox final : public MessageBoxService {
  public:
   struct Shown {

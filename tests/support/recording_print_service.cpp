@@ -84,6 +84,7 @@ class RecordingPrintService::Device final : public PrintDevice {
   void startDoc(const QString& docName, const QString& fileName) override {
     m_service.m_calls << QStringLiteral("startdoc ") + docName;
     if (m_job >= 0) return;
+    m_lastJob.reset();
     m_service.m_jobs.push_back({m_name, docName, fileName, {}, false, false});
     m_job = static_cast<int>(m_service.m_jobs.size()) - 1;
   }
@@ -109,8 +110,10 @@ class RecordingPrintService::Device final : public PrintDevice {
     m_canvas = nullptr;
     if (m_job < 0) return;
     job().ended = true;
+    const SubmittedJob sent{m_name, m_job + 1, static_cast<int>(job().pages.size())};
     m_job = -1;
     if (setup().failEndDoc) throw PrintServiceError(QStringLiteral("The printer went away"));
+    m_lastJob = sent;
   }
 
   void abortDoc() override {
@@ -122,6 +125,7 @@ class RecordingPrintService::Device final : public PrintDevice {
   }
 
   Canvas* pageCanvas() override { return m_canvas; }
+  std::optional<SubmittedJob> lastJob() const override { return m_lastJob; }
 
  private:
   PrinterSetup& setup() { return m_service.printer(m_name); }
@@ -137,6 +141,7 @@ class RecordingPrintService::Device final : public PrintDevice {
   DeviceMode m_mode;
   int m_job = -1;
   RecordingCanvas* m_canvas = nullptr;
+  std::optional<SubmittedJob> m_lastJob;
 };
 
 RecordingPrintService::RecordingPrintService(const QStringList& printers, const QString& fallback)

@@ -49,6 +49,7 @@ class RecordingPrintService final : public PrintService {
     DeviceMode settings;  // the block in force when the page started
   };
 
+  // A job ended whole is reported back to the printer as number (its place in jobs() + 1).
   struct Job {
     QString printer;
     QString docName;

@@ -3,7 +3,6 @@
 #include "labels/template/report_error.h"
 #include "tests/labels/fill/label_fill_fixture.h"
 #include "tests/support/counting_pump.h"
-#include "tests/support/scoped_install.h"
 
 #include <gtest/gtest.h>
 
@@ -307,27 +306,18 @@ TEST(Fill, AReportDatasetWithoutDataEndsTheRunBeforeThePage) {
   EXPECT_EQ(label.shown.texts()[0], heading + "DataSet frxDBDataset1 is not connected to data\r\n");
 }
 
-TEST(Fill, SilentModes) {
+TEST(Fill, ErrorsStayWithTheReportForTheCallerToShow) {
   LabelFill label(threeItems);
   label.barCode2().expression = QStringLiteral("<frxDBDataset1.\"CODEBRS\">");
-  label.report->engineOptions.silentMode = SilentMode::Silent;
-  EXPECT_FALSE(label.prepare());
-  EXPECT_TRUE(label.shown.texts().isEmpty());
+  EXPECT_FALSE(label.SqliteLabel::prepare());
   EXPECT_EQ(label.report->errors().count(), 1);
-  label.report->engineOptions.silentMode = SilentMode::ReThrow;
-  try {
-    label.prepare();
-    FAIL() << "no error raised";
-  } catch (const ReportError& e) {
-    EXPECT_EQ(e.message(), heading + "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n");
-  }
-  EXPECT_TRUE(label.shown.texts().isEmpty());
+  EXPECT_EQ(fillErrorText(*label.report), heading + "BarCode2: Field not found: frxDBDataset1.\"CODEBRS\"\r\n");
 }
 
 TEST(Fill, LetsTheWindowWorkAtItsFixedPoints) {
   CountingPump pump;
-  const ScopedInstall installed(pump);
   LabelFill label(threeItems);
+  label.engine->setEventPump(&pump);
   ASSERT_TRUE(label.prepare());
   // Run start, three pages, the page run, three rows, run end.
   EXPECT_EQ(pump.calls, 9);
@@ -339,8 +329,8 @@ TEST(Fill, LetsTheWindowWorkAtItsFixedPoints) {
 
 TEST(Fill, APrintRequestDuringAFillStartsNoSecondFill) {
   CountingPump pump;
-  const ScopedInstall installed(pump);
   LabelFill label(threeItems);
+  label.engine->setEventPump(&pump);
   std::vector<bool> nested;
   pump.onCall = [&](int call) {
     if (call == 4) nested.push_back(label.prepare());

@@ -3,7 +3,6 @@
 #include "labels/template/barcode_view.h"
 #include "labels/template/memo_view.h"
 #include "tests/support/recording_message_box.h"
-#include "tests/support/scoped_install.h"
 #include "tests/support/sqlite_label.h"
 
 #include <QStringList>
@@ -22,10 +21,17 @@ struct LabelPage {
 };
 
 // The label as the window holds it, over a temporary SQLite company database,
-// with what a fill test reads of it. Message boxes are recorded.
+// with what a fill test reads of it. The errors of a fill go to Shown as the
+// window shows them.
 class LabelFill : public SqliteLabel {
  public:
   explicit LabelFill(const Rows& rows, Items items = Items::Open) : SqliteLabel(rows, items) {}
+
+  bool prepare(bool clearLastReport = true) {
+    if (SqliteLabel::prepare(clearLastReport)) return true;
+    if (!report->errors().isEmpty()) shown.show(fillErrorCaption, fillErrorText(*report), MessageIcon::Error);
+    return false;
+  }
 
   std::vector<LabelPage> pages();
   LabelPage page(int index);
@@ -40,9 +46,6 @@ class LabelFill : public SqliteLabel {
   MemoView& memo3() { return object<MemoView>("Memo3"); }
 
   RecordingMessageBox shown;
-
- private:
-  ScopedInstall m_shownInstalled{shown};
 };
 
 }  // namespace guias

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "tests/support/counting_pump.h"
-#include "tests/support/recording_message_box.h"
 #include "tests/support/recording_print_service.h"
-#include "tests/support/recording_progress_window.h"
-#include "tests/support/scoped_install.h"
+#include "tests/support/test_print_context.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>
@@ -12,23 +9,9 @@
 
 namespace guias {
 
-// The platform as a test of printing sees it: the given print service (the
-// process-wide printer list rebuilt over it), recorded message boxes and
-// progress windows, and a counting event pump. Everything goes back on destruction.
-class PrintPlatform {
- public:
-  explicit PrintPlatform(PrintService& service) : m_serviceInstalled(service) {}
-
-  RecordingMessageBox messages;
-  RecordingProgressWindows progress;
-  CountingPump pump;
-
- private:
-  ScopedInstall m_serviceInstalled;
-  ScopedInstall m_messagesInstalled{messages};
-  ScopedInstall m_progressInstalled{progress};
-  ScopedInstall m_pumpInstalled{pump};
-};
+// The platform as a test of printing sees it: a context over the given print
+// service, with recorded progress windows and a counting event pump.
+using PrintPlatform = TestPrintContext;
 
 class PrivateCups;
 // The private scheduler of this test program with its two queues: "Raw", which

@@ -26,8 +26,14 @@ class PrintCupsTest : public LabelQueuesTest {
     label.report->printOptions.copies = copies;
     label.report->printOptions.showDialog = false;
     if (queue != QStringLiteral("Zebra")) label.report->printOptions.printer = queue;
-    EXPECT_TRUE(print(*label.report));
-    EXPECT_TRUE(m_platform->messages.shown().empty()) << m_platform->messages.captionedTexts().join('\n').toStdString();
+    const PrintOutcome outcome = print(m_platform->context, *label.report);
+    EXPECT_EQ(outcome.refusals, QStringList());
+    EXPECT_EQ(outcome.deliveryError, QString());
+    // The scheduler's number for the job comes back with the job.
+    ASSERT_EQ(outcome.jobs.size(), 1u);
+    EXPECT_EQ(outcome.jobs[0].printer, queue);
+    EXPECT_GT(outcome.jobs[0].id, 0);
+    EXPECT_EQ(outcome.jobs[0].pages, copies);
   }
 
   QtPrintService m_service;

@@ -1,4 +1,5 @@
 #include "labels/print/print.h"
+#include "labels/template/barcode_view.h"
 #include "labels/template/label_template.h"
 #include "tests/labels/print/label_print_fixture.h"
 #include "tests/support/gui_application.h"
@@ -78,7 +79,7 @@ TEST_P(PrintCopiesTest, CopiesAreOneJobWithTheLabelsSettingsSentOnce) {
   l->report->printOptions.collate = c.collate;
   const PrintOptions before = l->report->printOptions;
 
-  EXPECT_TRUE(print(*l->report));
+  const PrintOutcome outcome = print(m_platform.context, *l->report);
 
   ASSERT_EQ(m_service.jobs().size(), 1u);
   const RecordingPrintService::Job& job = m_service.jobs()[0];
@@ -104,7 +105,10 @@ TEST_P(PrintCopiesTest, CopiesAreOneJobWithTheLabelsSettingsSentOnce) {
   EXPECT_EQ(m_platform.progress.alive(), 0);
   EXPECT_EQ(l->report->printOptions, before);
   EXPECT_EQ(l->report->previewPages().copyNo, 0);
-  EXPECT_TRUE(m_platform.messages.shown().empty()) << m_platform.messages.captionedTexts().join('\n').toStdString();
+  EXPECT_EQ(outcome.refusals, QStringList());
+  EXPECT_EQ(outcome.pagesSent, c.pages);
+  EXPECT_EQ(outcome.jobs, std::vector<SubmittedJob>({{QStringLiteral("Zebra"), 1, c.pages}}));
+  EXPECT_TRUE(outcome.problems.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintCopiesTest,
@@ -134,7 +138,7 @@ TEST_P(PrintOrderTest, PagesComeInTheOrderTheOptionsAskFor) {
   l->report->printOptions.pageNumbers = QString::fromLatin1(c.pageNumbers);
   l->report->printOptions.reverse = c.reverse;
   l->report->printOptions.printPages = c.printPages;
-  print(*l->report);
+  print(m_platform.context, *l->report);
   ASSERT_EQ(m_service.printedJobs().size(), 1u);
   EXPECT_EQ(codesOf(*m_service.printedJobs()[0]), c.codes);
 }
@@ -157,8 +161,9 @@ TEST_F(PrintTest, NoPrinterInstalledSaysSoOnceAndOpensNoWindow) {
   PrintPlatform noPrinters(empty);
   const auto l = label(oneItem, 3);
 
-  EXPECT_FALSE(print(*l->report));
-  EXPECT_EQ(noPrinters.messages.captionedTexts(), QStringList({"Error: No printers installed on your system"}));
+  const PrintOutcome outcome = print(noPrinters.context, *l->report);
+  EXPECT_TRUE(outcome.noPrinters);
+  EXPECT_EQ(outcome.refusals, QStringList({"No printers installed on your system"}));
   EXPECT_EQ(noPrinters.progress.created(), 0);
   EXPECT_TRUE(empty.jobs().empty());
   EXPECT_EQ(l->report->printOptions.copies, 3);
@@ -168,11 +173,10 @@ TEST_F(PrintTest, PrinterWithoutResolutionIsNotValidAtTheListAndAtEveryPrint) {
   m_service.printer(QStringLiteral("Zebra")).dpiX = 0;
   const auto l = label(oneItem);
 
-  EXPECT_TRUE(print(*l->report));
-  EXPECT_EQ(m_platform.messages.captionedTexts(),
-            QStringList(2, QStringLiteral("Error: Printer selected is not valid")));
-  EXPECT_TRUE(print(*l->report));
-  EXPECT_EQ(m_platform.messages.shown().size(), 3u);
+  const PrintOutcome first = print(m_platform.context, *l->report);
+  EXPECT_FALSE(first.noPrinters);
+  EXPECT_EQ(first.refusals, QStringList(2, QStringLiteral("Printer selected is not valid")));
+  EXPECT_EQ(print(m_platform.context, *l->report).refusals, QStringList(1, QStringLiteral("Printer selected is not valid")));
   EXPECT_EQ(m_platform.progress.created(), 0);
   EXPECT_TRUE(m_service.jobs().empty());
 }
@@ -180,7 +184,7 @@ TEST_F(PrintTest, PrinterWithoutResolutionIsNotValidAtTheListAndAtEveryPrint) {
 TEST_F(PrintTest, PrinterNamedDefaultIsUsedInsteadOfTheSystemDefault) {
   m_service.addPrinter(QStringLiteral("DEFAULT"));
   const auto l = label(oneItem);
-  print(*l->report);
+  print(m_platform.context, *l->report);
   ASSERT_EQ(m_service.printedJobs().size(), 1u);
   EXPECT_EQ(m_service.printedJobs()[0]->printer.toStdString(), "DEFAULT");
 }
@@ -196,7 +200,7 @@ TEST_F(PrintTest, CancelDuringCopyTwoOfFiveEndsTheJobAfterCopyThree) {
   m_platform.pump.onCall = [this](int call) {
     if (call == 3) m_platform.progress.pressCancel();
   };
-  print(*l->report);
+  print(m_platform.context, *l->report);
 
   ASSERT_EQ(m_service.printedJobs().size(), 1u);
   EXPECT_EQ(m_service.printedJobs()[0]->pages.size(), 3u);
@@ -212,7 +216,7 @@ TEST_F(PrintTest, CancelWithPagesOfTheCopyLeftDropsTheWholeJob) {
   m_platform.pump.onCall = [this](int call) {
     if (call == 1) m_platform.progress.pressCancel();
   };
-  print(*l->report);
+  print(m_platform.context, *l->report);
 
   // Page 2 is drawn and notices the Cancel; page 3 abandons the job, and the
   // copies loop's own end afterwards does no harm.
@@ -229,7 +233,7 @@ TEST_F(PrintTest, CancelWithPagesOfTheCopyLeftDropsTheWholeJob) {
 TEST_F(PrintTest, NextPrintClearsAnEarlierCancel) {
   const auto l = label(oneItem, 2);
   l->report->engine()->terminated = true;
-  print(*l->report);
+  print(m_platform.context, *l->report);
   ASSERT_EQ(m_service.printedJobs().size(), 1u);
   EXPECT_EQ(m_service.printedJobs()[0]->pages.size(), 2u);
 }
@@ -239,7 +243,9 @@ TEST_F(PrintTest, NextPrintClearsAnEarlierCancel) {
 
 TEST_F(PrintTest, EmptyReportOpensAndClosesTheWindowWithoutAJob) {
   SqliteLabel l(oneItem);  // never filled: no prepared pages
-  EXPECT_TRUE(print(*l.report));
+  const PrintOutcome outcome = print(m_platform.context, *l.report);
+  EXPECT_FALSE(outcome.noPrinters);
+  EXPECT_TRUE(outcome.jobs.empty());
   EXPECT_TRUE(m_service.jobs().empty());
   EXPECT_EQ(m_platform.progress.calls(), QStringList({"create", "start ", "destroy"}));
 }
@@ -258,7 +264,7 @@ TEST_F(PrintTest, SettingsAreSentAgainOnlyForAPageThatDiffers) {
   pages.addSourcePage(label);
   pages.addPage(label);
   pages.addPage(label);
-  print(pages, *l->report);
+  print(m_platform.context, pages, *l->report);
 
   ASSERT_EQ(callsInJobs(QStringLiteral("apply")).size(), 2u);
   ASSERT_EQ(m_service.printedJobs().size(), 1u);
@@ -275,9 +281,9 @@ TEST_F(PrintTest, DrawingIsShiftedByTheMarginsInWholeMillimetres) {
   RecordingPrintService::PrinterSetup& strips = m_service.addPrinter(QStringLiteral("Strips"));
   strips.leftOffset = strips.topOffset = 12;
   const auto l = label(oneItem);
-  print(*l->report);
+  print(m_platform.context, *l->report);
   l->report->printOptions.printer = QStringLiteral("Strips");
-  print(*l->report);
+  print(m_platform.context, *l->report);
 
   ASSERT_EQ(m_service.printedJobs().size(), 2u);
   const auto caption = [](const RecordingPrintService::Job& job) {
@@ -294,12 +300,48 @@ TEST_F(PrintTest, ErrorFromAPageDropsTheJobClosesTheWindowAndRestoresTheOptions)
   m_service.printer(QStringLiteral("Zebra")).failStartPage = true;
   const auto l = label(oneItem, 0);
 
-  EXPECT_THROW(print(*l->report), PrintServiceError);
+  EXPECT_THROW(print(m_platform.context, *l->report), PrintServiceError);
   EXPECT_EQ(l->report->printOptions.copies, 0);
   EXPECT_EQ(l->report->previewPages().copyNo, 0);
   EXPECT_EQ(m_platform.progress.alive(), 0);
   ASSERT_EQ(m_service.jobs().size(), 1u);
   EXPECT_TRUE(m_service.jobs()[0].aborted);
+}
+
+// ---------------------------------------------------------------------------
+// What comes back
+
+TEST_F(PrintTest, AJobTheServiceDidNotTakeComesBackAsTheDeliveryErrorWithNoJob) {
+  m_service.printer(QStringLiteral("Zebra")).failEndDoc = true;
+  const auto l = label(oneItem, 2);
+
+  const PrintOutcome outcome = print(m_platform.context, *l->report);
+  EXPECT_EQ(outcome.deliveryError, QStringLiteral("The printer \"Zebra\" did not take the job: The printer went away"));
+  EXPECT_TRUE(outcome.jobs.empty());
+  EXPECT_EQ(outcome.pagesSent, 2);
+  EXPECT_EQ(m_platform.progress.alive(), 0);
+  EXPECT_EQ(l->report->printOptions.copies, 2);
+}
+
+// The second item's value cannot be an EAN-13: its page is printed with the
+// error text, and only that page answers for it, once over both copies.
+TEST_F(PrintTest, ASymbolThatCannotBeDrawnIsAProblemOfItsPageOnly) {
+  SqliteLabel l({{"A0001", "TORNILLO", "5901234123457"}, {"B0002", "TUERCA", "59012341234X"},
+                 {"C0003", "ARANDELA", "5901234123457"}});
+  auto* barcode = dynamic_cast<BarcodeView*>(l.report->findObject(QStringLiteral("BarCode2")));
+  ASSERT_NE(barcode, nullptr);
+  barcode->barType = BarcodeType::CodeEAN13;
+  barcode->fitToBounds = true;
+  ASSERT_TRUE(l.prepare());
+  l.report->printOptions.copies = 2;
+
+  const PrintOutcome outcome = print(m_platform.context, *l.report);
+  const QString error = QStringLiteral("TfrxBarcode: \"59012341234X\" cannot be encoded in EAN-13 (digits only)");
+  EXPECT_EQ(outcome.problems, std::vector<PageProblem>({{1, error}}));
+  EXPECT_EQ(outcome.problemTexts(), QStringList({error}));
+  EXPECT_EQ(outcome.problemTexts(0, 1), QStringList());
+  EXPECT_EQ(outcome.problemTexts(1, 2), QStringList({error}));
+  EXPECT_EQ(outcome.pagesSent, 6);
 }
 
 }  // namespace

@@ -25,11 +25,13 @@ class PrinterChoiceCupsTest : public LabelQueuesTest {
   // Fills one label and prints it on the printer the setting Name chooses.
   void printOn(const QString& name) {
     SqliteLabel label({{"A0001", "TORNILLO HEXAGONAL 3/8", "7501234"}});
-    label.report->printOptions.printer = checkedPrinterName(name, QStringLiteral("no such printer"));
+    label.report->printOptions.printer =
+        checkedPrinterName(m_platform->context, name, QStringLiteral("no such printer"));
     label.report->printOptions.showDialog = false;
     ASSERT_TRUE(label.prepare());
-    EXPECT_TRUE(print(*label.report));
-    EXPECT_TRUE(m_platform->messages.shown().empty()) << m_platform->messages.captionedTexts().join('\n').toStdString();
+    const PrintOutcome outcome = print(m_platform->context, *label.report);
+    EXPECT_EQ(outcome.refusals, QStringList());
+    EXPECT_EQ(outcome.jobs.size(), 1u);
   }
 
   QtPrintService m_service;
@@ -54,12 +56,12 @@ TEST_F(PrinterChoiceCupsTest, TheNamedPrinterGetsTheLabelAndNoNameLeavesItToTheD
 
 TEST_F(PrinterChoiceCupsTest, ANameThatIsNoPrinterIsRefusedWithTheGivenText) {
   try {
-    checkedPrinterName(QStringLiteral("Etiquetas"), QStringLiteral("Printer/Name names no printer"));
+    checkedPrinterName(m_platform->context, QStringLiteral("Etiquetas"), QStringLiteral("Printer/Name names no printer"));
     FAIL() << "a printer that does not exist was chosen";
   } catch (const PrintServiceError& e) {
     EXPECT_STREQ(e.what(), "Printer/Name names no printer");
   }
-  EXPECT_EQ(frxPrinters().printer()->name(), QStringLiteral("Zebra")) << "the default printer stays current";
+  EXPECT_EQ(m_platform->context.printers().printer()->name(), QStringLiteral("Zebra")) << "the default printer stays current";
 }
 
 }  // namespace

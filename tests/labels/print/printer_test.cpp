@@ -1,8 +1,8 @@
 #include "labels/print/print_messages.h"
 #include "labels/print/printers.h"
-#include "tests/support/recording_message_box.h"
+#include "labels/print/print_context.h"
 #include "tests/support/recording_print_service.h"
-#include "tests/support/scoped_install.h"
+#include "tests/support/test_print_context.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +25,15 @@ class PrinterTest : public ::testing::Test {
 
   static Printer& real(CustomPrinter* printer) { return dynamic_cast<Printer&>(*printer); }
 
-  std::vector<std::string> shown() const {
+  // What the printers refused, as the user is told.
+  template <class PrinterOrList>
+  static std::vector<std::string> refused(PrinterOrList& printers) {
     std::vector<std::string> result;
-    for (const QString& text : m_messages.captionedTexts()) result.push_back(text.toStdString());
+    for (const QString& text : printers.takeRefusals()) result.push_back(text.toStdString());
     return result;
   }
 
   RecordingPrintService m_service;
-  RecordingMessageBox m_messages;
-  ScopedInstall m_messagesInstalled{m_messages};
 };
 
 using Strings = std::vector<std::string>;
@@ -64,7 +64,7 @@ TEST_F(PrinterTest, WithoutAKnownDefaultTheFirstPrinterIsCurrent) {
 }
 
 TEST_F(PrinterTest, WithoutPrintersTheListHoldsTheVirtualPrinter) {
-  const Printers printers(m_service);
+  Printers printers(m_service);
   ASSERT_EQ(printers.count(), 1);
   EXPECT_FALSE(printers.hasPhysicalPrinters());
   const CustomPrinter* virtualPrinter = printers.printer();
@@ -75,7 +75,7 @@ TEST_F(PrinterTest, WithoutPrintersTheListHoldsTheVirtualPrinter) {
   EXPECT_EQ(virtualPrinter->paperWidth(), 210);
   EXPECT_EQ(virtualPrinter->paperHeight(), 297);
   EXPECT_EQ(virtualPrinter->orientation(), PrinterOrientation::Portrait);
-  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(refused(printers).empty());
 }
 
 TEST_F(PrinterTest, SelectPrinterTakesANamedPrinterAnyCaseAndOtherwiseKeepsTheCurrent) {
@@ -90,14 +90,14 @@ TEST_F(PrinterTest, SelectPrinterTakesANamedPrinterAnyCaseAndOtherwiseKeepsTheCu
   EXPECT_TRUE(printers.printer()->initialized());
 }
 
-TEST_F(PrinterTest, ProcessListIsBuiltOnceSoALaterDefaultDoesNotMoveIt) {
+TEST_F(PrinterTest, ContextListIsBuiltOnceSoALaterDefaultDoesNotMoveIt) {
   for (const char* name : {"Office", "Zebra"}) addLabelPrinter(QString::fromLatin1(name));
   m_service.setDefaultPrinter(QStringLiteral("Zebra"));
-  const ScopedInstall installed(m_service);
+  TestPrintContext printing(m_service);
 
-  EXPECT_EQ(frxPrinters().printer()->name(), QStringLiteral("Zebra"));
+  EXPECT_EQ(printing.context.printers().printer()->name(), QStringLiteral("Zebra"));
   m_service.setDefaultPrinter(QStringLiteral("Office"));
-  EXPECT_EQ(frxPrinters().printer()->name(), QStringLiteral("Zebra"));
+  EXPECT_EQ(printing.context.printersFound().printer()->name(), QStringLiteral("Zebra"));
 }
 
 // ---------------------------------------------------------------------------
@@ -111,7 +111,7 @@ TEST_F(PrinterTest, PrinterThatCannotBeOpenedOrGivesNoSettingsStaysUninitialised
 
   EXPECT_FALSE(printers.items(0)->initialized());
   EXPECT_FALSE(printers.items(1)->initialized());
-  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(refused(printers).empty());
 }
 
 TEST_F(PrinterTest, ResolutionZeroAtInitialisationSaysThePrinterIsNotValidOnce) {
@@ -120,8 +120,8 @@ TEST_F(PrinterTest, ResolutionZeroAtInitialisationSaysThePrinterIsNotValidOnce) 
   printers.setPrinterIndex(0);  // not retried
 
   EXPECT_FALSE(printers.printer()->initialized());
-  EXPECT_EQ(shown(), Strings({"Error: Printer selected is not valid"}));
-  EXPECT_EQ(m_messages.icons(), std::vector<MessageIcon>({MessageIcon::Error}));
+  EXPECT_EQ(refused(printers), Strings({"Printer selected is not valid"}));
+  EXPECT_TRUE(refused(printers).empty()) << "each refusal is told once";
 }
 
 TEST_F(PrinterTest, InitialisationRemembersTheDriversDefaults) {
@@ -275,7 +275,7 @@ TEST_F(PrinterTest, SettingsTheDeviceAnswersWithResolutionZeroForKeepTheOldPaper
   setup.dpiX = 0;
   p.setPrintParams(customPaperSize, 100, 50, PrinterOrientation::Landscape, defaultBin, DuplexMode::None, 1);
 
-  EXPECT_EQ(shown(), Strings({"Error: Printer selected is not valid"}));
+  EXPECT_EQ(refused(p), Strings({"Printer selected is not valid"}));
   EXPECT_EQ(p.paper(), PaperCode::A4);
   EXPECT_EQ(p.orientation(), PrinterOrientation::Portrait);
 }

@@ -77,7 +77,6 @@ TEST(LabelTemplate, ReportOptionsAndDatasets) {
   EXPECT_TRUE(report->engineOptions.convertNulls);
   EXPECT_TRUE(report->engineOptions.printIfEmpty);
   EXPECT_TRUE(report->engineOptions.destroyForms);
-  EXPECT_EQ(report->engineOptions.silentMode, SilentMode::MessageBoxes);
   EXPECT_EQ(report->printOptions.printer, QStringLiteral("Default"));
   EXPECT_EQ(report->printOptions.copies, 1);
   EXPECT_TRUE(report->printOptions.showDialog);
