@@ -26,6 +26,7 @@
 #include "platform/qt/qt_file_print_service.h"
 #include "platform/qt/qt_print_service.h"
 
+#include <QScopeGuard>
 #include <functional>
 #include <memory>
 
@@ -179,6 +180,11 @@ ExitCode BatchPrint::printCodes(RowSource& rows, const std::vector<CodeRows>& co
     return ExitCode::NoData;
   }
   startPrinting();
+  // The service and its files are closed when the request's printing ends.
+  const auto stopPrinting = qScopeGuard([this] {
+    m_printing.reset();
+    m_files = nullptr;
+  });
   PrintContext& printing = m_printing->context;
   if (!m_request.printer.isEmpty() && printing.printers().indexOf(m_request.printer) < 0) {
     reportRefusals();
