@@ -22,7 +22,7 @@ class ConvertError : public GuiasError {
 };
 
 // The copies text as a signed 32-bit integer: leading blanks, an optional sign,
-// then digits, nothing else. Throws EConvertError "'%s' is not a valid integer value".
+// then digits, nothing else. Throws ConvertError "'%s' is not a valid integer value".
 int strToInt(const QString& text);
 
 }  // namespace guias

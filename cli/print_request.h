@@ -36,7 +36,7 @@ class UsageError : public GuiasError {
 };
 
 // Declares the options on Parser, parses Arguments (the program name first)
-// and checks them. Throws EUsageError.
+// and checks them. Throws UsageError.
 PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& arguments);
 
 }  // namespace guias

@@ -1,7 +1,6 @@
+#pragma once
 
 namespace guias {
-
-#pragma once
 
 // Lets long operations (the fill, the print loop) hand control to the window
 // for pending messages at fixed points. Without a window it does nothing.
