@@ -10,7 +10,8 @@ namespace guias {
 class VariantTypeCastError : public GuiasError {
  public:
   VariantTypeCastError(const QString& from, const QString& to)
-      : GuiasError(QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(from, to).toStdString()) {}
+      : GuiasError(
+            QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(from, to).toStdString()) {}
   const char* kind() const noexcept override { return "EVariantTypeCastError"; }
 };
 
