@@ -1,11 +1,12 @@
 #pragma once
 
+#include "errors/guias_error.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stdexcept>
 
 class QCommandLineParser;
 
@@ -28,13 +29,14 @@ struct PrintRequest {
 };
 
 // A command line that does not make sense; what() says why, in UTF-8.
-class UsageError : public std::runtime_error {
+class UsageError : public GuiasError {
  public:
-  using std::runtime_error::runtime_error;
+  using GuiasError::GuiasError;
+  const char* kind() const noexcept override { return "EUsageError"; }
 };
 
 // Declares the options on Parser, parses Arguments (the program name first)
-// and checks them. Throws EUsageError.
+// and checks them. Throws UsageError.
 PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& arguments);
 
 }  // namespace guias

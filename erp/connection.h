@@ -19,7 +19,7 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Connects; throws EDatabaseError with the client's message (never the password).
+  // Connects; throws DatabaseError with the client's message (never the password).
   void open();
   bool connected() const;
 

@@ -2,7 +2,7 @@
 
 namespace guias {
 
-DatabaseError::DatabaseError(const QString& message) : std::runtime_error(message.toStdString()) {}
+DatabaseError::DatabaseError(const QString& message) : GuiasError(message.toStdString()) {}
 
 QString DatabaseError::message() const { return QString::fromUtf8(what()); }
 

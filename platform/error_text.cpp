@@ -1,11 +1,9 @@
 #include "platform/error_text.h"
 
-#include <QHash>
+#include "errors/guias_error.h"
 
-#include <cxxabi.h>
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
+#include <new>
+#include <stdexcept>
 
 namespace guias {
 
@@ -34,40 +32,24 @@ QString withFullStop(const QString& text) {
 
 QString errorBoxText(std::exception_ptr error) { return withFullStop(innermostMessage(error)); }
 
-namespace {
-
-// The class names the error box has always shown for the system's own errors.
-QString historicalKind(const QString& name) {
-  static const QHash<QString, QString> names = {
-      {QStringLiteral("DatabaseError"), QStringLiteral("EDatabaseError")},
-      {QStringLiteral("ReportError"), QStringLiteral("EfrxError")},
-      {QStringLiteral("CompileError"), QStringLiteral("EfrxCompileError")},
-      {QStringLiteral("ConvertError"), QStringLiteral("EConvertError")},
-      {QStringLiteral("VariantTypeCastError"), QStringLiteral("EVariantTypeCastError")},
-      {QStringLiteral("PrintServiceError"), QStringLiteral("EPrintServiceError")},
-      {QStringLiteral("UsageError"), QStringLiteral("EUsageError")},
-  };
-  QString bare = name;
-  if (bare.startsWith(QLatin1String("guias::"))) bare = bare.mid(7);
-  return names.value(bare, name);
-}
-
-}  // namespace
-
+// A standard error shows the family it belongs to: its exact type would take
+// the compiler's name for it, which is no text for a user.
 QString exceptionKind(std::exception_ptr error) {
-  const std::type_info* type = nullptr;
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    type = &typeid(e);
+  } catch (const GuiasError& e) {
+    return QString::fromLatin1(e.kind());
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("std::bad_alloc");
+  } catch (const std::runtime_error&) {
+    return QStringLiteral("std::runtime_error");
+  } catch (const std::logic_error&) {
+    return QStringLiteral("std::logic_error");
+  } catch (const std::exception&) {
+    return QStringLiteral("std::exception");
   } catch (...) {
-    type = abi::__cxa_current_exception_type();
+    return QStringLiteral("Exception");
   }
-  if (!type) return QStringLiteral("Exception");
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
-                                                         &std::free);
-  return historicalKind(QString::fromUtf8(status == 0 && name ? name.get() : type->name()));
 }
 
 QString applicationErrorText(const QString& kind, const QString& moduleName, const void* address,

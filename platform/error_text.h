@@ -19,7 +19,10 @@ QString withFullStop(const QString& text);
 // The text of the error box for Error.
 QString errorBoxText(std::exception_ptr error);
 
-// The class name of Error ("EDatabaseError"), for the box of an error that escapes start-up.
+// The kind of Error, for the box of an error that escapes start-up: the kind
+// our own errors name ("EDatabaseError"); for any other, the standard family
+// it belongs to ("std::bad_alloc", "std::runtime_error", "std::logic_error",
+// "std::exception"), or "Exception" when it is not a standard one.
 QString exceptionKind(std::exception_ptr error);
 
 // The text of that box: "Exception <kind> in module <module> at <address>." and,

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "errors/guias_error.h"
+
 #include <QFlags>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace guias {
@@ -69,10 +70,11 @@ struct DeviceCaps {
 };
 
 // A print service's refusal, with its own message in what() as UTF-8.
-class PrintServiceError : public std::runtime_error {
+class PrintServiceError : public GuiasError {
  public:
-  explicit PrintServiceError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  explicit PrintServiceError(const QString& message) : GuiasError(message.toStdString()) {}
   QString message() const { return QString::fromUtf8(what()); }
+  const char* kind() const noexcept override { return "EPrintServiceError"; }
 };
 
 // A paper size or a paper source the driver offers: its code and its name.

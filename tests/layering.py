@@ -17,14 +17,15 @@ import re
 import sys
 
 ENGINE = {
+    "errors": set(),
     "units": set(),
     "files": set(),
-    "platform": {"units"},
+    "platform": {"errors", "units"},
     "rows": set(),
-    "erp": {"rows", "files"},
-    "labels/template": {"units"},
+    "erp": {"errors", "rows", "files"},
+    "labels/template": {"errors", "units"},
     "labels/layout": {"labels/template", "units", "files"},
-    "labels/fill": {"labels/template", "rows", "platform", "units"},
+    "labels/fill": {"errors", "labels/template", "rows", "platform", "units"},
     "labels/barcode": {"labels/template", "platform", "units"},
     "labels/render": {"labels/template", "labels/barcode", "platform", "units"},
     "labels/print": {"labels/render", "labels/template", "platform", "units"},

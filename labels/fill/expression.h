@@ -1,10 +1,11 @@
 #pragma once
 
+#include "errors/guias_error.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace guias {
 
@@ -19,9 +20,10 @@ class ExpressionContext {
 };
 
 // A compile error; what() holds the compiler's message.
-class CompileError : public std::runtime_error {
+class CompileError : public GuiasError {
  public:
-  explicit CompileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  explicit CompileError(const QString& message) : GuiasError(message.toStdString()) {}
+  const char* kind() const noexcept override { return "EfrxCompileError"; }
 };
 
 // A small expression language, enough for labels: text literals in single

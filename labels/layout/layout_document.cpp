@@ -447,7 +447,6 @@ class LayoutBuilder {
     report->setName(QString::fromLatin1(LabelNames::report));
     report->addDataset(QString::fromLatin1(LabelNames::dataSet));
     report->printOptions.printer = QStringLiteral("Default");
-    report->printOptions.printOnSheet = 0;
     auto data = std::make_unique<DataPage>();
     data->setName(QString::fromLatin1(LabelNames::dataPage));
     data->setParent(report.get());

@@ -9,6 +9,8 @@ namespace guias {
 class LayoutError : public ReportError {
  public:
   using ReportError::ReportError;
+  // The kind this error has always shown.
+  const char* kind() const noexcept override { return "guias::LayoutError"; }
 };
 
 }  // namespace guias

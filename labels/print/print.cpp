@@ -153,7 +153,7 @@ bool PrintLoop::printPage(long long entry) {
                               bin,
                               page->orientation,
                               duplex};
-  if (options.printMode == PrintMode::Default && (!m_printed || settings != m_last))
+  if (!m_printed || settings != m_last)
     m_printer.setPrintParams(page->paperSize(), page->paperWidth(), page->paperHeight(), page->orientation, bin, duplex,
                              copies);
 

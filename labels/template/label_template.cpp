@@ -89,7 +89,6 @@ std::unique_ptr<Report> createLabelReport() {
   report->addDataset(QString::fromLatin1(LabelNames::dataSet));
   report->dotMatrixReport = false;
   report->printOptions.printer = QStringLiteral("Default");
-  report->printOptions.printOnSheet = 0;
 
   auto data = std::make_unique<DataPage>();
   data->setName(QString::fromLatin1(LabelNames::dataPage));

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "errors/guias_error.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace guias {
 
 // An error raised by the label engine. The message travels as UTF-8 in what().
-class ReportError : public std::runtime_error {
+class ReportError : public GuiasError {
  public:
-  explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  explicit ReportError(const QString& message) : GuiasError(message.toStdString()) {}
   QString message() const { return QString::fromUtf8(what()); }
+  const char* kind() const noexcept override { return "EfrxError"; }
 };
 
 }  // namespace guias

@@ -1,5 +1,11 @@
 #include "app/application.h"
+#include "app/print_command_errors.h"
 #include "erp/database_error.h"
+#include "labels/fill/expression.h"
+#include "labels/layout/layout_error.h"
+#include "labels/template/report_error.h"
+#include "platform/error_text.h"
+#include "platform/print_service.h"
 #include "tests/app/app_fixture.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +71,35 @@ TEST(ErrorBox, AnErrorEscapingAnEventIsShownAndTheNextEventIsHandled) {
   EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Disk full.")});
   EXPECT_EQ(widget.keys, QStringLiteral("ab"));
 }
+
+// The kinds the box of an error escaping start-up has always shown for our
+// errors, written out here: they stay whatever the classes are called.
+struct KindCase {
+  const char* name;
+  std::exception_ptr error;
+  const char* kind;
+};
+void PrintTo(const KindCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ApplicationErrorKindTest : public testing::TestWithParam<KindCase> {};
+
+TEST_P(ApplicationErrorKindTest, OurErrorsShowTheKindTheyHaveAlwaysShown) {
+  EXPECT_EQ(exceptionKind(GetParam().error), QLatin1String(GetParam().kind));
+}
+
+const QString message = QStringLiteral("x");
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplicationErrorKindTest,
+    testing::Values(KindCase{"Database", std::make_exception_ptr(DatabaseError(message)), "EDatabaseError"},
+                    KindCase{"Report", std::make_exception_ptr(ReportError(message)), "EfrxError"},
+                    KindCase{"Layout", std::make_exception_ptr(LayoutError(message)), "guias::LayoutError"},
+                    KindCase{"Compile", std::make_exception_ptr(CompileError(message)), "EfrxCompileError"},
+                    KindCase{"Convert", std::make_exception_ptr(ConvertError(message)), "EConvertError"},
+                    KindCase{"VariantTypeCast", std::make_exception_ptr(VariantTypeCastError(message, message)),
+                             "EVariantTypeCastError"},
+                    KindCase{"PrintService", std::make_exception_ptr(PrintServiceError(message)),
+                             "EPrintServiceError"}),
+    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -1,3 +1,5 @@
+#include "tests/support/process_runner.h"
+
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QMap>
@@ -26,18 +28,18 @@ TEST(Window, OpensCentredOnAVirtualDisplayShowingTheItemList) {
   ini.close();
 
   const QString png = dir.filePath(QStringLiteral("screen.png"));
-  QProcess run;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("GUIAS_CONFIG"), ini.fileName());
-  env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // a real X display this time
-  run.setProcessEnvironment(env);
-  run.start(QStringLiteral("xvfb-run"),
-            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-             sourceDir() + QStringLiteral("/tests/app/window_on_display.sh"),
-             binaryDir() + QStringLiteral("/app/guias"), png});
-  ASSERT_TRUE(run.waitForFinished(120000));
-  const QString out = QString::fromUtf8(run.readAllStandardOutput());
-  SCOPED_TRACE(out.toStdString() + QString::fromUtf8(run.readAllStandardError()).toStdString());
+  ProcessSetup setup;
+  setup.environment.insert(QStringLiteral("GUIAS_CONFIG"), ini.fileName());
+  setup.environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // a real X display this time
+  const ProcessRun run =
+      runProcess(QStringLiteral("xvfb-run"),
+                 {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                  sourceDir() + QStringLiteral("/tests/app/window_on_display.sh"),
+                  binaryDir() + QStringLiteral("/app/guias"), png},
+                 std::chrono::minutes(2), setup);
+  ASSERT_FALSE(run.timedOut);
+  const QString& out = run.out;
+  SCOPED_TRACE(out.toStdString() + run.err.toStdString());
 
   // Without a window manager the frame is the client area: 717 x 312, centred.
   const QRegularExpressionMatch geometry =
@@ -90,22 +92,21 @@ QMap<QString, QString> boxShown(const QString& stderrText) {
 // program ends with exit code 1. The real executable, on Qt's offscreen platform.
 TEST(Window, AnErrorEscapingStartUpShowsApplicationErrorAndEndsWithOne) {
   QTemporaryDir dir;
-  QProcess run;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  ProcessSetup setup;
+  QProcessEnvironment& env = setup.environment;
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   env.insert(QStringLiteral("GUIAS_CONFIG"), dir.filePath(QStringLiteral("none.ini")));
   env.insert(QStringLiteral("LD_PRELOAD"), qEnvironmentVariable("GUIAS_STARTUP_FAULT"));
   // Under AddressSanitizer its runtime need not come first among the preloads.
   env.insert(QStringLiteral("ASAN_OPTIONS"),
              env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
-  run.setProcessEnvironment(env);
-  run.start(binaryDir() + QStringLiteral("/app/guias"), QStringList{});
-  ASSERT_TRUE(run.waitForFinished(60000)) << "still running: the box was never shown, or never closed";
-  const QString err = QString::fromUtf8(run.readAllStandardError());
+  const ProcessRun run =
+      runProcess(binaryDir() + QStringLiteral("/app/guias"), QStringList{}, std::chrono::minutes(1), setup);
+  ASSERT_FALSE(run.timedOut) << "still running: the box was never shown, or never closed";
+  const QString& err = run.err;
   SCOPED_TRACE(err.toStdString());
 
-  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(run.exitCode(), 1);
+  EXPECT_EQ(run.exitCode, 1) << "-1: a signal ended it";
   const QMap<QString, QString> box = boxShown(err);
   ASSERT_FALSE(box.isEmpty()) << "no box was shown";
   EXPECT_EQ(box.value(QStringLiteral("caption")), QStringLiteral("Application Error"));

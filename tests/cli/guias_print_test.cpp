@@ -3,15 +3,16 @@
 #include "tests/cli/guias_print_runner.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/sqlite_fixture.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cmath>
 
 namespace guias {
@@ -39,17 +40,15 @@ std::pair<int, int> barcodeExtent(const QImage& image) {
 }
 
 QString zbar(const QString& png) {
-  QProcess p;
-  p.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  return runProcess(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png},
+                    std::chrono::minutes(1))
+      .out.trimmed();
 }
 
 QString zxingRead(const QString& png) {
-  QProcess p;
-  p.start(QStringLiteral("ZXingReader"), {QStringLiteral("-fast"), QStringLiteral("-noscale"), png});
-  p.waitForFinished(60000);
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  const QString out = runProcess(QStringLiteral("ZXingReader"),
+                                 {QStringLiteral("-fast"), QStringLiteral("-noscale"), png}, std::chrono::minutes(1))
+                          .out;
   const qsizetype at = out.indexOf(QStringLiteral("Text:"));
   return at < 0 ? QString() : out.mid(at).section(u'"', 1, 1);
 }

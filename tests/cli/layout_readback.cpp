@@ -1,22 +1,18 @@
 #include "tests/cli/layout_readback.h"
 
+#include "tests/support/process_runner.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
+#include <chrono>
 
 namespace guias {
 
 namespace {
 
 QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-  }
-  return QString::fromUtf8(process.readAllStandardOutput());
+  return runProcess(program, arguments, std::chrono::minutes(2)).out;
 }
 
 }  // namespace

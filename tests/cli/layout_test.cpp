@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -281,10 +280,10 @@ class LayoutPrintTest : public testing::TestWithParam<LayoutCase> {
                   .toUtf8());
     csv.close();
     const QString pdf = m_dir.filePath(QStringLiteral("peer.pdf"));
-    QProcess peer;
-    peer.setWorkingDirectory(m_dir.path());  // the document's merge source, items.csv, is read from here
-    peer.start(QStringLiteral("glabels-3-batch"), {QStringLiteral("-o"), pdf, m_document});
-    peer.waitForFinished(120000);
+    ProcessSetup setup;
+    setup.workingDirectory = m_dir.path();  // the document's merge source, items.csv, is read from here
+    runProcess(QStringLiteral("glabels-3-batch"), {QStringLiteral("-o"), pdf, m_document}, std::chrono::minutes(2),
+               setup);
     return QFile::exists(pdf) ? pdf : QString();
   }
 

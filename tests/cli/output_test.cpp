@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -239,28 +238,22 @@ TEST(GuiasPrintOutput, AMillionCopiesOfTwentyCodesStartAtOnceInLittleMemory) {
   QTemporaryDir out;
   arguments << QStringLiteral("--copies") << QStringLiteral("1000000") << QStringLiteral("--png")
             << out.filePath(QStringLiteral("label"));
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("GUIAS_CONFIG"), db.writeSettings());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  process.setProcessEnvironment(env);
+  ProcessSetup setup;
+  setup.environment = guiasPrintEnvironment(db.writeSettings());
 #if !defined(__SANITIZE_ADDRESS__)
-  process.setChildProcessModifier([] {
+  setup.inChild = [] {
     const rlimit halfAGigabyte{512L << 20, 512L << 20};
     ::setrlimit(RLIMIT_AS, &halfAGigabyte);
-  });
+  };
 #endif
-  process.start(qEnvironmentVariable("GUIAS_BINARY_DIR") + QStringLiteral("/cli/guias-print"), arguments);
+  ChildProcess process(guiasPrintProgram(), arguments, setup);
   const QString firstPage = out.filePath(QStringLiteral("label-1.png"));
   QElapsedTimer clock;
   clock.start();
-  while (!QFile::exists(firstPage) && process.state() != QProcess::NotRunning && clock.elapsed() < 60000)
-    QThread::msleep(10);
+  while (!QFile::exists(firstPage) && process.running() && clock.elapsed() < 60000) QThread::msleep(10);
   const bool started = QFile::exists(firstPage);
-  process.kill();
-  process.waitForFinished();
-  EXPECT_TRUE(started) << "no page after " << clock.elapsed()
-                       << " ms: " << process.readAllStandardError().toStdString();
+  const ProcessRun run = process.stop();
+  EXPECT_TRUE(started) << "no page after " << clock.elapsed() << " ms: " << run.err.toStdString();
 }
 
 }  // namespace

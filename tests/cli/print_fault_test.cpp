@@ -3,6 +3,7 @@
 // connection and never answers, and a stop signal in the middle of a job.
 // The job is never sent cut short, no wait is without end, no spool file
 // stays behind, and no core file once the password is known.
+#include "tests/cli/guias_print_runner.h"
 #include "tests/support/nearly_full_tmpfs.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/silent_listener.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstring>
@@ -26,41 +26,15 @@ namespace guias {
 
 namespace {
 
-// guias-print with the settings at Config, the scheduler at cupsServer and
-// the temporary folder tmpDir; no display, no default printer from the caller.
-class GuiasPrintProcess {
- public:
-  GuiasPrintProcess(const QStringList& arguments, const QString& config, const QString& cupsServer,
-                    const QString& tmpDir, const std::function<void()>& inChild = {}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("GUIAS_CONFIG"), config);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("CUPS_SERVER"), cupsServer);
-    env.insert(QStringLiteral("TMPDIR"), tmpDir);
-    for (const char* name : {"GUIAS_PASSWORD", "LPDEST", "PRINTER"}) env.remove(QLatin1String(name));
-    m_process.setProcessEnvironment(env);
-    if (inChild) m_process.setChildProcessModifier(inChild);
-    m_process.start(qEnvironmentVariable("GUIAS_BINARY_DIR") + QStringLiteral("/cli/guias-print"), arguments);
-  }
-  ~GuiasPrintProcess() {
-    if (m_process.state() != QProcess::NotRunning) m_process.kill();
-    m_process.waitForFinished();
-  }
-
-  QProcess& process() { return m_process; }
-  // Waits for the end; its exit code, or -1 when a signal ended it.
-  int finish() {
-    if (!m_process.waitForFinished(120000)) m_process.kill();
-    m_process.waitForFinished();
-    m_err = QString::fromUtf8(m_process.readAllStandardError());
-    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-  }
-  const QString& err() const { return m_err; }
-
- private:
-  QProcess m_process;
-  QString m_err;
-};
+// How guias-print starts here: the settings at Config, the scheduler at
+// cupsServer and the temporary folder tmpDir.
+ProcessSetup printSetup(const QString& config, const QString& cupsServer, const QString& tmpDir,
+                        const std::function<void()>& inChild = {}) {
+  ProcessSetup setup;
+  setup.environment = guiasPrintEnvironment(config, cupsServer, {QStringLiteral("TMPDIR=") + tmpDir});
+  setup.inChild = inChild;
+  return setup;
+}
 
 QStringList spoolFilesIn(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral("guias-job-*")}, QDir::Files | QDir::Hidden);
@@ -84,14 +58,15 @@ class SpoolTest : public testing::Test {
   // the printer, nothing left.
   void expectCutShortJobNotSent(const QString& folder, const QString& reason,
                                 const std::function<void()>& inChild = {}) {
-    GuiasPrintProcess run({QStringLiteral("A1"), QStringLiteral("--copies"), QStringLiteral("5")}, m_config,
-                          m_cups->server(), folder, inChild);
-    EXPECT_EQ(run.finish(), 3) << run.err().toStdString();
-    EXPECT_TRUE(run.err().contains(
+    const ProcessRun run =
+        runProcess(guiasPrintProgram(), {QStringLiteral("A1"), QStringLiteral("--copies"), QStringLiteral("5")},
+                   guiasPrintTimeOut, printSetup(m_config, m_cups->server(), folder, inChild));
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(
         QStringLiteral("The printer \"%1\" did not take the job: the print job could not be written to %2/guias-job-")
             .arg(m_queue, folder)))
-        << run.err().toStdString();
-    EXPECT_TRUE(run.err().contains(QStringLiteral(".pdf: ") + reason)) << run.err().toStdString();
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(".pdf: ") + reason)) << run.err.toStdString();
     EXPECT_TRUE(m_cups->waitForJobs(m_queue, 1, 3000).empty()) << "a job cut short reached the printer";
     EXPECT_EQ(spoolFilesIn(folder), QStringList());
   }
@@ -124,17 +99,17 @@ TEST_F(SpoolTest, AStopSignalInTheMiddleOfAJobLeavesNoSpool) {
     SCOPED_TRACE(strsignal(signal));
     QTemporaryDir folder;
     // As from a terminal: a test runner started in the background would pass its ignored SIGINT on.
-    GuiasPrintProcess run({QStringLiteral("A1"), QStringLiteral("--copies"), QStringLiteral("5000")}, m_config,
-                          m_cups->server(), folder.path(), [] { ::signal(SIGINT, SIG_DFL); });
+    ChildProcess run(guiasPrintProgram(), {QStringLiteral("A1"), QStringLiteral("--copies"), QStringLiteral("5000")},
+                     printSetup(m_config, m_cups->server(), folder.path(), [] { ::signal(SIGINT, SIG_DFL); }));
     QElapsedTimer clock;
     clock.start();
-    while (spoolFilesIn(folder.path()).isEmpty() && run.process().state() != QProcess::NotRunning &&
-           clock.elapsed() < 60000)
-      QThread::msleep(5);
-    ASSERT_FALSE(spoolFilesIn(folder.path()).isEmpty()) << "the job never spooled: " << run.finish();
-    ::kill(static_cast<pid_t>(run.process().processId()), signal);
-    EXPECT_EQ(run.finish(), -1) << "the signal did not end it: " << run.err().toStdString();
-    EXPECT_EQ(run.process().exitStatus(), QProcess::CrashExit);
+    while (spoolFilesIn(folder.path()).isEmpty() && run.running() && clock.elapsed() < 60000) QThread::msleep(5);
+    ASSERT_FALSE(spoolFilesIn(folder.path()).isEmpty())
+        << "the job never spooled: " << run.finish(guiasPrintTimeOut).exitCode;
+    ::kill(static_cast<pid_t>(run.processId()), signal);
+    const ProcessRun ended = run.finish(guiasPrintTimeOut);
+    EXPECT_EQ(ended.exitCode, -1) << "the signal did not end it: " << ended.err.toStdString();
+    EXPECT_FALSE(ended.timedOut) << "it outlived the signal";
     EXPECT_EQ(spoolFilesIn(folder.path()), QStringList());
   }
 }
@@ -143,12 +118,9 @@ TEST_F(SpoolTest, AStopSignalInTheMiddleOfAJobLeavesNoSpool) {
 // of ours; its process id. QProcess does not tell whether a core was written,
 // waitpid does.
 pid_t startAllowingCores(const QStringList& arguments, const QString& folder, const QStringList& environment) {
-  QByteArrayList argv{QFile::encodeName(qEnvironmentVariable("GUIAS_BINARY_DIR") + QStringLiteral("/cli/guias-print"))};
+  QByteArrayList argv{QFile::encodeName(guiasPrintProgram())};
   for (const QString& argument : arguments) argv << argument.toLocal8Bit();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"GUIAS_PASSWORD", "LPDEST", "PRINTER"}) env.remove(QLatin1String(name));
-  env.insert(QStringLiteral("GUIAS_CONFIG"), QStringLiteral("/nonexistent.ini"));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcessEnvironment env = guiasPrintEnvironment(QStringLiteral("/nonexistent.ini"));
   // The sanitizers' runtime turns core files off by itself.
   env.insert(QStringLiteral("ASAN_OPTIONS"),
              env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":disable_coredump=0"));
@@ -218,11 +190,12 @@ TEST(GuiasPrintSilentService, WithAPrinterInTheSettingsIsStillAPrinterFailure) {
   ASSERT_TRUE(settings.open(QIODevice::Append));
   settings.write("[Printer]\nName=Zebra\n");
   settings.close();
-  GuiasPrintProcess run({QStringLiteral("A1")}, config, silent.address(), folder.path());
-  EXPECT_EQ(run.finish(), 3) << run.err().toStdString();
-  EXPECT_TRUE(run.err().startsWith(QStringLiteral("guias-print: "))) << run.err().toStdString();
-  EXPECT_TRUE(run.err().contains(QStringLiteral("the print service at %1 does not answer").arg(silent.address())))
-      << run.err().toStdString();
+  const ProcessRun run = runProcess(guiasPrintProgram(), {QStringLiteral("A1")}, guiasPrintTimeOut,
+                                    printSetup(config, silent.address(), folder.path()));
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  EXPECT_TRUE(run.err.startsWith(QStringLiteral("guias-print: "))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("the print service at %1 does not answer").arg(silent.address())))
+      << run.err.toStdString();
 }
 
 // A print service that takes the connection and never answers: guias-print
@@ -236,11 +209,12 @@ TEST(GuiasPrintSilentService, GivesUpWithinSecondsAndNamesTheService) {
     SCOPED_TRACE(arguments.join(u' ').toStdString());
     QElapsedTimer clock;
     clock.start();
-    GuiasPrintProcess run(arguments, db.writeSettings(), silent.address(), folder.path());
-    EXPECT_EQ(run.finish(), 3) << run.err().toStdString();
+    const ProcessRun run = runProcess(guiasPrintProgram(), arguments, guiasPrintTimeOut,
+                                      printSetup(db.writeSettings(), silent.address(), folder.path()));
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
     EXPECT_LT(clock.elapsed(), 30000) << "the wait has no bound worth the name";
-    EXPECT_TRUE(run.err().contains(QStringLiteral("the print service at %1 does not answer").arg(silent.address())))
-        << run.err().toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the print service at %1 does not answer").arg(silent.address())))
+        << run.err.toStdString();
     EXPECT_EQ(spoolFilesIn(folder.path()), QStringList());
   }
 }

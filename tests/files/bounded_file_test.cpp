@@ -1,13 +1,14 @@
 // The one rule for reading files from outside: what it reads, and what it
 // refuses at once, by the reason the message gives.
 #include "files/bounded_file.h"
+#include "tests/support/process_runner.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 
 namespace guias {
@@ -17,12 +18,9 @@ namespace {
 constexpr qint64 limit = 1024 * 1024;
 
 QByteArray gzipped(const QByteArray& data) {
-  QProcess gzip;
-  gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
-  gzip.write(data);
-  gzip.closeWriteChannel();
-  gzip.waitForFinished();
-  return gzip.readAllStandardOutput();
+  ProcessSetup setup;
+  setup.input = data;
+  return runProcess(QStringLiteral("gzip"), {QStringLiteral("-c")}, std::chrono::seconds(30), setup).output;
 }
 
 QString write(const QTemporaryDir& dir, const QByteArray& bytes) {

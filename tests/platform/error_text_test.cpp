@@ -3,8 +3,10 @@
 #include "erp/database_error.h"
 
 #include <gtest/gtest.h>
+#include <new>
 #include <ostream>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace guias {
 
@@ -67,6 +69,45 @@ TEST(ApplicationError, NamesTheKindTheModuleAndTheAddress) {
   EXPECT_TRUE(applicationErrorText(QStringLiteral("E"), QStringLiteral("m"), nullptr, QStringLiteral("(x)"))
                   .endsWith(QStringLiteral("\n(x).")));
 }
+
+struct KindCase {
+  const char* name;
+  std::exception_ptr error;
+  QString kind;
+};
+void PrintTo(const KindCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+std::exception_ptr nestedIn(const DatabaseError& outer) {
+  try {
+    try {
+      throw std::runtime_error("inner");
+    } catch (...) {
+      std::throw_with_nested(outer);
+    }
+  } catch (...) {
+    return std::current_exception();
+  }
+}
+
+class ExceptionKindTest : public testing::TestWithParam<KindCase> {};
+
+TEST_P(ExceptionKindTest, OursNameTheirKindOthersTheirStandardFamily) {
+  EXPECT_EQ(exceptionKind(GetParam().error), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExceptionKindTest,
+    testing::Values(
+        KindCase{"Ours", std::make_exception_ptr(DatabaseError(QStringLiteral("x"))), "EDatabaseError"},
+        // The wrapper throw_with_nested makes is a type of its own: the kind is still ours.
+        KindCase{"OursWithANestedError", nestedIn(DatabaseError(QStringLiteral("x"))), "EDatabaseError"},
+        KindCase{"RuntimeError", std::make_exception_ptr(std::runtime_error("x")), "std::runtime_error"},
+        KindCase{"RangeErrorShowsItsFamily", std::make_exception_ptr(std::range_error("x")), "std::runtime_error"},
+        KindCase{"OutOfMemory", std::make_exception_ptr(std::bad_alloc()), "std::bad_alloc"},
+        KindCase{"OutOfRangeShowsItsFamily", std::make_exception_ptr(std::out_of_range("x")), "std::logic_error"},
+        KindCase{"OtherStandardError", std::make_exception_ptr(std::bad_cast()), "std::exception"},
+        KindCase{"NotAStandardError", std::make_exception_ptr(42), "Exception"}),
+    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

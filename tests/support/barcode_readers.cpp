@@ -1,21 +1,17 @@
 #include "tests/support/barcode_readers.h"
 
-#include <QProcess>
+#include "tests/support/process_runner.h"
+
 #include <QRegularExpression>
+#include <chrono>
 
 namespace guias {
 
 namespace {
 
 QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(300000)) {
-    process.kill();
-    process.waitForFinished();
-    return QStringLiteral("<%1 did not finish>").arg(program);
-  }
-  return QString::fromUtf8(process.readAllStandardOutput());
+  const ProcessRun run = runProcess(program, arguments, std::chrono::minutes(5));
+  return run.timedOut ? QStringLiteral("<%1 did not finish>").arg(program) : run.out;
 }
 
 // zbarimg's name of a symbology (none for DataMatrix) and ZXingReader's.

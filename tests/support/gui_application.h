@@ -1,7 +1,6 @@
+#pragma once
 
 namespace guias {
-
-#pragma once
 
 // Fonts, images and painters need a QGuiApplication; test programs start with
 // gtest's main, so fixtures call this first. The application lives until exit.

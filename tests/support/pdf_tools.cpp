@@ -1,20 +1,20 @@
 #include "tests/support/pdf_tools.h"
 
+#include "tests/support/process_runner.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <chrono>
 
 namespace guias {
 
 namespace {
 
 QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000)) return {};
-  return QString::fromUtf8(process.readAllStandardOutput());
+  const ProcessRun run = runProcess(program, arguments, std::chrono::minutes(1));
+  return run.timedOut ? QString() : run.out;
 }
 
 // The PDF as a file in a folder of its own, for the command-line tools.

@@ -1,8 +1,10 @@
 #include "tests/support/test_certificates.h"
 
+#include "tests/support/process_runner.h"
+
 #include <gtest/gtest.h>
 #include <QFile>
-#include <QProcess>
+#include <chrono>
 
 namespace guias {
 
@@ -47,13 +49,11 @@ QString TestCertificates::key(const char* name) const {
 }
 
 bool TestCertificates::run(const QStringList& arguments) {
-  QProcess openssl;
-  openssl.setWorkingDirectory(m_dir.path());
-  openssl.start(QStringLiteral("openssl"), arguments);
-  if (openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0)
-    return true;
-  m_problem =
-      QStringLiteral("openssl %1: %2").arg(arguments.join(u' '), QString::fromUtf8(openssl.readAllStandardError()));
+  ProcessSetup setup;
+  setup.workingDirectory = m_dir.path();
+  const ProcessRun openssl = runProcess(QStringLiteral("openssl"), arguments, std::chrono::minutes(1), setup);
+  if (openssl.exitCode == 0) return true;
+  m_problem = QStringLiteral("openssl %1: %2").arg(arguments.join(u' '), openssl.err);
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include "tests/support/code39_values.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/private_cups.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/zpl_graphics.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -524,10 +526,10 @@ TEST_P(SpoolRasterTest, SpoolFileRasterisedAt203DpiReadsBack) {
 TEST_F(LabelPrinterTest, SpoolOfALabelDriverHoldsEachPageAsOneImageOfItsPixels) {
   const QString pdf = m_dir.filePath(QStringLiteral("spool.pdf"));
   printLabels(QStringLiteral("Zebra203"), {QStringLiteral("PZA 100"), QStringLiteral("$19.99")}, pdf);
-  QProcess list;
-  list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-  ASSERT_TRUE(list.waitForFinished(60000));
-  const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  const ProcessRun list =
+      runProcess(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, std::chrono::minutes(1));
+  ASSERT_FALSE(list.timedOut);
+  const QStringList lines = list.out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2 + 2) << "a header of two lines, one image per page";
   for (int page = 1; page <= 2; ++page) {
     const QStringList fields = lines[1 + page].simplified().split(u' ');

@@ -82,7 +82,6 @@ TEST(LabelTemplate, ReportOptionsAndDatasets) {
   EXPECT_TRUE(report->printOptions.showDialog);
   EXPECT_TRUE(report->printOptions.collate);
   EXPECT_EQ(report->printOptions.printPages, PrintPages::All);
-  EXPECT_EQ(report->printOptions.printMode, PrintMode::Default);
   EXPECT_TRUE(report->reportOptions.name.isEmpty());
   EXPECT_EQ(report->previewOptions.pagesInCache, 50);
 }
