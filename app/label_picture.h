@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/current_row_source.h"
+#include "labels/render/text_drawer.h"
+#include "labels/template/variables.h"
 
 #include <QImage>
 #include <QStringList>
@@ -15,12 +17,13 @@ class Report;
 // from that one row, drawn at the printer's resolution and made one bit a
 // pixel. Works on a copy of the label, so the report that prints is never
 // touched; the fill reads the rows through the label's dataset, lent for the
-// fill and given back.
+// fill and given back. It has a text drawer and variables of its own (none
+// set), so a picture never shares drawing state with a print.
 class LabelPicture {
  public:
   struct Frame {
     QImage dots;                // Format_Mono, at the resolution asked for; null when no page was made
-    QStringList barcodeErrors;  // why a symbol is not drawn, as printing reports it
+    QStringList problems;  // met while drawing: why a symbol is not drawn, as printing reports it
   };
 
   LabelPicture(const Report& label, DbDataSet& dataSet, RowSource& items);
@@ -37,6 +40,8 @@ class LabelPicture {
  private:
   void fill();
 
+  Variables m_variables;
+  TextDrawer m_textDrawer;
   std::unique_ptr<Report> m_label;
   DbDataSet& m_dataSet;
   CurrentRowSource m_row;

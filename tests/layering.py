@@ -24,7 +24,7 @@ ENGINE = {
     "erp": {"rows", "files"},
     "labels/template": {"units"},
     "labels/layout": {"labels/template", "units", "files"},
-    "labels/fill": {"labels/template", "rows", "platform", "units"},
+    "labels/fill": {"labels/template", "labels/barcode", "rows", "platform", "units"},
     "labels/barcode": {"labels/template", "platform", "units"},
     "labels/render": {"labels/template", "labels/barcode", "platform", "units"},
     "labels/print": {"labels/render", "labels/template", "platform", "units"},

@@ -11,8 +11,10 @@
 #include "labels/fill/engine.h"
 #include "labels/layout/layout_document.h"
 #include "labels/render/page_draw.h"
+#include "labels/render/text_drawer.h"
 #include "labels/template/label_template.h"
 #include "labels/template/page.h"
+#include "labels/template/variables.h"
 #include "platform/qt/qt_canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -91,9 +93,11 @@ void drawPages(benchmark::State& state, Report& report) {
   const int dpi = 203;
   QImage image(qRound(page.paperWidth() / 25.4 * dpi), qRound(page.paperHeight() / 25.4 * dpi), QImage::Format_RGB32);
   image.fill(Qt::white);
+  TextDrawer textDrawer;
+  const Variables variables;
   for (auto _ : state) {
     QtCanvas canvas(image);
-    drawPage(report.previewPages(), 0, canvas, dpi / 96.0, dpi / 96.0, 0, 0);
+    drawPage(report.previewPages(), 0, canvas, {dpi / 96.0, dpi / 96.0, 0, 0}, {textDrawer, variables});
   }
   state.SetLabel(std::to_string(image.width()) + "x" + std::to_string(image.height()) + " px");
 }

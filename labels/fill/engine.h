@@ -14,13 +14,16 @@ class Component;
 class MasterData;
 class ReportComponent;
 class ReportPage;
+class Variables;
 
 // The fill: turns a report's pages and the rows of its datasets into
 // prepared pages, evaluates data references and expressions, and reports the
-// errors of a fill in one message box.
+// errors of a fill in one message box. Names the report does not know are
+// looked up in the variables of whoever installed the engine (printing sets
+// "CopyName1" and the like there); they must outlive the engine.
 class Engine final : public CustomEngine, private ExpressionContext {
  public:
-  explicit Engine(Report& report) : CustomEngine(report) {}
+  Engine(Report& report, const Variables& variables) : CustomEngine(report), m_variables(variables) {}
 
   // Runs a fill; True when it made its pages without any error. A call made
   // while a fill runs (from a message processed during it) does nothing and
@@ -50,17 +53,22 @@ class Engine final : public CustomEngine, private ExpressionContext {
   void runBand(ReportPage& page, MasterData& band);
   // Objects: the band's objects that take part in a fill, in order.
   void placeBand(ReportPage& page, MasterData& band, const std::vector<ReportComponent*>& objects);
-  void placeLooseObject(Component& object);
+  void placeLooseObject(ReportPage& page, Component& object);
+  // The current prepared page is an even one (index 1, 3, …).
+  bool onMirroredPage() const;
   void newPage(ReportPage& page);
   bool hasRows(ReportPage& page);
   void showErrors();
   void pump();
 
+  const Variables& m_variables;
   std::map<QString, std::unique_ptr<Expression>, LessIgnoringCase> m_expressions;
   int m_compileCount = 0;
 };
 
-// Gives Report a fill engine and returns it.
+// Gives Report a fill engine reading Variables (kept by reference) and returns it.
+Engine& installEngine(Report& report, const Variables& variables);
+// The same with no variables beyond the report's own.
 Engine& installEngine(Report& report);
 
 }  // namespace guias

@@ -54,11 +54,6 @@ std::vector<int> measureCumulative(Canvas& canvas, const QString& text, int add)
 TextDrawer::TextDrawer() = default;
 TextDrawer::~TextDrawer() = default;
 
-TextDrawer& frxDrawText() {
-  static TextDrawer drawer;
-  return drawer;
-}
-
 void TextDrawer::useMeasuringCanvasOf(const Canvas& canvas) {
   if (!m_measuring) m_measuring = canvas.createMeasuringCanvas();
 }
