@@ -3,6 +3,7 @@
 #include "labels/fill/db_data_set.h"
 #include "labels/fill/engine.h"
 #include "labels/render/page_draw.h"
+#include "labels/render/text_drawer.h"
 #include "labels/template/page.h"
 #include "labels/template/report.h"
 #include "platform/qt/qt_canvas.h"
@@ -12,7 +13,7 @@
 namespace guias {
 
 LabelPicture::LabelPicture(const Report& label, DbDataSet& dataSet, RowSource& items)
-    : m_label(label.snapshot()), m_dataSet(dataSet), m_row(items) {
+    : m_textDrawer(std::make_unique<TextDrawer>()), m_label(label.snapshot()), m_dataSet(dataSet), m_row(items) {
   installEngine(*m_label, m_variables);
   // Errors of the fill are the print's to show; here they stay silent, and the
   // window processes no message in the middle of a picture.
@@ -47,7 +48,7 @@ LabelPicture::Frame LabelPicture::draw(int dpi) {
   {
     QtCanvas canvas(raster.painter(), /*printer=*/true);
     const double scale = static_cast<double>(dpi) / reportPixelsPerInch;
-    frame.problems = drawPage(pages, 0, canvas, DeviceMapping{scale, scale, 0, 0}, {m_textDrawer, m_variables});
+    frame.problems = drawPage(pages, 0, canvas, DeviceMapping{scale, scale, 0, 0}, {*m_textDrawer, m_variables});
   }
   frame.dots = raster.dots();
   return frame;

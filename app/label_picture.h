@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/current_row_source.h"
-#include "labels/render/text_drawer.h"
 #include "labels/template/variables.h"
 
 #include <QImage>
@@ -12,6 +11,7 @@ namespace guias {
 
 class DbDataSet;
 class Report;
+class TextDrawer;
 
 // The label of the current item as a printer receives it: the label filled
 // from that one row, drawn at the printer's resolution and made one bit a
@@ -41,7 +41,7 @@ class LabelPicture {
   void fill();
 
   Variables m_variables;
-  TextDrawer m_textDrawer;
+  std::unique_ptr<TextDrawer> m_textDrawer;
   std::unique_ptr<Report> m_label;
   DbDataSet& m_dataSet;
   CurrentRowSource m_row;
