@@ -109,13 +109,20 @@ BarcodeSymbol encodeSymbol(const BarcodeView& view) {
 QString encodeBarcodeView(BarcodeView& view) {
   Barcode generator;
   configureGenerator(generator, view);
-  auto symbol = std::make_shared<BarcodeSymbol>();
-  if (keepsBounds(view))
-    *symbol = modulesOrError(generator, view);
-  else
-    symbol->error = sizeToSymbol(generator, view);
-  view.symbol = symbol;
-  return symbol->error;
+  if (keepsBounds(view)) {
+    view.symbol = std::make_shared<const BarcodeSymbol>(modulesOrError(generator, view));
+    return view.symbol->error;
+  }
+  QString error = sizeToSymbol(generator, view);
+  if (error.isEmpty()) {
+    // A sized Code 39 symbol is drawn from the value itself: every such object
+    // shares one record, which saves a fill an allocation a page.
+    static const auto sized = std::make_shared<const BarcodeSymbol>();
+    view.symbol = sized;
+  } else {
+    view.symbol = std::make_shared<const BarcodeSymbol>(BarcodeSymbol{error, {}});
+  }
+  return error;
 }
 
 }  // namespace guias
