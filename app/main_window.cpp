@@ -115,7 +115,7 @@ void MainWindow::createControls() {
 void MainWindow::createComponents(const QString& settingsPath) {
   const ConnectionSettings settings = loadSettings(settingsPath);
   labelReport = createLabel(settings.labelTemplate);
-  m_engine = &installEngine(*labelReport);
+  m_engine = &installEngine(*labelReport, m_printing->render().variables);
   m_engine->setEventPump(&m_printing->pump());
   labelDataset = std::make_unique<DbDataSet>();
   nameAsLabelDataSet(*labelDataset);

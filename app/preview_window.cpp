@@ -112,7 +112,7 @@ void PreviewWindow::drawFrame() {
   m_shown = true;
   try {
     const LabelPicture::Frame frame = m_picture.draw(m_dpi);
-    showFrame(frame.dots, frame.barcodeErrors.join(u'\n'));
+    showFrame(frame.dots, frame.problems.join(u'\n'));
   } catch (...) {
     // The print will say it in its box; the preview says it in place of the label.
     showFrame(QImage(), errorBoxText(std::current_exception()));

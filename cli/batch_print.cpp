@@ -206,7 +206,7 @@ ExitCode BatchPrint::printCodes(RowSource& rows, const std::vector<CodeRows>& co
   }
   reportRefusals();
 
-  installEngine(*label);
+  installEngine(*label, printing.render().variables);
   DbDataSet dataSet;
   nameAsLabelDataSet(dataSet);
   dataSet.dataSet = &rows;

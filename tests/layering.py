@@ -25,7 +25,7 @@ ENGINE = {
     "erp": {"errors", "rows", "files"},
     "labels/template": {"errors", "units"},
     "labels/layout": {"labels/template", "units", "files"},
-    "labels/fill": {"errors", "labels/template", "rows", "platform", "units"},
+    "labels/fill": {"errors", "labels/template", "labels/barcode", "rows", "platform", "units"},
     "labels/barcode": {"labels/template", "platform", "units"},
     "labels/render": {"labels/template", "labels/barcode", "platform", "units"},
     "labels/print": {"labels/render", "labels/template", "platform", "units"},

@@ -6,6 +6,7 @@
 #include "labels/fill/db_data_set.h"
 #include "labels/fill/engine.h"
 #include "labels/template/label_template.h"
+#include "labels/template/variables.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -52,7 +53,7 @@ struct BenchLabel {
     nameAsLabelDataSet(labelDataset);
     labelDataset.dataSource = &itemSource;
     report = createLabelReport();
-    installEngine(*report);
+    installEngine(*report, variables);
   }
 
   static QString write(const QTemporaryDir& dir) {
@@ -69,6 +70,7 @@ struct BenchLabel {
   ItemQuery itemQuery;
   DataSource itemSource;
   DbDataSet labelDataset;
+  const Variables variables;
   std::unique_ptr<Report> report;
 };
 

@@ -11,8 +11,10 @@
 #include "labels/fill/engine.h"
 #include "labels/layout/layout_document.h"
 #include "labels/render/page_draw.h"
+#include "labels/render/text_drawer.h"
 #include "labels/template/label_template.h"
 #include "labels/template/page.h"
+#include "labels/template/variables.h"
 #include "platform/qt/qt_canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -82,7 +84,8 @@ QString examplePath(int index) {
 // Draws the filled page of Report into a paper-sized 203 dpi image, again and again.
 void drawPages(benchmark::State& state, Report& report) {
   item();
-  installEngine(report);
+  const Variables variables;
+  installEngine(report, variables);
   if (!report.prepareReport(true) || report.previewPages().getCount() != 1) {
     state.SkipWithError("the fill failed");
     return;
@@ -91,9 +94,10 @@ void drawPages(benchmark::State& state, Report& report) {
   const int dpi = 203;
   QImage image(qRound(page.paperWidth() / 25.4 * dpi), qRound(page.paperHeight() / 25.4 * dpi), QImage::Format_RGB32);
   image.fill(Qt::white);
+  TextDrawer textDrawer;
   for (auto _ : state) {
     QtCanvas canvas(image);
-    drawPage(report.previewPages(), 0, canvas, dpi / 96.0, dpi / 96.0, 0, 0);
+    drawPage(report.previewPages(), 0, canvas, {dpi / 96.0, dpi / 96.0, 0, 0}, {textDrawer, variables});
   }
   state.SetLabel(std::to_string(image.width()) + "x" + std::to_string(image.height()) + " px");
 }

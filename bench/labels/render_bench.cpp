@@ -4,6 +4,7 @@
 #include "cpu_time.h"
 #include "drawing_bench_main.h"
 #include "labels/barcode/barcode.h"
+#include "labels/barcode/barcode_encoding.h"
 #include "labels/render/page_draw.h"
 #include "labels/render/text_drawer.h"
 #include "labels/template/barcode_view.h"
@@ -11,6 +12,7 @@
 #include "labels/template/memo_view.h"
 #include "labels/template/page.h"
 #include "labels/template/report.h"
+#include "labels/template/variables.h"
 #include "platform/canvas_font.h"
 #include "platform/qt/bilevel_image.h"
 #include "platform/qt/mono_png_writer.h"
@@ -39,10 +41,12 @@ namespace {
 const QString description = QStringLiteral(
     "TORNILLO HEXAGONAL ACERO GALVANIZADO 1/4\" X 2 1/2\" ROSCA CORRIDA CON TUERCA Y ARANDELA CAJA X 100 UN");
 
-// One prepared label page, as a fill leaves it.
+// One prepared label page, as a fill leaves it, and the drawing's services.
 struct Label {
   std::unique_ptr<Report> report = createLabelReport();
   PreviewPages pages;
+  TextDrawer textDrawer;
+  const Variables variables;
 
   Label() {
     ReportPage& page = *report->reportPages().at(0);
@@ -51,8 +55,9 @@ struct Label {
     static_cast<MemoView*>(page.findObject(QString::fromLatin1(LabelNames::description)))->memo = {description};
     static_cast<MemoView*>(page.findObject(QString::fromLatin1(LabelNames::itemCode)))->memo = {
         QStringLiteral("A-100234")};
-    static_cast<BarcodeView*>(page.findObject(QString::fromLatin1(LabelNames::barCode)))->text =
-        QStringLiteral("7501234567890");
+    auto* barCode = static_cast<BarcodeView*>(page.findObject(QString::fromLatin1(LabelNames::barCode)));
+    barCode->text = QStringLiteral("7501234567890");
+    encodeBarcodeView(*barCode);
     pages.addSourcePage(page);
     pages.addPage(page);
     pages.addObject(band);
@@ -73,7 +78,7 @@ void bm_DrawLabelPage(benchmark::State& state) {
   QImage image = paperImage(dpi);
   for (auto _ : state) {
     QtCanvas canvas(image);
-    drawPage(label.pages, 0, canvas, dpi / 96.0, dpi / 96.0, 0, 0);
+    drawPage(label.pages, 0, canvas, {dpi / 96.0, dpi / 96.0, 0, 0}, {label.textDrawer, label.variables});
   }
   state.SetLabel(std::to_string(image.width()) + "x" + std::to_string(image.height()) + " px");
 }

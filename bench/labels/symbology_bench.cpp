@@ -3,8 +3,10 @@
 // zint command-line tool making the same symbols as PNG files.
 #include "cpu_time.h"
 #include "drawing_bench_main.h"
-#include "labels/render/view_draw.h"
+#include "labels/render/text_drawer.h"
+#include "labels/render/view_dispatch.h"
 #include "labels/template/barcode_view.h"
+#include "labels/template/variables.h"
 #include "platform/canvas_font.h"
 #include "platform/qt/qt_canvas.h"
 
@@ -91,6 +93,9 @@ void bm_SymbolsVersusZint(benchmark::State& state) {
   constexpr double scale = 2.0;
   double oursMs = 0;
   double oursCpuMs = 0;
+  TextDrawer textDrawer;
+  const Variables variables;
+  const ViewDrawContext context{{textDrawer, variables}};
   for (auto _ : state) {
     timer.restart();
     const double cpuBefore = threadCpuMs();
@@ -103,7 +108,7 @@ void bm_SymbolsVersusZint(benchmark::State& state) {
       view.barType = symbology.type;
       view.text = value;
       view.setBounds(0, 0, size.width() / scale, size.height() / scale);
-      drawView(view, canvas, scale, scale, 0, 0, {});
+      drawView(view, canvas, {scale, scale, 0, 0}, context);  // encoded as it is drawn: no fill made it
     }
     oursMs = timer.nsecsElapsed() / 1e6;
     oursCpuMs = threadCpuMs() - cpuBefore;

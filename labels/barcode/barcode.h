@@ -1,6 +1,6 @@
 #pragma once
 
-#include "labels/barcode/module_symbol.h"
+#include "labels/template/module_symbol.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/color.h"
 #include "labels/template/font.h"

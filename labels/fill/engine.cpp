@@ -1,9 +1,11 @@
 #include "labels/fill/engine.h"
 
+#include "labels/fill/encoded_barcodes.h"
 #include "labels/template/band.h"
 #include "labels/template/page.h"
 #include "labels/template/report.h"
 #include "labels/template/report_error.h"
+#include "labels/template/variables.h"
 #include "labels/template/view.h"
 #include "platform/event_pump.h"
 
@@ -30,12 +32,13 @@ QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what());
 
 }  // namespace
 
-Engine& installEngine(Report& report) {
-  auto engine = std::make_unique<Engine>(report);
+Engine& installEngine(Report& report, const Variables& variables) {
+  auto engine = std::make_unique<Engine>(report, variables);
   Engine& result = *engine;
   report.setEngine(std::move(engine));
   return result;
 }
+
 
 bool Engine::prepareReport(bool clearLastReport) {
   if (running) return false;
@@ -147,7 +150,7 @@ void Engine::runPage(ReportPage& page) {
     if (auto* band = dynamic_cast<MasterData*>(object)) {
       if (band->dataSet()) masters.push_back(band);
     } else if (!dynamic_cast<Band*>(object)) {
-      placeLooseObject(*object);
+      placeLooseObject(page, *object);
     }
   }
   std::stable_sort(masters.begin(), masters.end(),
@@ -166,13 +169,18 @@ void Engine::newPage(ReportPage& page) {
   pump();
 }
 
-void Engine::placeLooseObject(Component& object) {
+bool Engine::onMirroredPage() const { return report().previewPages().curPage() % 2 == 1; }
+
+void Engine::placeLooseObject(ReportPage& page, Component& object) {
   auto* view = dynamic_cast<ReportComponent*>(&object);
   if (!view || !view->visible()) return;
   curObject = view->name();
   view->beforePrint();
   view->getData();
-  report().previewPages().addObject(*view);
+  {
+    const EncodedBarcodes encoded(*view, page, onMirroredPage());
+    report().previewPages().addObject(*view);
+  }
   view->afterPrint();
 }
 
@@ -210,7 +218,10 @@ void Engine::placeBand(ReportPage& page, MasterData& band, const std::vector<Rep
   if (free < band.height() && curY > 0) newPage(page);
   band.setLeft(curX);
   band.setTop(curY);
-  report().previewPages().addObject(band);
+  {
+    const EncodedBarcodes encoded(band, page, onMirroredPage());
+    report().previewPages().addObject(band);
+  }
   curY += band.height();
 
   for (ReportComponent* object : objects) object->afterPrint();
@@ -258,7 +269,7 @@ QVariant Engine::get(const QString& name) {
 std::optional<QVariant> Engine::identifier(const QString& name) {
   if (std::optional<QVariant> value = systemValue(name)) return value;
   if (std::optional<QVariant> value = report().variables.find(name)) return value;
-  return frxGlobalVariables().find(name);
+  return m_variables.find(name);
 }
 
 std::optional<QVariant> Engine::resolveName(const QString& name) {
@@ -296,7 +307,7 @@ std::optional<QVariant> Engine::systemValue(const QString& name) const {
   if (is("TotalPages#")) return QVariant(0);
   if (is("Line")) return QVariant(curLine);
   if (is("Line#")) return QVariant(curLineThrough);
-  if (is("CopyName#")) return frxGlobalVariables().find(name).value_or(QVariant(QString()));
+  if (is("CopyName#")) return m_variables.find(name).value_or(QVariant(QString()));
   return std::nullopt;
 }
 

@@ -15,13 +15,16 @@ class EventPump;
 class MasterData;
 class ReportComponent;
 class ReportPage;
+class Variables;
 
 // The fill: turns a report's pages and the rows of its datasets into
 // prepared pages, evaluates data references and expressions, and collects the
-// errors of a fill in the report's error list (fillErrorText says them).
+// errors of a fill in the report's error list (fillErrorText says them). Names
+// the report does not know are looked up in the variables of whoever installed
+// the engine; they must outlive the engine.
 class Engine final : public CustomEngine, private ExpressionContext {
  public:
-  explicit Engine(Report& report) : CustomEngine(report) {}
+  Engine(Report& report, const Variables& variables) : CustomEngine(report), m_variables(variables) {}
 
   // Runs a fill; True when it made its pages without any error. A call made
   // while a fill runs (from a message processed during it) does nothing and
@@ -55,18 +58,21 @@ class Engine final : public CustomEngine, private ExpressionContext {
   void runBand(ReportPage& page, MasterData& band);
   // Objects: the band's objects that take part in a fill, in order.
   void placeBand(ReportPage& page, MasterData& band, const std::vector<ReportComponent*>& objects);
-  void placeLooseObject(Component& object);
+  void placeLooseObject(ReportPage& page, Component& object);
+  // The current prepared page is an even one (index 1, 3, …).
+  bool onMirroredPage() const;
   void newPage(ReportPage& page);
   bool hasRows(ReportPage& page);
   void pump();
 
+  const Variables& m_variables;
   std::map<QString, std::unique_ptr<Expression>, LessIgnoringCase> m_expressions;
   int m_compileCount = 0;
   EventPump* m_pump = nullptr;
 };
 
-// Gives Report a fill engine and returns it.
-Engine& installEngine(Report& report);
+// Gives Report a fill engine reading Variables (kept by reference) and returns it.
+Engine& installEngine(Report& report, const Variables& variables);
 
 // The errors of Report's last fill as the user reads them in the error box
 // captioned fillErrorCaption: a heading, then one error a line.

@@ -4,88 +4,70 @@
 #include "labels/template/variables.h"
 #include "units/units.h"
 
-#include <mutex>
-
 namespace guias {
 
 namespace {
 
 // Replaces every Macro in Line, ignoring case, with Value; the search goes on
 // behind the inserted text.
-bool replaceAll(QString& line, const QString& macro, const QString& value) {
-  bool replaced = false;
+void replaceAll(QString& line, const QString& macro, const QString& value) {
   qsizetype from = 0;
   for (;;) {
     const qsizetype at = line.indexOf(macro, from, Qt::CaseInsensitive);
-    if (at < 0) return replaced;
+    if (at < 0) return;
     line.replace(at, macro.size(), value);
     from = at + value.size();
-    replaced = true;
   }
 }
-
-// The drawer's lock, released however the drawing ends.
-class DrawTextLock {
- public:
-  explicit DrawTextLock(TextDrawer& drawer) : m_drawer(drawer) { m_drawer.lock(); }
-  ~DrawTextLock() { m_drawer.unlock(); }
-  DrawTextLock(const DrawTextLock&) = delete;
-  DrawTextLock& operator=(const DrawTextLock&) = delete;
-
- private:
-  TextDrawer& m_drawer;
-};
 
 }  // namespace
 
 DeviceRect memoTextRect(const CustomMemoView& memo, const ViewDrawState& s) {
   const double w = memo.frame.width;
   const FrameTypes typ = memo.frame.typ;
+  const double scaleX = s.scaleX();
+  const double scaleY = s.scaleY();
   DeviceRect r;
-  r.left = s.m_x + roundToInt(memo.gapX * s.m_scaleX);
-  if (typ & FrameType::Left) r.left += roundToInt((s.m_scaleX * w - 1) / 2);
-  r.top = s.m_y + roundToInt(memo.gapY * s.m_scaleY);
-  if (typ & FrameType::Top) r.top += roundToInt((s.m_scaleY * w - 1) / 2);
-  r.right = s.m_x1 - roundToInt(memo.gapX * s.m_scaleX) + 1;
-  if (typ & FrameType::Right) r.right -= roundToInt(s.m_scaleX * w / 2);
-  r.bottom = s.m_y1 - roundToInt(memo.gapY * s.m_scaleY) + 1;
-  if (typ & FrameType::Bottom) r.bottom -= roundToInt(s.m_scaleY * w / 2);
+  r.left = s.rect().left + roundToInt(memo.gapX * scaleX);
+  if (typ & FrameType::Left) r.left += roundToInt((scaleX * w - 1) / 2);
+  r.top = s.rect().top + roundToInt(memo.gapY * scaleY);
+  if (typ & FrameType::Top) r.top += roundToInt((scaleY * w - 1) / 2);
+  r.right = s.rect().right - roundToInt(memo.gapX * scaleX) + 1;
+  if (typ & FrameType::Right) r.right -= roundToInt(scaleX * w / 2);
+  r.bottom = s.rect().bottom - roundToInt(memo.gapY * scaleY) + 1;
+  if (typ & FrameType::Bottom) r.bottom -= roundToInt(scaleY * w / 2);
   return r;
 }
 
-void extractMacros(CustomMemoView& memo, int totalPages, int copyNo) {
+QStringList expandedMemo(const CustomMemoView& memo, int totalPages, int copyNo, const Variables& variables) {
   QStringList lines = memo.memo;
-  bool changed = false;
-  const std::optional<QVariant> copyName =
-      frxGlobalVariables().find(QStringLiteral("CopyName") + QString::number(copyNo));
+  const std::optional<QVariant> copyName = variables.find(QStringLiteral("CopyName") + QString::number(copyNo));
   const QString copyNameText = copyName ? copyName->toString() : QString();
   for (QString& line : lines) {
-    changed |= replaceAll(line, QStringLiteral("[TOTALPAGES#]"), QString::number(totalPages));
-    changed |= replaceAll(line, QStringLiteral("[COPYNAME#]"), copyNameText);
+    replaceAll(line, QStringLiteral("[TOTALPAGES#]"), QString::number(totalPages));
+    replaceAll(line, QStringLiteral("[COPYNAME#]"), copyNameText);
   }
-  if (changed) memo.memo = lines;
+  return lines;
 }
 
-void drawMemo(CustomMemoView& memo, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
+void drawMemo(const CustomMemoView& memo, Canvas& canvas, const DeviceMapping& mapping,
               const ViewDrawContext& context) {
-  if (memo.allowExpressions) extractMacros(memo, context.totalPages, context.copyNo);
-
-  TextDrawer& drawer = frxDrawText();
-  DrawTextLock lock(drawer);
+  TextDrawer& drawer = context.render.textDrawer;
   drawer.useMeasuringCanvasOf(canvas);
   drawer.setFont(memo.font());
   drawer.setOptions(memo.wordWrap, memo.allowHTMLTags, memo.rtlReading, memo.wordBreak, memo.clipped, memo.wysiwyg,
                     memo.rotation);
   drawer.setGaps(memo.paragraphGap, memo.charSpacing, memo.lineSpacing);
-  const DeviceRect scaled = memoTextRect(memo, beginDraw(memo, canvas, scaleX, scaleY, offsetX, offsetY));
-  const DeviceRect original = memoTextRect(memo, beginDraw(memo, canvas, 1, 1, 0, 0));
+  const ViewDrawState state = beginDraw(memo, canvas, mapping);
+  const DeviceRect scaled = memoTextRect(memo, state);
+  const DeviceRect original = memoTextRect(memo, beginDraw(memo, canvas, DeviceMapping{}));
   const double printScale = context.isPrinting ? context.printScale : 1.0;
-  drawer.setDimensions(scaleX, scaleY, printScale, original, scaled);
-  drawer.setText(memo.memo);
+  drawer.setDimensions(mapping.scaleX, mapping.scaleY, printScale, original, scaled);
+  if (memo.allowExpressions)
+    drawer.setText(expandedMemo(memo, context.totalPages, context.copyNo, context.render.variables));
+  else
+    drawer.setText(memo.memo);
   drawer.setParaBreaks(memo.firstParaBreak, memo.lastParaBreak);
-
-  ViewDrawState state = beginDraw(memo, canvas, scaleX, scaleY, offsetX, offsetY);
-  state.m_isPrinting = context.isPrinting;
   drawBackground(memo.color, state);
   drawFrame(memo.frame, state);
   drawer.drawText(canvas, memo.hAlign, memo.vAlign);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "labels/render/device_rect.h"
+#include "labels/render/render_context.h"
 #include "labels/render/view_draw.h"
 #include "labels/template/memo_view.h"
+
+#include <QStringList>
 
 namespace guias {
 
@@ -12,15 +15,14 @@ class Canvas;
 // gaps and, on framed sides, half the frame line.
 DeviceRect memoTextRect(const CustomMemoView& memo, const ViewDrawState& state);
 
-// Draw-time substitutions: "[TOTALPAGES#]" becomes totalPages and
-// "[COPYNAME#]" the process-wide variable "copyName<copyNo>" (nothing when
-// there is none), both matched ignoring case. The text changes only when
-// something was replaced.
-void extractMacros(CustomMemoView& memo, int totalPages, int copyNo);
+// The memo's lines with the draw-time substitutions made: "[TOTALPAGES#]"
+// becomes totalPages and "[COPYNAME#]" the variable "CopyName<copyNo>"
+// (nothing when there is none), both matched ignoring case.
+QStringList expandedMemo(const CustomMemoView& memo, int totalPages, int copyNo, const Variables& variables);
 
-// Draws the memo: substitutions, background and frame, then its text through
-// the shared text drawer, under the drawer's lock.
-void drawMemo(CustomMemoView& memo, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
+// Draws the memo: background and frame, then its text (substituted when it
+// allows expressions) through the context's text drawer.
+void drawMemo(const CustomMemoView& memo, Canvas& canvas, const DeviceMapping& mapping,
               const ViewDrawContext& context);
 
 }  // namespace guias

@@ -54,17 +54,12 @@ std::vector<int> measureCumulative(Canvas& canvas, const QString& text, int add)
 TextDrawer::TextDrawer() = default;
 TextDrawer::~TextDrawer() = default;
 
-TextDrawer& frxDrawText() {
-  static TextDrawer drawer;
-  return drawer;
-}
-
 void TextDrawer::useMeasuringCanvasOf(const Canvas& canvas) {
   if (!m_measuring) m_measuring = canvas.createMeasuringCanvas();
 }
 
 Canvas& TextDrawer::measuring() const {
-  if (!m_measuring) throw std::logic_error("TfrxDrawText: no measuring canvas");
+  if (!m_measuring) throw std::logic_error("TextDrawer: no measuring canvas");
   return *m_measuring;
 }
 

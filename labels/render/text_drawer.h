@@ -8,7 +8,6 @@
 #include <QFlags>
 #include <QStringList>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace guias {
@@ -19,7 +18,9 @@ class Canvas;
 // reference resolution of 600 pixels per inch, whatever the device; the device
 // glyphs are then placed with explicit advances so that each line, and the
 // block of lines, is exactly as wide and tall as at the reference scaled to the
-// device. A label thus breaks into the same lines on every printer.
+// device. A label thus breaks into the same lines on every printer. Whoever
+// draws owns one (see RenderContext) and uses it from one thread: it keeps the
+// state of the memo being drawn.
 class TextDrawer {
  public:
   // Paragraph flags of a laid-out line: it opens or closes a paragraph.
@@ -36,10 +37,6 @@ class TextDrawer {
 
   TextDrawer();
   ~TextDrawer();
-
-  // The process-wide lock held from a memo's text preparation to its output.
-  void lock() { m_lock.lock(); }
-  void unlock() { m_lock.unlock(); }
 
   // Measures on an off-screen canvas of the same kind as Canvas (made once).
   void useMeasuringCanvasOf(const Canvas& canvas);
@@ -74,7 +71,6 @@ class TextDrawer {
   void wrapTextLine(const QString& paragraph);
   void drawTextLine(Canvas& canvas, const QString& line, int x, int y, int dx, HAlign hAlign);
 
-  std::mutex m_lock;
   std::unique_ptr<Canvas> m_measuring;
   Font m_font;
   int m_fontSize = 10;
@@ -94,9 +90,6 @@ class TextDrawer {
   bool m_rtlReading = false;
   int m_rotation = 0;
 };
-
-// The drawer every memo shares.
-TextDrawer& frxDrawText();
 
 // Cumulative widths of Text on Canvas in its current font, each code unit
 // widened by Add. A reading of exactly 32,767 (where a 16-bit measuring device

@@ -1,54 +1,52 @@
 #pragma once
 
 #include "labels/render/device_rect.h"
+#include "labels/render/render_context.h"
 #include "labels/template/view.h"
 
 namespace guias {
 
 class Canvas;
 
-// Where a view lands on the device for one drawing, worked out by beginDraw.
-struct ViewDrawState {
-  Canvas* m_canvas = nullptr;
-  double m_scaleX = 1;
-  double m_scaleY = 1;
-  double m_offsetX = 0;
-  double m_offsetY = 0;
-  int m_x = 0;
-  int m_y = 0;
-  int m_x1 = 0;  // exclusive
-  int m_y1 = 0;  // exclusive
-  int m_dx = 0;
-  int m_dy = 0;
-  int m_frameWidth = 0;
-  bool m_isPrinting = false;
+// Where a view lands on the device for one drawing, worked out by beginDraw:
+// its rectangle (right and bottom excluded) and the frame's line width in
+// device pixels, with the canvas and the mapping it was worked out for.
+class ViewDrawState {
+ public:
+  ViewDrawState(Canvas& canvas, const DeviceMapping& mapping, const DeviceRect& rect, int frameWidth)
+      : m_canvas(&canvas), m_mapping(mapping), m_rect(rect), m_frameWidth(frameWidth) {}
 
-  DeviceRect rect() const { return {m_x, m_y, m_x1, m_y1}; }
+  Canvas& canvas() const { return *m_canvas; }
+  const DeviceMapping& mapping() const { return m_mapping; }
+  double scaleX() const { return m_mapping.scaleX; }
+  double scaleY() const { return m_mapping.scaleY; }
+  const DeviceRect& rect() const { return m_rect; }
+  int frameWidth() const { return m_frameWidth; }
+
+ private:
+  Canvas* m_canvas;
+  DeviceMapping m_mapping;
+  DeviceRect m_rect;
+  int m_frameWidth;
 };
 
-// Places View on the device: each edge rounded on its own from the scaled
+// Places View on the device: each edge rounded on its own from the mapped
 // absolute position, less the drop shadow.
-ViewDrawState beginDraw(const View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY);
+ViewDrawState beginDraw(const View& view, Canvas& canvas, const DeviceMapping& mapping);
 // The same for any rectangle in report units (the page's background picture).
-ViewDrawState beginDrawRect(double absLeft, double absTop, double width, double height, const Frame& frame,
-                            Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY);
+ViewDrawState beginDrawRect(const QRectF& bounds, const Frame& frame, Canvas& canvas, const DeviceMapping& mapping);
 // Fills the view's rectangle with its Color, unless that is clNone.
 void drawBackground(Color color, const ViewDrawState& state);
 // The drop shadow and the frame lines of the sides in Frame.Typ, solid.
 void drawFrame(const Frame& frame, const ViewDrawState& state);
 
-// What the drawing of one view needs from the page around it.
+// What the drawing of one view needs from the page around it and from its caller.
 struct ViewDrawContext {
+  const RenderContext& render;
   bool isPrinting = false;
   int totalPages = 1;
   int copyNo = 1;
   double printScale = 1.0;
 };
-
-// Draws any view in its own way: memos through the text drawer, barcodes
-// through their symbol generators, shapes, lines and pictures as themselves,
-// other views as background and frame.
-void drawView(View& view, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
-              const ViewDrawContext& context);
 
 }  // namespace guias

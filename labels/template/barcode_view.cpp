@@ -32,11 +32,13 @@ void BarcodeView::fontChanged() {
 void BarcodeView::getFillData(FillData& data) const {
   View::getFillData(data);
   data.text = text;
+  data.symbol = symbol;
 }
 
 void BarcodeView::setFillData(const FillData& data) {
   View::setFillData(data);
   text = data.text;
+  symbol = data.symbol;
 }
 
 bool BarcodeView::sameAs(const Component& other) const {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "labels/template/module_symbol.h"
 #include "labels/template/view.h"
+
+#include <QString>
+#include <memory>
 
 namespace guias {
 
@@ -35,9 +39,17 @@ enum class BarcodeType {
   CodeQR
 };
 
-// The barcode object's data: its value and the settings of its symbol. The
-// symbol generator and the drawing, which sizes the object to its symbol,
-// live in labels/barcode.
+// What the fill made of a barcode object's value (labels/barcode/barcode_encoding.h):
+// the error text of a value that builds no symbol, else empty and, for an
+// object that keeps its bounds, the symbol's modules.
+struct BarcodeSymbol {
+  QString error;
+  ModuleSymbol modules;
+};
+
+// The barcode object's data: its value, the settings of its symbol and, once
+// a fill has encoded the value, the symbol itself. The symbol generators live
+// in labels/barcode, the drawing in labels/render.
 class BarcodeView final : public View {
   GUIAS_COMPONENT_CLASS(BarcodeView, "TfrxBarCodeView")
   // "Arial" 9 points, not taken from the parent.
@@ -65,6 +77,9 @@ class BarcodeView final : public View {
   // is drawn inside them, in whole device pixels per module. Symbologies other
   // than Code 39 always keep their bounds.
   bool fitToBounds = false;
+  // Shared by every copy of a prepared object; null until a fill encodes the
+  // value (the object then also has its final size).
+  std::shared_ptr<const BarcodeSymbol> symbol;
 
   static constexpr int maxFontSize = 9;  // points
 

@@ -13,9 +13,10 @@ namespace guias {
 
 class Page;
 class Report;
+struct BarcodeSymbol;
 
 // The values a fill gives an object for one row: its bounds and, by class, a
-// memo's lines and value, a barcode's text, a view's tagStr and URL.
+// memo's lines and value, a barcode's text and symbol, a view's tagStr and URL.
 struct FillData {
   double left = 0;
   double top = 0;
@@ -24,6 +25,7 @@ struct FillData {
   QStringList lines;
   QVariant value;
   QString text;
+  std::shared_ptr<const BarcodeSymbol> symbol;
   QString tagStr;
   QString url;
 };

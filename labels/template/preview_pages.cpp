@@ -125,7 +125,7 @@ std::unique_ptr<ReportPage> PreviewPages::build(int index) const {
   return page;
 }
 
-const ReportPage* PreviewPages::cached(int index) {
+const ReportPage* PreviewPages::cached(int index) const {
   for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
     if (it->first == index) {
       m_cache.splice(m_cache.begin(), m_cache, it);
@@ -136,7 +136,7 @@ const ReportPage* PreviewPages::cached(int index) {
   return m_cache.empty() ? nullptr : m_cache.front().second.get();
 }
 
-std::unique_ptr<ReportPage> PreviewPages::getPage(int index) {
+std::unique_ptr<ReportPage> PreviewPages::getPage(int index) const {
   if (index < 0 || index >= getCount()) return nullptr;
   if (m_filling || m_pagesInCache <= 0) return build(index);
   return asPage(cached(index)->clone());

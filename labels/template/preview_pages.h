@@ -37,7 +37,7 @@ class PreviewPages {
   int curPage() const { return m_curPage; }  // -1 when none
   // Page Index (from 0) as a page object: the source page's settings and the
   // objects as added. A copy; nullptr for an index outside the list.
-  std::unique_ptr<ReportPage> getPage(int index);
+  std::unique_ptr<ReportPage> getPage(int index) const;
   // Drops the built pages, so the next getPage builds afresh.
   void clearPageCache() { m_cache.clear(); }
   // Width and Height of the built page in whole report units; 0 × 0 outside the list.
@@ -68,14 +68,15 @@ class PreviewPages {
   static PreparedObject prepare(const Component& object, Component* source, int parent, bool shallow);
   static Component* counterpart(const Component& band, ReportPage& sourcePage);
   std::unique_ptr<ReportPage> build(int index) const;
-  const ReportPage* cached(int index);
+  const ReportPage* cached(int index) const;
 
   int m_pagesInCache;
   bool m_filling = false;
   int m_curPage = -1;
   std::vector<std::unique_ptr<ReportPage>> m_sourcePages;  // whole copies, objects included
   std::vector<PreparedPage> m_pages;
-  std::list<std::pair<int, std::unique_ptr<ReportPage>>> m_cache;  // most recently used first
+  // Most recently used first; built on demand, so reading a page may fill it.
+  mutable std::list<std::pair<int, std::unique_ptr<ReportPage>>> m_cache;
 };
 
 }  // namespace guias

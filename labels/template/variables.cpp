@@ -17,9 +17,4 @@ std::optional<QVariant> Variables::find(const QString& name) const {
   return std::nullopt;
 }
 
-Variables& frxGlobalVariables() {
-  static Variables variables;
-  return variables;
-}
-
 }  // namespace guias

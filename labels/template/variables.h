@@ -26,7 +26,4 @@ class Variables {
   std::vector<Item> m_items;
 };
 
-// The process-wide variables (printing sets "CopyName1" and the like there).
-Variables& frxGlobalVariables();
-
 }  // namespace guias

@@ -13,7 +13,7 @@ SqliteLabel::SqliteLabel(const Rows& rows, Items items)
   nameAsLabelDataSet(labelDataset);
   labelDataset.dataSource = &itemSource;
   report = createLabelReport();
-  engine = &installEngine(*report);
+  engine = &installEngine(*report, variables);
 }
 
 }  // namespace guias

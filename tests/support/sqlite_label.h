@@ -6,6 +6,7 @@
 #include "labels/fill/db_data_set.h"
 #include "labels/fill/engine.h"
 #include "labels/template/report.h"
+#include "labels/template/variables.h"
 #include "tests/support/sqlite_fixture.h"
 
 #include <memory>
@@ -15,7 +16,8 @@ namespace guias {
 
 // The built-in label as the window holds it, over a temporary SQLite company
 // database: the item dataset reading the rows in their order, its data link,
-// the report dataset over that and the label report with its engine.
+// the report dataset over that and the label report with its engine, which
+// reads Variables for names the report does not know.
 class SqliteLabel {
  public:
   using Rows = std::vector<SqliteFixture::Row>;
@@ -31,6 +33,7 @@ class SqliteLabel {
   ItemQuery itemQuery;
   DataSource itemSource;
   DbDataSet labelDataset;
+  Variables variables;
   std::unique_ptr<Report> report;
   Engine* engine;
 };

@@ -93,11 +93,10 @@ TEST_F(Calc, UnknownNamesInAngleBracketsAreRecordedAndGiveNull) {
             (QStringList{"Unknown variable or datafield: Otro.\"ItemCode\"", "Unknown variable or datafield: Pagina"}));
 }
 
-TEST_F(Calc, ReportAndSystemWideVariables) {
+TEST_F(Calc, ReportVariablesAndThoseOfTheEnginesCaller) {
   m_label.report->variables.set(QStringLiteral("Lote"), QStringLiteral("L-7"));
-  frxGlobalVariables().set(QStringLiteral("Planta"), QStringLiteral("Norte"));
+  m_label.variables.set(QStringLiteral("Planta"), QStringLiteral("Norte"));
   EXPECT_EQ(value("<lote> + ' ' + Planta").toString(), QStringLiteral("L-7 Norte"));
-  frxGlobalVariables().clear();
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(Fill, PreparedObjectsSitWhereTheTemplatePutThem) {
     const char* className;
     double absLeft, absTop, width, height;
   } expected[] = {
-      {"BarCode2", "TfrxBarCodeView", 18.89765, 37.7953, 129, 86.92915827},
+      {"BarCode2", "TfrxBarCodeView", 18.89765, 37.7953, 194, 86.92915827},  // its 13-character symbol
       {"frxDBDataset1DESCRIPCIO", "TfrxMemoView", 18.89765, 7.55906, 340.1577, 34.01577},
       {"Memo2", "TfrxMemoView", 83.14966, 136.06308, 207.87415, 18.89765},
       {"Memo3", "TfrxMemoView", 11.33859, 136.06308, 64.25201, 18.89765},
@@ -119,6 +119,8 @@ TEST(Fill, LeavesTheTemplateAsItWas) {
   ASSERT_TRUE(label.prepare());
   EXPECT_EQ(&label.barCode2(), barCode);
   EXPECT_EQ(barCode->text, QStringLiteral("12345678"));
+  EXPECT_DOUBLE_EQ(barCode->width(), 129) << "sized for each page, then put back";
+  EXPECT_FALSE(barCode->symbol);
   EXPECT_EQ(label.description().memo, QStringList{"[frxDBDataset1.\"ItemName\"]"});
   EXPECT_EQ(label.memo2().memo, QStringList{"[frxDBDataset1.\"ItemCode\"]"});
   EXPECT_EQ(label.memo3().memo, QStringList{"CODIGO:"});
@@ -126,6 +128,35 @@ TEST(Fill, LeavesTheTemplateAsItWas) {
   EXPECT_EQ(label.report->printOptions.copies, 4);
   EXPECT_FALSE(label.report->printOptions.showDialog);
   EXPECT_EQ(label.report->printOptions, before->printOptions);
+}
+
+// Each prepared barcode holds its symbol (or why there is none) and its final
+// size: sized from the template's bounds on every row, never from the last row's.
+TEST(Fill, PreparedBarcodesCarryTheirSymbolAndFinalSize) {
+  const struct {
+    const char* value;
+    double width;
+    const char* error;
+  } rows[] = {
+      {"1234", 77, ""},
+      {"12", 51, ""},
+      {"abc", 129, "TfrxBarcode: \"abc\" cannot be encoded in Code 39"},
+      {"1234", 77, ""},
+  };
+  LabelFill::Rows items;
+  for (const auto& row : rows) items.push_back({"A-001", "Tuerca", row.value});
+  LabelFill label(items);
+  label.barCode2().hAlign = HAlign::Right;
+  ASSERT_TRUE(label.prepare());
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    SCOPED_TRACE(rows[i].value);
+    const auto page = label.report->previewPages().getPage(i);
+    const auto& barCode = *dynamic_cast<const BarcodeView*>(page->findObject(QStringLiteral("BarCode2")));
+    ASSERT_TRUE(barCode.symbol);
+    EXPECT_EQ(barCode.symbol->error, QString::fromUtf8(rows[i].error));
+    EXPECT_DOUBLE_EQ(barCode.width(), rows[i].width);
+    EXPECT_DOUBLE_EQ(barCode.absLeft() + barCode.width(), 18.89765 + 129) << "the right edge stays";
+  }
 }
 
 TEST(Fill, LeavesTheItemDatasetOnItsLastRowAtItsEnd) {

@@ -1,5 +1,7 @@
 #include "tests/labels/render/label_pages.h"
 
+#include "labels/fill/encoded_barcodes.h"
+#include "labels/render/page_draw.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/label_template.h"
 #include "labels/template/memo_view.h"
@@ -30,8 +32,13 @@ LabelPages::LabelPages(const std::vector<LabelItem>& items, const std::function<
     find<MemoView>(page, LabelNames::itemCode).memo = QStringList{item.code};
     find<BarcodeView>(page, LabelNames::barCode).text = item.bars;
     m_pages.addPage(page);
+    const EncodedBarcodes encoded(band, page, m_pages.curPage() % 2 == 1);
     m_pages.addObject(band);
   }
+}
+
+QStringList LabelPages::draw(int index, Canvas& canvas, const DeviceMapping& mapping) {
+  return drawPage(m_pages, index, canvas, mapping, {m_textDrawer, m_variables});
 }
 
 ReportPage& LabelPages::templatePage() const { return *m_report->reportPages().at(0); }

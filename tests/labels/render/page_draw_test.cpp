@@ -1,11 +1,11 @@
 #include "labels/render/page_draw.h"
+#include "labels/barcode/barcode_encoding.h"
 #include "labels/render/barcode_draw.h"
 #include "labels/render/memo_draw.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/label_template.h"
 #include "labels/template/memo_view.h"
 #include "labels/template/page.h"
-#include "labels/template/variables.h"
 #include "platform/canvas_font.h"
 #include "tests/labels/render/label_pages.h"
 #include "tests/support/gui_application.h"
@@ -41,7 +41,7 @@ TEST_F(PageDrawTest, DescriptionTextRectangleRunsFrom21To358) {
   std::unique_ptr<ReportPage> page = label.pages().getPage(0);
   RecordingCanvas canvas;
   MemoView& description = LabelPages::memo(*page, LabelNames::description);
-  const DeviceRect rect = memoTextRect(description, beginDraw(description, canvas, 1, 1, 0, 0));
+  const DeviceRect rect = memoTextRect(description, beginDraw(description, canvas, {}));
   EXPECT_EQ(rect, (DeviceRect{21, 9, 358, 42}));
   EXPECT_EQ(qRound(6.25 * rect.width()), 2106) << "the width lines break beyond";
 }
@@ -49,7 +49,7 @@ TEST_F(PageDrawTest, DescriptionTextRectangleRunsFrom21To358) {
 TEST_F(PageDrawTest, LabelPaintsOnlyMemoTextAndTheSymbolAtScaleOne) {
   LabelPages label({screw});
   RecordingCanvas canvas;
-  drawPage(label.pages(), 0, canvas, 1, 1, 0, 0);
+  label.draw(0, canvas);
 
   EXPECT_EQ(barsExtent(canvas), QRectF(19, 38, 129, 73)) << "BarCode2 129 units wide at its left edge";
   ASSERT_EQ(canvas.fills().size(), 1u) << "only the symbol's text band; no backgrounds, no frames";
@@ -69,29 +69,30 @@ TEST_F(PageDrawTest, LabelPaintsOnlyMemoTextAndTheSymbolAtScaleOne) {
   EXPECT_EQ(canvas.clipDepth(), 0);
 }
 
-TEST_F(PageDrawTest, LongValueWidensToTheRightWithoutTouchingThePreparedPage) {
+TEST_F(PageDrawTest, LongValueWidensToTheRightAsThePreparedPageHoldsIt) {
   LabelPages label({{screw.code, screw.name, QStringLiteral("7501234567890")}});
   RecordingCanvas canvas;
-  drawPage(label.pages(), 0, canvas, 1, 1, 0, 0);
+  label.draw(0, canvas);
   EXPECT_EQ(barsExtent(canvas).left(), 19);
   EXPECT_EQ(barsExtent(canvas).width(), 194);
   canvas.clear();
-  drawPage(label.pages(), 0, canvas, 1, 1, 0, 0);
+  label.draw(0, canvas);
   EXPECT_EQ(barsExtent(canvas).left(), 19) << "a second drawing moves nothing";
-  EXPECT_EQ(LabelPages::barCode(*label.pages().getPage(0)).width(), 129)
-      << "the store keeps the template's width; drawing sized a copy";
+  EXPECT_EQ(barsExtent(canvas).width(), 194);
+  EXPECT_EQ(LabelPages::barCode(*label.pages().getPage(0)).width(), 194) << "sized by the fill, not by drawing";
+  EXPECT_EQ(LabelPages::barCode(label.templatePage()).width(), 129) << "the template keeps its width";
 }
 
 TEST_F(PageDrawTest, PrinterCanvasKeepsItsClippingAndSkipsUnprintableViews) {
   LabelPages label({screw}, [](ReportPage& page) { LabelPages::memo(page, LabelNames::caption).printable = false; });
   RecordingCanvas printer(203, 203, /*Printer=*/true);
-  drawPage(label.pages(), 0, printer, 203 / 96.0, 203 / 96.0, -10, -12);
+  label.draw(0, printer, {203 / 96.0, 203 / 96.0, -10, -12});
   EXPECT_TRUE(printer.clipRects().empty());
   EXPECT_FALSE(texts(printer).contains(QStringLiteral("CODIGO:")));
   EXPECT_EQ(printer.texts()[1].font.height, 23) << "the description in 8 points at 203 dpi";
 
   RecordingCanvas image(203, 203);
-  drawPage(label.pages(), 0, image, 203 / 96.0, 203 / 96.0, 0, 0);
+  label.draw(0, image, {203 / 96.0, 203 / 96.0, 0, 0});
   EXPECT_TRUE(texts(image).contains(QStringLiteral("CODIGO:"))) << "not printable, still drawn elsewhere";
 }
 
@@ -100,14 +101,14 @@ TEST_F(PageDrawTest, ObjectsWellOutsideTheClipAreNotDrawnExceptOnMetafiles) {
   RecordingCanvas canvas;
   // Only the description memo, widened by 20 pixels, reaches this corner.
   canvas.intersectClipRect(QRect(370, 0, 5, 5));
-  drawPage(label.pages(), 0, canvas, 1, 1, 0, 0);
+  label.draw(0, canvas);
   EXPECT_EQ(texts(canvas), QStringList{screw.name});
   EXPECT_TRUE(canvas.polygons().empty());
 
   RecordingCanvas metafile;
   metafile.setMetafile(true);
   metafile.intersectClipRect(QRect(370, 0, 5, 5));
-  drawPage(label.pages(), 0, metafile, 1, 1, 0, 0);
+  label.draw(0, metafile);
   EXPECT_EQ(texts(metafile).size(), 4);
 }
 
@@ -119,7 +120,7 @@ TEST_F(PageDrawTest, MirrorMarginsSwapOnEverySecondPageOnly) {
   std::vector<double> lefts;
   for (int index = 0; index < 3; ++index) {
     RecordingCanvas canvas;
-    drawPage(label.pages(), index, canvas, 1, 1, 0, 0);
+    label.draw(index, canvas);
     lefts.push_back(barsExtent(canvas).left());
   }
   EXPECT_EQ(lefts, (std::vector<double>{57, 19, 57})) << "Round(18.89765 + 10 * 3.77953) = 57";
@@ -129,16 +130,15 @@ TEST_F(PageDrawTest, MirrorMarginsSwapOnEverySecondPageOnly) {
 TEST_F(PageDrawTest, MacrosInATextTakeTheirValuesAtDrawTime) {
   LabelPages label(
       {{screw.code, QStringLiteral("Hoja [totalpages#] de [TOTALPAGES#] [CopyName#]"), screw.bars}, screw});
-  frxGlobalVariables().set(QStringLiteral("CopyName2"), QStringLiteral("COPIA"));
+  label.variables().set(QStringLiteral("CopyName2"), QStringLiteral("COPIA"));
   label.pages().copyNo = 2;
   RecordingCanvas canvas;
-  drawPage(label.pages(), 0, canvas, 1, 1, 0, 0);
-  frxGlobalVariables().clear();
+  label.draw(0, canvas);
   EXPECT_TRUE(texts(canvas).contains(QStringLiteral("Hoja 2 de 2 COPIA")));
 
   canvas.clear();
   label.pages().copyNo = 1;
-  drawPage(label.pages(), 0, canvas, 1, 1, 0, 0);
+  label.draw(0, canvas);
   EXPECT_TRUE(texts(canvas).contains(QStringLiteral("Hoja 2 de 2 "))) << "no such variable: nothing";
   EXPECT_EQ(LabelPages::memo(*label.pages().getPage(0), LabelNames::description).memo.at(0),
             QStringLiteral("Hoja [totalpages#] de [TOTALPAGES#] [CopyName#]"));
@@ -147,8 +147,8 @@ TEST_F(PageDrawTest, MacrosInATextTakeTheirValuesAtDrawTime) {
 TEST_F(PageDrawTest, PageOutsideTheStoreDrawsNothing) {
   LabelPages label({screw});
   RecordingCanvas canvas;
-  drawPage(label.pages(), 1, canvas, 1, 1, 0, 0);
-  drawPage(label.pages(), -1, canvas, 1, 1, 0, 0);
+  label.draw(1, canvas);
+  label.draw(-1, canvas);
   EXPECT_TRUE(canvas.texts().empty());
   EXPECT_TRUE(canvas.clipRects().empty());
 }
@@ -166,7 +166,7 @@ class BarCodeViewTest : public PageDrawTest {
   }
 };
 
-TEST_F(BarCodeViewTest, SizingKeepsTheChosenEdgeAndIsStable) {
+TEST_F(BarCodeViewTest, EncodingSizesKeepingTheChosenEdgeAndDrawingMovesNothing) {
   struct Row {
     const char* name;
     HAlign hAlign;
@@ -188,9 +188,10 @@ TEST_F(BarCodeViewTest, SizingKeepsTheChosenEdgeAndIsStable) {
     barCode.hAlign = row.hAlign;
     barCode.zoom = row.zoom;
     barCode.rotation = row.rotation;
+    EXPECT_TRUE(encodeBarcodeView(barCode).isEmpty());
     RecordingCanvas canvas;
     for (int draw = 0; draw < 2; ++draw) {
-      drawBarCodeView(barCode, canvas, 1, 1, 0, 0, false);
+      EXPECT_TRUE(drawBarCodeView(barCode, canvas, {}).isEmpty());
       EXPECT_DOUBLE_EQ(barCode.left(), row.left) << "drawing " << draw + 1;
       EXPECT_DOUBLE_EQ(barCode.width(), row.width);
       EXPECT_DOUBLE_EQ(barCode.height(), row.height);
@@ -202,21 +203,24 @@ TEST_F(BarCodeViewTest, SizingKeepsTheChosenEdgeAndIsStable) {
 TEST_F(BarCodeViewTest, RatioIsClampedInTheGeneratorOnly) {
   BarcodeView barCode = view(QStringLiteral("12345678"));
   barCode.wideBarRatio = 5.0;
-  EXPECT_TRUE(sizeBarCodeView(barCode).isEmpty());
+  EXPECT_TRUE(encodeBarcodeView(barCode).isEmpty());
   EXPECT_EQ(barCode.width(), 16 * 8 + 31);
   EXPECT_EQ(barCode.wideBarRatio, 5.0);
 }
 
+// Drawn unencoded, as no fill left it: the error found at its bounds as they stand.
 TEST_F(BarCodeViewTest, SymbolThatCannotBeBuiltShowsItsErrorInRed) {
   BarcodeView barCode = view(QStringLiteral("12345678"));
   barCode.barType = BarcodeType::Code128A;
   RecordingCanvas canvas;
-  EXPECT_NO_THROW(drawBarCodeView(barCode, canvas, 1, 1, 0, 0, false));
+  QString error;
+  EXPECT_NO_THROW(error = drawBarCodeView(barCode, canvas, {}));
+  EXPECT_TRUE(error.startsWith(QStringLiteral("TfrxBarcode:")));
   EXPECT_EQ(barCode.width(), 129) << "the size stays as it was";
   EXPECT_TRUE(canvas.polygons().empty());
   ASSERT_FALSE(canvas.texts().empty());
   EXPECT_EQ(canvas.texts()[0].font.color, QColor(Qt::red));
-  EXPECT_TRUE(canvas.texts()[0].text.startsWith(QStringLiteral("TfrxBarcode:")));
+  EXPECT_TRUE(error.startsWith(canvas.texts()[0].text)) << "the text drawn is the one answered";
   EXPECT_EQ(canvas.texts()[0].at, QPoint(102, 42));
 }
 
@@ -225,6 +229,7 @@ TEST_F(BarCodeViewTest, RealBoundsWidenByTheTextsOverhang) {
   // object's own width, here as narrow as an empty symbol.
   BarcodeView barCode = view(QStringLiteral("abcdefghijklmnop"));
   barCode.setWidth(25);
+  encodeBarcodeView(barCode);
   const QRectF bounds = barCodeRealBounds(barCode);
   EXPECT_EQ(barCode.width(), 25) << "no symbol: the size stays as it was";
   CanvasFont font;
@@ -232,7 +237,9 @@ TEST_F(BarCodeViewTest, RealBoundsWidenByTheTextsOverhang) {
   const int textWidth = CanvasFontMetrics(font).cumulativeAdvances(QStringLiteral("abcdefghijklmnop")).back();
   const double overhang = static_cast<int>(std::nearbyint((textWidth - 25) / 2.0)) + 2;
   EXPECT_EQ(bounds, QRectF(100 - overhang, 40, 25 + 2 * overhang, 87));
-  EXPECT_EQ(barCodeRealBounds(barCode = view(QStringLiteral("12345678"))), QRectF(100, 40, 129, 87));
+  barCode = view(QStringLiteral("12345678"));
+  encodeBarcodeView(barCode);
+  EXPECT_EQ(barCodeRealBounds(barCode), QRectF(100, 40, 129, 87));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ QImage drawLabel(LabelPages& label, int dpi) {
   image.setDotsPerMeterX(qRound(dpi / 0.0254));
   image.setDotsPerMeterY(qRound(dpi / 0.0254));
   QtCanvas canvas(image);
-  drawPage(label.pages(), 0, canvas, dpi / 96.0, dpi / 96.0, 0, 0);
+  label.draw(0, canvas, {dpi / 96.0, dpi / 96.0, 0, 0});
   return image;
 }
 
@@ -207,8 +207,8 @@ TEST_P(SymbolExtentTest, SymbolKeepsItsLeftEdgeAndWidth) {
   const QImage image = drawLabel(label, dpi);
   // The object's device edges, from its sized bounds as page drawing rounds them.
   const std::unique_ptr<ReportPage> page = label.pages().getPage(0);
-  BarcodeView& view = LabelPages::barCode(*page);
-  ASSERT_TRUE(sizeBarCodeView(view).isEmpty());
+  const BarcodeView& view = LabelPages::barCode(*page);
+  ASSERT_TRUE(view.symbol && view.symbol->error.isEmpty()) << "sized by the fill";
   const double scale = dpi / 96.0;
   const int left = qRound(view.absLeft() * scale);
   const int right = qRound((view.absLeft() + view.width()) * scale);
@@ -245,8 +245,8 @@ TEST_P(RasterTextTest, EveryTextOfTheLabelHasDarkPixelsInItsBox) {
   LabelPages label({{QStringLiteral("A-1001"), QStringLiteral("TORNILLO HEXAGONAL"), QStringLiteral("7501234567890")}});
   const QImage image = drawLabel(label, dpi);
   const std::unique_ptr<ReportPage> page = label.pages().getPage(0);
-  BarcodeView& barCode = LabelPages::barCode(*page);
-  ASSERT_TRUE(sizeBarCodeView(barCode).isEmpty());
+  const BarcodeView& barCode = LabelPages::barCode(*page);
+  ASSERT_TRUE(barCode.symbol && barCode.symbol->error.isEmpty()) << "sized by the fill";
   const double scale = dpi / 96.0;
   const auto box = [&](const Component& object, double top, double height) {
     return QRect(QPoint(qRound(object.absLeft() * scale), qRound((object.absTop() + top) * scale)),
@@ -390,7 +390,8 @@ void printLabels(const QString& queue, const std::vector<QString>& values, const
   for (int i = 0; i < static_cast<int>(values.size()); ++i) {
     device->startPage();
     ASSERT_TRUE(device->pageCanvas());
-    drawPage(label.pages(), i, *device->pageCanvas(), scale, scale, -caps.physicalOffsetX, -caps.physicalOffsetY);
+    label.draw(i, *device->pageCanvas(),
+               {scale, scale, -static_cast<double>(caps.physicalOffsetX), -static_cast<double>(caps.physicalOffsetY)});
     device->endPage();
   }
   device->endDoc();
@@ -557,7 +558,7 @@ TEST(ScanPrinterPath, PdfDrawnAsAPrinterDecodes) {
     writer.setPageSize(QPageSize(QSizeF(100, 50), QPageSize::Millimeter));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QtCanvas canvas(writer, /*Printer=*/true);
-    drawPage(label.pages(), 0, canvas, 600 / 96.0, 600 / 96.0, 0, 0);
+    label.draw(0, canvas, {600 / 96.0, 600 / 96.0, 0, 0});
   }
   const QString png = dir.filePath(QStringLiteral("page"));
   ASSERT_EQ(

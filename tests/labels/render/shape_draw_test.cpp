@@ -1,9 +1,11 @@
 // Boxes, ellipses, lines and pictures drawn through the Qt canvas on an
 // image at printer resolutions: where their pixels land against their bounds.
-#include "labels/render/view_draw.h"
+#include "labels/render/text_drawer.h"
+#include "labels/render/view_dispatch.h"
 #include "labels/template/line_view.h"
 #include "labels/template/picture_view.h"
 #include "labels/template/shape_view.h"
+#include "labels/template/variables.h"
 #include "platform/qt/qt_canvas.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,9 @@ QImage drawAt(View& view, int dpi) {
   QImage image(qRound(60 / 25.4 * dpi), qRound(40 / 25.4 * dpi), QImage::Format_RGB32);
   image.fill(Qt::white);
   QtCanvas canvas(image);
-  drawView(view, canvas, dpi / 96.0, dpi / 96.0, 0, 0, {});
+  TextDrawer textDrawer;
+  const Variables variables;
+  drawView(view, canvas, {dpi / 96.0, dpi / 96.0, 0, 0}, {{textDrawer, variables}});
   return image;
 }
 

@@ -1,5 +1,6 @@
 // Barcode objects that keep their bounds: what a value the symbology cannot
-// hold draws, and what reaches the print's error check.
+// hold draws, and what the drawing of a page answers.
+#include "labels/barcode/barcode_encoding.h"
 #include "labels/render/barcode_draw.h"
 #include "labels/template/barcode_view.h"
 #include "labels/template/label_template.h"
@@ -44,9 +45,9 @@ TEST_F(SymbologyDrawTest, ValueTheSymbologyCannotHoldDrawsItsErrorAndNoSymbol) {
     view.fitToBounds = c.fitToBounds;
     view.text = QString::fromUtf8(c.value);
     view.setBounds(100, 40, 150, 80);
-    EXPECT_EQ(sizeBarCodeView(view), QString::fromUtf8(c.error));
+    EXPECT_EQ(encodeBarcodeView(view), QString::fromUtf8(c.error));
     RecordingCanvas canvas(203, 203, true);
-    drawBarCodeView(view, canvas, 203 / 96.0, 203 / 96.0, 0, 0, true);
+    EXPECT_EQ(drawBarCodeView(view, canvas, {203 / 96.0, 203 / 96.0, 0, 0}), QString::fromUtf8(c.error));
     EXPECT_EQ(QRectF(view.left(), view.top(), view.width(), view.height()), QRectF(100, 40, 150, 80));
     EXPECT_TRUE(canvas.fills().empty());
     EXPECT_TRUE(canvas.polygons().empty());
@@ -60,9 +61,9 @@ TEST_F(SymbologyDrawTest, ValueTheSymbologyCannotHoldDrawsItsErrorAndNoSymbol) {
   }
 }
 
-// The print's check before a job starts (guias-print exits 2 on it) sees the
-// error of every prepared page's symbol.
-TEST_F(SymbologyDrawTest, PreparedPagesListTheValuesTheirSymbologyCannotHold) {
+// The drawing of each prepared page answers the error of its symbol, which
+// the print reports (guias-print exits 2 on it).
+TEST_F(SymbologyDrawTest, DrawingAPageAnswersTheValueItsSymbologyCannotHold) {
   LabelPages label({{QStringLiteral("A-1"), QStringLiteral("UNO"), QStringLiteral("5901234123457")},
                     {QStringLiteral("A-2"), QStringLiteral("DOS"), QStringLiteral("59012341234X")}},
                    [](ReportPage& page) {
@@ -70,7 +71,9 @@ TEST_F(SymbologyDrawTest, PreparedPagesListTheValuesTheirSymbologyCannotHold) {
                      barCode.barType = BarcodeType::CodeEAN13;
                      barCode.fitToBounds = true;
                    });
-  EXPECT_EQ(barcodeErrors(label.pages()),
+  RecordingCanvas canvas(203, 203, true);
+  EXPECT_EQ(label.draw(0, canvas), QStringList());
+  EXPECT_EQ(label.draw(1, canvas),
             QStringList{QStringLiteral("TfrxBarcode: \"59012341234X\" cannot be encoded in EAN-13 (digits only)")});
 }
 
@@ -81,8 +84,9 @@ TEST_F(SymbologyDrawTest, FitToBoundsKeepsACode39ObjectsWidth) {
     BarcodeView view;
     view.fitToBounds = fit;
     view.setBounds(100, 40, 300, 80);
+    encodeBarcodeView(view);
     RecordingCanvas canvas(203, 203, true);
-    drawBarCodeView(view, canvas, 203 / 96.0, 203 / 96.0, 0, 0, true);
+    drawBarCodeView(view, canvas, {203 / 96.0, 203 / 96.0, 0, 0});
     EXPECT_EQ(view.width(), fit ? 300 : 129);
     if (!fit) continue;
     QRectF ink;

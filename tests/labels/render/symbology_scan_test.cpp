@@ -1,11 +1,13 @@
 // Barcode objects that keep their bounds (layouts' objects), drawn through the
 // Qt canvas at printer resolutions and read back by two independent readers.
 #include "labels/barcode/barcode.h"
-#include "labels/barcode/module_symbol.h"
+#include "labels/barcode/barcode_encoding.h"
 #include "labels/barcode/zint_symbol.h"
-#include "labels/render/barcode_draw.h"
-#include "labels/render/view_draw.h"
+#include "labels/render/text_drawer.h"
+#include "labels/render/view_dispatch.h"
 #include "labels/template/barcode_view.h"
+#include "labels/template/module_symbol.h"
+#include "labels/template/variables.h"
 #include "platform/qt/qt_canvas.h"
 #include "tests/support/barcode_readers.h"
 #include "tests/support/gui_application.h"
@@ -64,8 +66,10 @@ BarcodeView layoutBarcode(const SymbolCase& c, int rotation = 0) {
   return view;
 }
 
-// The object drawn at Dpi on white paper with a margin all round.
+// The object, encoded as a fill leaves it, drawn at Dpi on white paper with a
+// margin all round.
 QImage drawAt(BarcodeView& view, int dpi) {
+  encodeBarcodeView(view);
   const double scale = dpi / 96.0;
   const int width = qRound((view.width() / unitsPerMm + 2 * marginMm) / 25.4 * dpi);
   const int height = qRound((view.height() / unitsPerMm + 2 * marginMm) / 25.4 * dpi);
@@ -74,7 +78,9 @@ QImage drawAt(BarcodeView& view, int dpi) {
   image.setDotsPerMeterX(qRound(dpi / 0.0254));
   image.setDotsPerMeterY(qRound(dpi / 0.0254));
   QtCanvas canvas(image);
-  drawView(view, canvas, scale, scale, 0, 0, {});
+  TextDrawer textDrawer;
+  const Variables variables;
+  drawView(view, canvas, {scale, scale, 0, 0}, {{textDrawer, variables}});
   return image;
 }
 
