@@ -38,6 +38,67 @@ void LookupCopies::build(const std::vector<int>& columns, std::stop_token stop) 
   }
 }
 
+void LookupCopies::follow(const std::vector<int>& columns) {
+  if (!m_workers.empty() || columns.empty()) return;
+  std::vector<int> claimed;
+  for (const int column : columns)
+    if (claim(column)) claimed.push_back(column);
+  {
+    const std::lock_guard lock(m_mutex);
+    m_complete = false;
+  }
+  try {
+    m_workers.emplace_back([this, claimed](std::stop_token stop) { buildFollowing(claimed, stop); });
+  } catch (const std::system_error&) {
+    for (const int column : claimed) finish(column, nullptr);  // built when first asked for
+  }
+}
+
+void LookupCopies::rowsArrived(int rowCount) {
+  {
+    const std::lock_guard lock(m_mutex);
+    m_rowsArrived = rowCount;
+  }
+  m_arrived.notify_all();
+}
+
+void LookupCopies::rowsComplete(int rowCount) {
+  {
+    const std::lock_guard lock(m_mutex);
+    m_rowsArrived = rowCount;
+    m_complete = true;
+  }
+  m_arrived.notify_all();
+}
+
+std::pair<int, bool> LookupCopies::waitForRows(int seen, std::stop_token stop) {
+  std::unique_lock lock(m_mutex);
+  m_arrived.wait(lock, stop, [&] { return m_complete || m_rowsArrived > seen; });
+  if (stop.stop_requested()) return {seen, true};
+  return {m_rowsArrived, !m_complete};
+}
+
+// Each stretch of rows goes into every copy in turn; the copies are handed
+// over once the last rows are in, in the order asked for.
+void LookupCopies::buildFollowing(const std::vector<int>& columns, std::stop_token stop) {
+  std::vector<std::unique_ptr<LookupIndex>> copies;
+  try {
+    for (const int column : columns)
+      copies.push_back(std::make_unique<LookupIndex>(m_store, column, stop, LookupIndex::Following{}));
+    for (auto [rows, more] = waitForRows(0, stop); !stop.stop_requested(); std::tie(rows, more) = waitForRows(rows, stop)) {
+      for (std::size_t i = 0; i < copies.size(); ++i) {
+        copies[i]->extend(rows, more);
+        if (!more) finish(columns[i], std::move(copies[i]));
+      }
+      if (!more) return;
+    }
+  } catch (...) {
+    // Stopped, or out of memory: as in build.
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (i >= copies.size() || copies[i]) finish(columns[i], nullptr);
+}
+
 bool LookupCopies::claim(int column) {
   const std::lock_guard lock(m_mutex);
   Copy& copy = m_copies.at(column);
