@@ -102,6 +102,17 @@ bool RowStore::appendUtf8(int column, const char* utf8, qsizetype bytes) {
     return true;
   }
   char16_t* const out = reserve(c, std::uint64_t(bytes));
+  // Most item texts are ASCII: widened here, byte by byte, without the decoder's call.
+  qsizetype ascii = 0;
+  while (ascii < bytes && static_cast<unsigned char>(utf8[ascii]) < 0x80) {
+    out[ascii] = char16_t(static_cast<unsigned char>(utf8[ascii]));
+    ++ascii;
+  }
+  if (ascii == bytes) {
+    pushCell(c, {c.used, static_cast<std::uint32_t>(bytes)});
+    c.used += static_cast<std::uint32_t>(bytes);
+    return true;
+  }
   // Stateless: each cell on its own; a leading U+FEFF is text, as SQLite's own conversion keeps it.
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(utf8, bytes));
