@@ -97,13 +97,15 @@ void LookupIndex::addRun(int rowCount) {
   m_runs.push_back({m_order.size(), rowCount});
 }
 
-// Merges the last two runs while the last holds at least as many rows as the
-// one before: runs double in size, so there are never more than a few dozen
-// however many rows come, and each row is merged a handful of times. The
-// merge is stable and the earlier run's rows come first in the query, so
-// equal keys keep the query's order.
+// Once there are more than maxRuns runs, merges the last two while the last
+// holds at least as many rows as the one before: past that count runs double
+// in size, so a search looks in a few dozen at most however many rows come.
+// Below it nothing is merged: merging a million rows costs more than the
+// sixteen binary searches a keystroke then makes. The merge is stable and the
+// earlier run's rows come first in the query, so equal keys keep its order.
 void LookupIndex::mergeRuns() {
-  while (m_runs.size() >= 2) {
+  constexpr std::size_t maxRuns = 16;
+  while (m_runs.size() > maxRuns) {
     const Run& last = m_runs.back();
     const Run& before = m_runs[m_runs.size() - 2];
     const int beforeStart = m_runs.size() >= 3 ? m_runs[m_runs.size() - 3].rowEnd : 0;

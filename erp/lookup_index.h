@@ -19,10 +19,9 @@ namespace guias {
 // search is a binary search.
 //
 // A copy can also follow the rows as they are loaded (extend): each stretch
-// of rows is sorted on its own, stretches of like size are merged while more
-// rows come, and a search looks in each sorted stretch (a handful) and takes
-// the smallest match, the earlier stretch's on a tie, so it answers as one
-// ordered copy would.
+// of rows is sorted on its own (stretches of like size are merged once there
+// are many), and a search looks in each sorted stretch and takes the smallest
+// match, the earlier stretch's on a tie, so it answers as one ordered copy would.
 class LookupIndex {
  public:
   // Thrown by the constructor and extend once Stop is requested.
@@ -36,7 +35,7 @@ class LookupIndex {
 
   // Takes in the rows up to RowCount (rows of Store that no other thread
   // writes any more). MoreToCome: rows follow, and merging stretches now
-  // saves searching many later; none is merged for the last rows, whose
+  // saves searching very many later; none is merged for the last rows, whose
   // search must be ready at once.
   void extend(int rowCount, bool moreToCome);
 

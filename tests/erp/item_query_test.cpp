@@ -341,6 +341,28 @@ TEST(ItemDataset, CopiesBuiltWhileTheRowsArriveFindWhatCopiesBuiltAfterFind) {
   EXPECT_TRUE(byScan[3].empty());
 }
 
+// A copy extended in many small stretches (more than it keeps unmerged, so
+// they are merged too) answers every search as the copy of all rows at once.
+TEST(LookupIndex, ExtendedStretchByStretchItAnswersAsTheWholeCopy) {
+  RowStore store;
+  store.setFields({{QStringLiteral("ItemCode"), QMetaType::QString, 50}});
+  const Rows rows = manyItems(6000);
+  for (const auto& row : rows) {
+    store.appendCell(0, row[2]);  // barcodes: repeated, some null
+    store.endRow();
+  }
+  const LookupIndex whole(store, 0);
+  LookupIndex following(store, 0, {}, LookupIndex::Following{});
+  for (int end = 97; end < store.rowCount(); end += 97) following.extend(end, true);
+  following.extend(store.rowCount(), false);
+  for (const char* typed : {"", "1", "12", "123", "99999", "5", "0", "7a", "x"}) {
+    SCOPED_TRACE(typed);
+    const QString key = LookupIndex::keyOf(QString::fromLatin1(typed));
+    for (const bool partial : {true, false}) EXPECT_EQ(following.findFirst(key, partial), whole.findFirst(key, partial));
+    EXPECT_EQ(following.findAll(key), whole.findAll(key));
+  }
+}
+
 TEST(ItemDataset, RestrictionAndItsClearingKeepTheLookupCopies) {
   OpenItems items(catalogue);
   ItemQuery& q = items.query();
