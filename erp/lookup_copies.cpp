@@ -86,17 +86,40 @@ void LookupCopies::buildFollowing(const std::vector<int>& columns, std::stop_tok
     for (const int column : columns)
       copies.push_back(std::make_unique<LookupIndex>(m_store, column, stop, LookupIndex::Following{}));
     for (auto [rows, more] = waitForRows(0, stop); !stop.stop_requested(); std::tie(rows, more) = waitForRows(rows, stop)) {
-      for (std::size_t i = 0; i < copies.size(); ++i) {
-        copies[i]->extend(rows, more);
-        if (!more) finish(columns[i], std::move(copies[i]));
+      if (!more) {
+        finishFollowing(columns, copies, rows);
+        break;
       }
-      if (!more) return;
+      for (const auto& copy : copies) copy->extend(rows, true);
     }
   } catch (...) {
     // Stopped, or out of memory: as in build.
   }
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (i >= copies.size() || copies[i]) finish(columns[i], nullptr);
+}
+
+// The last rows are in and the loading thread's core is free: the rest of
+// each copy after the first is done on a helper of its own meanwhile.
+void LookupCopies::finishFollowing(const std::vector<int>& columns,
+                                   std::vector<std::unique_ptr<LookupIndex>>& copies, int rows) {
+  const auto complete = [&](std::size_t i) {
+    try {
+      copies[i]->extend(rows, false);
+      finish(columns[i], std::move(copies[i]));
+    } catch (...) {
+      // Left to the caller, as a copy not finished.
+    }
+  };
+  std::vector<std::jthread> helpers;
+  for (std::size_t i = 1; i < copies.size(); ++i) {
+    try {
+      helpers.emplace_back([&complete, i] { complete(i); });
+    } catch (const std::system_error&) {
+      complete(i);
+    }
+  }
+  complete(0);
 }
 
 bool LookupCopies::claim(int column) {

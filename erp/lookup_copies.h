@@ -52,6 +52,7 @@ class LookupCopies {
   };
   void build(const std::vector<int>& columns, std::stop_token stop);
   void buildFollowing(const std::vector<int>& columns, std::stop_token stop);
+  void finishFollowing(const std::vector<int>& columns, std::vector<std::unique_ptr<LookupIndex>>& copies, int rows);
   // The rows arrived, once more than Seen have, and whether more will come; {Seen, true} when stopped.
   std::pair<int, bool> waitForRows(int seen, std::stop_token stop);
   // Takes a missing copy for the caller to build; false when it is built or being built.
