@@ -121,6 +121,8 @@ void MainWindow::createComponents(const QString& settingsPath) {
   nameAsLabelDataSet(*labelDataset);
   connection = std::make_unique<Connection>(settings);
   itemQuery = std::make_unique<ItemQuery>(*connection, connection->settings().statement);
+  // Their copies are then ordered while the rows arrive: a key typed as the window shows waits for nothing.
+  itemQuery->setLookupColumns(searchColumns());
   itemSource = std::make_unique<DataSource>(itemQuery.get());
   // References between components, once all of them exist.
   itemGrid->setDataSource(itemSource.get());
@@ -271,11 +273,13 @@ QString MainWindow::previewPrinterName() const {
 // Has the item list order its rows for the three search modes while the user
 // looks at the window, the checked mode's first, so that no keystroke waits
 // for a sort. The restriction of a print keeps them.
-void MainWindow::prepareSearches() {
+void MainWindow::prepareSearches() { itemQuery->prepareLookups(searchColumns()); }
+
+QStringList MainWindow::searchColumns() const {
   QStringList columns = {searchColumn(searchMode())};
   for (const SearchMode mode : {SearchMode::Code, SearchMode::Description, SearchMode::Barcode})
     if (mode != searchMode()) columns << searchColumn(mode);
-  itemQuery->prepareLookups(columns);
+  return columns;
 }
 
 MainWindow::SearchMode MainWindow::searchMode() const {

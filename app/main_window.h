@@ -96,6 +96,7 @@ class MainWindow : public QWidget {
   void showPreview();
   QString previewPrinterName() const;
   void prepareSearches();
+  QStringList searchColumns() const;
   ConnectionSettings loadSettings(const QString& path);
   std::unique_ptr<Report> createLabel(const QString& layoutPath);
   // Prints the label once restricted to the item; answers the barcode problems to tell of.

@@ -6,18 +6,17 @@ namespace guias {
 
 BatchRows::BatchRows(ItemQuery& query, const QStringList& codes) : m_name(query.name()) {
   for (int column = 0; column < query.fieldCount(); ++column) m_fields.push_back(query.fieldDef(column));
-  for (const QString& code : codes) {
-    query.restrictToItemCode(code);
-    const int count = query.recordCount();
-    if (count == 0) {
-      m_missing << code;
+  const std::vector<std::vector<int>> rowsOfCodes = query.rowsOfItemCodes(codes);
+  for (qsizetype i = 0; i < codes.size(); ++i) {
+    const std::vector<int>& rows = rowsOfCodes[i];
+    if (rows.empty()) {
+      m_missing << codes[i];
       continue;
     }
-    m_codes.push_back({code, recordCount(), count});
-    for (int row = 0; row < count; ++row)
-      for (int column = 0; column < fieldCount(); ++column) m_values.push_back(query.visibleValue(row, column));
+    m_codes.push_back({codes[i], recordCount(), static_cast<int>(rows.size())});
+    for (const int row : rows)
+      for (int column = 0; column < fieldCount(); ++column) m_values.push_back(query.store().value(row, column));
   }
-  query.clearRestriction();
 }
 
 int BatchRows::findField(const QString& name) const {

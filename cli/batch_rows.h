@@ -19,8 +19,9 @@ struct CodeRows {
 
 // The rows of several item codes, code after code in the order given and each
 // code's rows in the query's order: what one fill of a batch reads. The rows
-// are found through the item dataset's restriction, whose index of the codes
-// is built once, and copied, so the dataset shows all its rows again after.
+// are those the item dataset's restriction would show, found in one pass over
+// the rows (no index of the codes is built for a run that searches once), and
+// copied; the dataset's own visible rows are left as they are.
 class BatchRows final : public RowSource {
  public:
   BatchRows(ItemQuery& query, const QStringList& codes);

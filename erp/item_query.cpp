@@ -4,6 +4,7 @@
 #include "erp/database_error.h"
 #include "erp/load_time_limit.h"
 #include "erp/read_only_statement.h"
+#include "erp/sqlite_rows.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -59,22 +60,42 @@ void ItemQuery::load() {
     throw DatabaseError(m_connection.sanitized(
         QStringLiteral("The item query cannot be run in a transaction that is rolled back afterwards: ") +
         clientMessage(db.lastError())));
-  RowStore store;
   try {
-    store = readRows();
+    readRows();
   } catch (...) {
     db.rollback();
+    discardRows();
     throw;
   }
-  if (!db.rollback())
+  if (!db.rollback()) {
+    discardRows();
     throw DatabaseError(m_connection.sanitized(QStringLiteral("The item query's transaction cannot be rolled back: ") +
                                                clientMessage(db.lastError())));
+  }
+}
+
+// The copies go first: their worker reads the rows.
+void ItemQuery::discardRows() {
   m_lookups.reset();
-  m_store = std::move(store);
+  m_store = RowStore();
   m_lookups = std::make_unique<LookupCopies>(m_store);
 }
 
-RowStore ItemQuery::readRows() {
+std::vector<int> ItemQuery::lookupColumns() const {
+  std::vector<int> columns;
+  for (const QString& name : m_lookupColumns)
+    if (const int column = findField(name); column >= 0 && std::find(columns.begin(), columns.end(), column) == columns.end())
+      columns.push_back(column);
+  return columns;
+}
+
+// Into m_store, in place, for the lookup copies to follow: every so many rows
+// they are told how far the rows have come. With Qt's SQLite driver the rows
+// after the first are read straight from SQLite (see SqliteRows); with any
+// other, through the query.
+void ItemQuery::readRows() {
+  constexpr int rowsPerStretch = 1 << 16;
+  discardRows();
   QSqlQuery query(m_connection.database());
   query.setForwardOnly(true);
   LoadTimeLimit limit(m_connection.database(), loadTimeLimit());  // after the query: it goes first
@@ -83,22 +104,31 @@ RowStore ItemQuery::readRows() {
   if (limit.expired()) fail(timeLimitText());
   if (!ran) throw clientError();
   limit.watch(query);
-  RowStore store;
-  store.setFields(fieldsOf(query.record()));
+  m_store.setFields(fieldsOf(query.record()));
+  m_lookups = std::make_unique<LookupCopies>(m_store);  // one copy for each column now known
+  m_lookups->follow(lookupColumns());
+  SqliteRows sqlite(query);
+  const auto nextRow = [&] {
+    if (sqlite.valid() && m_store.rowCount() > 0) return sqlite.appendNext(m_store);
+    if (!query.next()) return false;
+    for (int i = 0; i < m_store.fieldCount(); ++i) m_store.appendCell(i, query.value(i));
+    m_store.endRow();
+    return true;
+  };
   try {
-    while (query.next()) {
-      for (int i = 0; i < store.fieldCount(); ++i) store.appendCell(i, query.value(i));
-      store.endRow();
-      checkLimits(store, limit);
+    while (nextRow()) {
+      checkLimits(m_store, limit);
+      if (m_store.rowCount() % rowsPerStretch == 0) m_lookups->rowsArrived(m_store.rowCount());
     }
   } catch (const std::bad_alloc&) {
-    const int rows = store.rowCount();
-    store = RowStore();
+    const int rows = m_store.rowCount();
+    discardRows();
     fail(memoryText(rows, false));
   }
   if (limit.expired()) fail(timeLimitText());
+  if (!sqlite.error().isEmpty()) throw DatabaseError(m_connection.sanitized(sqlite.error()));
   if (query.lastError().isValid()) throw clientError();
-  return store;
+  m_lookups->rowsComplete(m_store.rowCount());
 }
 
 // The whole load, first row to last. An ODBC driver is given half: the other
@@ -245,6 +275,17 @@ void ItemQuery::restrict(std::optional<QString> itemCode) {
 void ItemQuery::restrictToItemCode(const QString& itemCode) {
   if (m_restriction && LookupIndex::sameKey(*m_restriction, itemCode)) return;
   restrict(itemCode);
+}
+
+std::vector<std::vector<int>> ItemQuery::rowsOfItemCodes(const QStringList& itemCodes) {
+  const int column = m_active ? findField(QStringLiteral("ItemCode")) : -1;
+  if (column < 0) return std::vector<std::vector<int>>(itemCodes.size());
+  std::vector<QString> keys;
+  for (const QString& code : itemCodes) keys.push_back(LookupIndex::keyOf(code));
+  if (!m_lookups->ready(column)) return LookupIndex::scanFor(m_store, column, keys);
+  std::vector<std::vector<int>> rows;
+  for (const QString& key : keys) rows.push_back(m_lookups->of(column).findAll(key));
+  return rows;
 }
 
 void ItemQuery::clearRestriction() {

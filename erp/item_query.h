@@ -62,10 +62,18 @@ class ItemQuery : public QObject, public RowSource {
   // order, so that the first Locate in each finds its copy ready. Once per
   // open dataset; unknown names and a closed dataset are passed over.
   void prepareLookups(const QStringList& fieldNames);
+  // The columns whose lookup copies open() builds while the rows arrive, on
+  // the core the load leaves idle, in this order: they are ready when the
+  // last rows are. Set before open; unknown names are passed over.
+  void setLookupColumns(const QStringList& fieldNames) { m_lookupColumns = fieldNames; }
   bool lookupReady(const QString& fieldName) const;
   // The value in the current row; null when there is none. Throws for an unknown column.
   QVariant fieldValues(const QString& fieldName) const;
   void restrictToItemCode(const QString& itemCode);
+  // The rows of each code, as restrictToItemCode would show them (store rows,
+  // query order), without ordering the item codes for it when their lookup
+  // copy is not there: one pass over the rows serves every code.
+  std::vector<std::vector<int>> rowsOfItemCodes(const QStringList& itemCodes);
   void clearRestriction();
   bool restricted() const { return m_restriction.has_value(); }
 
@@ -86,7 +94,9 @@ class ItemQuery : public QObject, public RowSource {
 
  private:
   void load();
-  RowStore readRows();
+  void readRows();
+  std::vector<int> lookupColumns() const;
+  void discardRows();
   [[noreturn]] void fail(const QString& message) const;
   std::chrono::milliseconds loadTimeLimit() const;
   void checkLimits(const RowStore& store, LoadTimeLimit& limit) const;
@@ -106,6 +116,7 @@ class ItemQuery : public QObject, public RowSource {
   bool m_active = false;
   RowStore m_store;
   std::size_t m_memoryLimit = maxListBytes;
+  QStringList m_lookupColumns;
   std::optional<QString> m_restriction;
   std::vector<int> m_visible;  // row numbers while restricted
   int m_current = -1;

@@ -51,7 +51,7 @@ void LoadTimeLimit::watch(const QSqlQuery& query) {
 }
 
 bool LoadTimeLimit::expired() {
-  if (!m_expired.load(std::memory_order_relaxed) && m_deadline.hasExpired()) m_expired = true;
+  if (!m_expired.load(std::memory_order_relaxed) && m_calls++ % 16 == 0 && m_deadline.hasExpired()) m_expired = true;
   return m_expired;
 }
 

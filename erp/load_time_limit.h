@@ -29,7 +29,10 @@ class LoadTimeLimit {
 
   // Hands over the statement to cancel, once it has run (ODBC only).
   void watch(const QSqlQuery& query);
-  // Whether the limit has passed; once true, the load stops.
+  // Whether the limit has passed; once true, the load stops. Reads the clock
+  // on the first call and every sixteenth after it: it is asked after every
+  // row and every thousand steps of SQLite's machine, more often than a
+  // limit in seconds needs.
   bool expired();
 
  private:
@@ -38,6 +41,7 @@ class LoadTimeLimit {
 
   QDeadlineTimer m_deadline;
   std::atomic<bool> m_expired{false};
+  unsigned m_calls = 0;  // the loading thread's
   void* m_sqlite = nullptr;  // the SQLite connection whose progress handler is ours
   bool m_odbc = false;
   std::mutex m_mutex;

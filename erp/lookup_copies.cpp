@@ -38,6 +38,90 @@ void LookupCopies::build(const std::vector<int>& columns, std::stop_token stop) 
   }
 }
 
+void LookupCopies::follow(const std::vector<int>& columns) {
+  if (!m_workers.empty() || columns.empty()) return;
+  std::vector<int> claimed;
+  for (const int column : columns)
+    if (claim(column)) claimed.push_back(column);
+  {
+    const std::lock_guard lock(m_mutex);
+    m_complete = false;
+  }
+  try {
+    m_workers.emplace_back([this, claimed](std::stop_token stop) { buildFollowing(claimed, stop); });
+  } catch (const std::system_error&) {
+    for (const int column : claimed) finish(column, nullptr);  // built when first asked for
+  }
+}
+
+void LookupCopies::rowsArrived(int rowCount) {
+  {
+    const std::lock_guard lock(m_mutex);
+    m_rowsArrived = rowCount;
+  }
+  m_arrived.notify_all();
+}
+
+void LookupCopies::rowsComplete(int rowCount) {
+  {
+    const std::lock_guard lock(m_mutex);
+    m_rowsArrived = rowCount;
+    m_complete = true;
+  }
+  m_arrived.notify_all();
+}
+
+std::pair<int, bool> LookupCopies::waitForRows(int seen, std::stop_token stop) {
+  std::unique_lock lock(m_mutex);
+  m_arrived.wait(lock, stop, [&] { return m_complete || m_rowsArrived > seen; });
+  if (stop.stop_requested()) return {seen, true};
+  return {m_rowsArrived, !m_complete};
+}
+
+// Each stretch of rows goes into every copy in turn; the copies are handed
+// over once the last rows are in, in the order asked for.
+void LookupCopies::buildFollowing(const std::vector<int>& columns, std::stop_token stop) {
+  std::vector<std::unique_ptr<LookupIndex>> copies;
+  try {
+    for (const int column : columns)
+      copies.push_back(std::make_unique<LookupIndex>(m_store, column, stop, LookupIndex::Following{}));
+    for (auto [rows, more] = waitForRows(0, stop); !stop.stop_requested(); std::tie(rows, more) = waitForRows(rows, stop)) {
+      if (!more) {
+        finishFollowing(columns, copies, rows);
+        break;
+      }
+      for (const auto& copy : copies) copy->extend(rows, true);
+    }
+  } catch (...) {
+    // Stopped, or out of memory: as in build.
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (i >= copies.size() || copies[i]) finish(columns[i], nullptr);
+}
+
+// The last rows are in and the loading thread's core is free: the rest of
+// each copy after the first is done on a helper of its own meanwhile.
+void LookupCopies::finishFollowing(const std::vector<int>& columns,
+                                   std::vector<std::unique_ptr<LookupIndex>>& copies, int rows) {
+  const auto complete = [&](std::size_t i) {
+    try {
+      copies[i]->extend(rows, false);
+      finish(columns[i], std::move(copies[i]));
+    } catch (...) {
+      // Left to the caller, as a copy not finished.
+    }
+  };
+  std::vector<std::jthread> helpers;
+  for (std::size_t i = 1; i < copies.size(); ++i) {
+    try {
+      helpers.emplace_back([&complete, i] { complete(i); });
+    } catch (const std::system_error&) {
+      complete(i);
+    }
+  }
+  complete(0);
+}
+
 bool LookupCopies::claim(int column) {
   const std::lock_guard lock(m_mutex);
   Copy& copy = m_copies.at(column);

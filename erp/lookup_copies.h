@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace guias {
@@ -30,6 +31,15 @@ class LookupCopies {
   // Starts the workers on the copies of Columns, in that order, skipping those
   // built or begun already. The workers are started once; later calls do nothing.
   void prepare(const std::vector<int>& columns);
+  // While the rows are being loaded: one worker (the loading thread keeps
+  // the other core) builds the copies of Columns as the rows arrive, so that
+  // they are ready as soon as the last rows are in. Call before any other
+  // use, then rowsArrived as rows come and rowsComplete after the last; the
+  // store must not be read otherwise until then.
+  void follow(const std::vector<int>& columns);
+  // Rows below RowCount are in the store and will not be written again.
+  void rowsArrived(int rowCount);
+  void rowsComplete(int rowCount);
   // The copy ordered by Column, built or waited for as above. Throws what its build throws.
   const LookupIndex& of(int column);
   bool ready(int column) const;
@@ -41,6 +51,10 @@ class LookupCopies {
     std::unique_ptr<const LookupIndex> index;
   };
   void build(const std::vector<int>& columns, std::stop_token stop);
+  void buildFollowing(const std::vector<int>& columns, std::stop_token stop);
+  void finishFollowing(const std::vector<int>& columns, std::vector<std::unique_ptr<LookupIndex>>& copies, int rows);
+  // The rows arrived, once more than Seen have, and whether more will come; {Seen, true} when stopped.
+  std::pair<int, bool> waitForRows(int seen, std::stop_token stop);
   // Takes a missing copy for the caller to build; false when it is built or being built.
   bool claim(int column);
   void finish(int column, std::unique_ptr<const LookupIndex> index);
@@ -48,6 +62,9 @@ class LookupCopies {
   const RowStore& m_store;
   mutable std::mutex m_mutex;
   std::condition_variable m_finished;
+  std::condition_variable_any m_arrived;
+  int m_rowsArrived = 0;   // guarded by m_mutex
+  bool m_complete = true;  // no rows to come; guarded by m_mutex
   std::vector<Copy> m_copies;           // by column
   std::vector<std::jthread> m_workers;  // last: stopped and joined before the rest goes
 };

@@ -5,7 +5,9 @@
 #include "tests/support/sqlite_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <random>
 
 namespace guias {
@@ -281,6 +283,84 @@ TEST(ItemDataset, CopiesBuiltAheadFindWhatCopiesBuiltOnDemandFind) {
     onDemand.clearRestriction();
   }
   for (const QString& column : columns) EXPECT_TRUE(ahead.lookupReady(column)) << column.toStdString();
+}
+
+// Copies ordered while the rows arrive are sorted a stretch at a time and
+// merged as more come: over rows enough for several stretches, with values
+// that repeat from one stretch to the next, they find what copies ordered
+// after the load find, in every mode, and so does guias-print's one pass
+// over the codes.
+TEST(ItemDataset, CopiesBuiltWhileTheRowsArriveFindWhatCopiesBuiltAfterFind) {
+  const SqliteFixture db(manyItems(200000));
+  Connection connection(ConnectionSettings::sqLiteFile(db.path()));
+  const QStringList columns = {QStringLiteral("codebars"), QStringLiteral("itemcode"), QStringLiteral("itemname")};
+  ItemQuery following(connection, SqliteFixture::itemsInRowOrder());
+  following.setLookupColumns(columns);
+  ItemQuery after(connection, SqliteFixture::itemsInRowOrder());
+  following.open();
+  after.open();
+  QDeadlineTimer deadline(60000);
+  while (!std::all_of(columns.begin(), columns.end(), [&](const QString& c) { return following.lookupReady(c); }) &&
+         !deadline.hasExpired())
+    QThread::msleep(5);
+  for (const QString& column : columns) ASSERT_TRUE(following.lookupReady(column)) << "ready without being asked";
+
+  const auto code = [](ItemQuery& q) { return q.fieldValues(QStringLiteral("itemcode")).toString(); };
+  for (const QString& column : columns)
+    for (const char* typed : {"T", "tornillo 99", "TUERCA 1", "cañón 5", "Cañón 999", "1", "99999", "K1", "k4242",
+                              "K99999", "K0", "zz", ""}) {
+      for (const LocateOptions options : {LocateOptions(LocateOption::PartialKey), LocateOptions()}) {
+        SCOPED_TRACE(column.toStdString() + " '" + typed + "' partial " + std::to_string(options.toInt()));
+        after.first();
+        following.first();
+        EXPECT_EQ(following.locate(column, QString::fromUtf8(typed), options),
+                  after.locate(column, QString::fromUtf8(typed), options));
+        EXPECT_EQ(code(following), code(after));
+        EXPECT_EQ(following.recNo(), after.recNo());
+      }
+    }
+
+  const QStringList codes = {"K7", "k7 ", "K12345", "K100000", "K0", "K7"};
+  ItemQuery scanned(connection, SqliteFixture::itemsInRowOrder());
+  scanned.open();
+  const std::vector<std::vector<int>> byScan = scanned.rowsOfItemCodes(codes);
+  EXPECT_FALSE(scanned.lookupReady(QStringLiteral("itemcode"))) << "one pass, no copy ordered for it";
+  const std::vector<std::vector<int>> byCopy = following.rowsOfItemCodes(codes);
+  for (qsizetype i = 0; i < codes.size(); ++i) {
+    SCOPED_TRACE(codes[i].toStdString());
+    after.restrictToItemCode(codes[i]);
+    std::vector<QString> restrictedNames, scannedNames;
+    for (int visible = 0; visible < after.recordCount(); ++visible)
+      restrictedNames.push_back(after.visibleValue(visible, 1).toString());
+    for (const int row : byScan[i]) scannedNames.push_back(scanned.store().value(row, 1).toString());
+    EXPECT_EQ(scannedNames, restrictedNames);
+    EXPECT_EQ(byCopy[i], byScan[i]);
+    after.clearRestriction();
+  }
+  EXPECT_FALSE(byScan[0].empty());
+  EXPECT_TRUE(byScan[3].empty());
+}
+
+// A copy extended in many small stretches (more than it keeps unmerged, so
+// they are merged too) answers every search as the copy of all rows at once.
+TEST(LookupIndex, ExtendedStretchByStretchItAnswersAsTheWholeCopy) {
+  RowStore store;
+  store.setFields({{QStringLiteral("ItemCode"), QMetaType::QString, 50}});
+  const Rows rows = manyItems(6000);
+  for (const auto& row : rows) {
+    store.appendCell(0, row[2]);  // barcodes: repeated, some null
+    store.endRow();
+  }
+  const LookupIndex whole(store, 0);
+  LookupIndex following(store, 0, {}, LookupIndex::Following{});
+  for (int end = 97; end < store.rowCount(); end += 97) following.extend(end, true);
+  following.extend(store.rowCount(), false);
+  for (const char* typed : {"", "1", "12", "123", "99999", "5", "0", "7a", "x"}) {
+    SCOPED_TRACE(typed);
+    const QString key = LookupIndex::keyOf(QString::fromLatin1(typed));
+    for (const bool partial : {true, false}) EXPECT_EQ(following.findFirst(key, partial), whole.findFirst(key, partial));
+    EXPECT_EQ(following.findAll(key), whole.findAll(key));
+  }
 }
 
 TEST(ItemDataset, RestrictionAndItsClearingKeepTheLookupCopies) {

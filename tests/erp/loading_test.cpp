@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -86,6 +90,107 @@ TEST(Loading, UnreachableServerFailsTwiceQuicklyAndLeavesTheDatasetClosed) {
     EXPECT_FALSE(e.contains(QStringLiteral("Secreto")));
   }
   EXPECT_FALSE(query.active());
+}
+
+// A company database whose one column (ItemCode, no declared type) holds
+// each of Values, an SQL literal, a row each, after a first plain row.
+class LiteralRows {
+ public:
+  explicit LiteralRows(const QStringList& values) {
+    const QString name = QStringLiteral("literal-") + m_dir.path();
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+      db.setDatabaseName(path());
+      EXPECT_TRUE(db.open());
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec(QStringLiteral("CREATE TABLE OITM (ItemCode)")));
+      EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO OITM VALUES ('first')")));
+      for (const QString& value : values)
+        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO OITM VALUES (%1)").arg(value))) << value.toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+  }
+  QString path() const { return m_dir.filePath(QStringLiteral("literals.sqlite")); }
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+// What Qt's SQLite driver gives for every row of Statement, cell by cell as
+// the store keeps it: text, or nothing for null; or its error's words.
+std::vector<std::optional<QString>> driverCells(const QString& file, const QString& statement, QString* error) {
+  const QString name = QStringLiteral("reference-") + file;
+  std::vector<std::optional<QString>> cells;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    EXPECT_TRUE(db.open());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec(statement);
+    while (q.next())
+      for (int i = 0; i < q.record().count(); ++i)
+        cells.push_back(q.value(i).isNull() ? std::nullopt : std::optional(q.value(i).toString()));
+    *error = q.lastError().isValid() ? q.lastError().databaseText() : QString();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return cells;
+}
+
+// The rows after the first are read from SQLite itself, not through the
+// driver's values: every kind of cell must come out as the driver gives it.
+TEST(Loading, RowsReadStraightFromSqliteHoldWhatTheDriverGives) {
+  const QStringList literals = {
+      "'plain'", "''", "NULL", "'Cañón'", "'tab\tand trailing blank '",
+      "42", "-9223372036854775808",                     // integers
+      "1.5", "0.1", "1e300", "-0.0",                     // floating point
+      "x''", "x'414243'", "x'C328'",                     // blobs: empty, UTF-8, not UTF-8
+      "CAST(x'EFBBBF626F6D' AS TEXT)",                   // a leading byte-order mark
+      "CAST(x'F09F9880' AS TEXT)",                       // beyond the BMP: a surrogate pair
+      "CAST(x'410042' AS TEXT)",                         // an embedded NUL
+      "CAST(x'41C328' AS TEXT)", "CAST(x'ED' AS TEXT)",  // not well-formed UTF-8
+      "CAST(x'EDA080' AS TEXT)", "CAST(x'C0AF' AS TEXT)",  // a UTF-8 surrogate, an overlong form
+  };
+  const LiteralRows db(literals);
+  const QString statement = QStringLiteral("SELECT ItemCode FROM OITM ORDER BY rowid");
+  QString error;
+  const std::vector<std::optional<QString>> expected = driverCells(db.path(), statement, &error);
+  ASSERT_EQ(expected.size(), std::size_t(literals.size() + 1));
+
+  Connection connection(ConnectionSettings::sqLiteFile(db.path()));
+  ItemQuery query(connection, statement);
+  query.open();
+  ASSERT_EQ(query.recordCount(), literals.size() + 1);
+  for (int row = 0; row < query.recordCount(); ++row) {
+    SCOPED_TRACE(row == 0 ? std::string("first") : literals[row - 1].toStdString());
+    const QVariant value = query.visibleValue(row, 0);
+    EXPECT_EQ(value.isNull(), !expected[row].has_value());
+    if (expected[row]) {
+      EXPECT_EQ(value.toString(), *expected[row]);
+    }
+  }
+}
+
+// A statement that fails after some rows: the same words as the driver's.
+TEST(Loading, AnErrorAfterTheFirstRowsReadsAsTheDriversOwn) {
+  const LiteralRows db({"'second'", "'third'", "'fourth'"});
+  const QString statement = QStringLiteral(
+      "SELECT CASE WHEN rowid < 3 THEN ItemCode ELSE abs(-9223372036854775807 - 1) END AS ItemCode FROM OITM "
+      "ORDER BY rowid");
+  QString driverError;
+  driverCells(db.path(), statement, &driverError);
+  ASSERT_FALSE(driverError.isEmpty());
+
+  Connection connection(ConnectionSettings::sqLiteFile(db.path()));
+  ItemQuery query(connection, statement);
+  try {
+    query.open();
+    FAIL() << "opened";
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.message(), driverError.trimmed());
+  }
+  EXPECT_FALSE(query.active());
+  EXPECT_EQ(query.fieldCount(), 0) << "no column is left behind by a load that failed";
 }
 
 TEST(Loading, AMissingSqliteFileIsAnErrorNotANewDatabase) {
