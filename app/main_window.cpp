@@ -376,7 +376,7 @@ QStringList MainWindow::printLabel(const QString& copiesText) {
   const PrintOutcome outcome = print(*m_printing, *labelReport);
   showPrintErrors(outcome.refusals);
   if (!outcome.deliveryError.isEmpty()) throw PrintServiceError(outcome.deliveryError);
-  return outcome.noPrinters ? QStringList() : outcome.problemTexts();
+  return outcome.problemTexts();
 }
 
 // A printer's refusals, each in a box of its own.

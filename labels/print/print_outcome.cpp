@@ -8,11 +8,12 @@ namespace guias {
 void PrintOutcome::addProblems(int page, const QStringList& texts) {
   for (const QString& text : texts) {
     const PageProblem problem{page, text};
-    // Copies draw a page again: its problems are kept once.
-    if (std::find(problems.begin(), problems.end(), problem) != problems.end()) continue;
-    const auto after = std::upper_bound(problems.begin(), problems.end(), page,
-                                        [](int value, const PageProblem& p) { return value < p.page; });
-    problems.insert(after, problem);
+    // Kept by page, so only the page's own problems are looked through: copies
+    // draw a page again, and its problems are kept once.
+    const auto [first, after] =
+        std::equal_range(problems.begin(), problems.end(), problem,
+                         [](const PageProblem& a, const PageProblem& b) { return a.page < b.page; });
+    if (std::find(first, after, problem) == after) problems.insert(after, problem);
   }
 }
 
