@@ -55,6 +55,21 @@ PrintServiceError CupsConnection::notAnswering() const {
   return PrintServiceError(QStringLiteral("the print service at %1 does not answer").arg(m_address));
 }
 
+PrintServiceError CupsConnection::jobRefused(const QString& server, EventPump* pump, const QByteArray& queue) {
+  // libcups answers a queue that is gone with the text of a stale errno; the
+  // user is told that it is gone.
+  const QString given = QString::fromUtf8(cupsLastErrorString());
+  if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) return PrintServiceError(given);
+  CupsConnection again(server, pump);
+  if (!again.connected()) return PrintServiceError(QStringLiteral("the print system does not answer"));
+  const bool known = again.call([&](http_t* http) {
+    cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), nullptr);
+    cupsFreeDests(dest ? 1 : 0, dest);
+    return dest != nullptr;
+  });
+  return PrintServiceError(known ? given : QStringLiteral("the print system has no printer of this name"));
+}
+
 void CupsConnection::startWaiting() {
   m_silent = false;
   m_clock.start();

@@ -46,6 +46,11 @@ class CupsConnection {
 
   PrintServiceError notAnswering() const;
 
+  // What the user is told of a job for Queue that the scheduler at Server
+  // did not take, from libcups' last error: its text, or, when libcups blames
+  // a stale errno, whether the queue is gone (which asks the scheduler again).
+  static PrintServiceError jobRefused(const QString& server, EventPump* pump, const QByteArray& queue);
+
  private:
   static int keepWaiting(http_t* http, void* connection);
   void startWaiting();

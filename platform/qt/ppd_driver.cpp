@@ -12,6 +12,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/ppd.h>
+#include <cups/raster.h>
 
 namespace guias {
 
@@ -120,6 +121,20 @@ void readInputSlots(ppd_file_t* ppd, PpdDriver& driver) {
     driver.defaultInputSlot = inputSlotOf(*fallback);
 }
 
+// Whether one of the PPD's filters (cupsFilter: "type cost program",
+// cupsFilter2: "type destination cost program") starts from CUPS raster.
+bool startsFromRaster(ppd_file_t* ppd) {
+  const auto fromRaster = [](const char* filter) {
+    return filter && QByteArray(filter).startsWith("application/vnd.cups-raster ");
+  };
+  for (ppd_attr_t* filter = ppdFindAttr(ppd, "cupsFilter2", nullptr); filter;
+       filter = ppdFindNextAttr(ppd, "cupsFilter2", nullptr))
+    if (fromRaster(filter->value)) return true;
+  for (int i = 0; i < ppd->num_filters; ++i)
+    if (fromRaster(ppd->filters[i])) return true;
+  return false;
+}
+
 }  // namespace
 
 PpdDriver PpdDriver::fetch(http_t* http, const cups_dest_t& dest) {
@@ -130,6 +145,9 @@ PpdDriver PpdDriver::fetch(http_t* http, const cups_dest_t& dest) {
   ppd_file_t* ppd = ppdOpenFile(path);
   ::unlink(path);
   if (!ppd) return driver;
+  driver.m_ppd.reset(ppd, ppdClose);
+  for (int i = 0; i < dest.num_options; ++i)
+    driver.m_queueOptions.emplace_back(dest.options[i].name, dest.options[i].value);
   ppdMarkDefaults(ppd);
   cupsMarkOptions(ppd, dest.num_options, dest.options);
   ppdLocalize(ppd);
@@ -138,8 +156,23 @@ PpdDriver PpdDriver::fetch(http_t* http, const cups_dest_t& dest) {
   readPapers(ppd, driver);
   readInputSlots(ppd, driver);
   if (const ppd_choice_t* duplex = ppdFindMarkedChoice(ppd, "Duplex")) driver.defaultDuplex = duplexOf(duplex->choice);
-  ppdClose(ppd);
+  driver.takesRaster = startsFromRaster(ppd);
   return driver;
+}
+
+bool PpdDriver::rasterHeader(cups_page_header2_t& header, int optionCount, cups_option_t* options) const {
+  if (!m_ppd) return false;
+  ppd_file_t* ppd = m_ppd.get();
+  ppdMarkDefaults(ppd);
+  int queueCount = 0;
+  cups_option_t* queueOptions = nullptr;
+  for (const auto& [name, value] : m_queueOptions)
+    queueCount = cupsAddOption(name.constData(), value.constData(), queueCount, &queueOptions);
+  cupsMarkOptions(ppd, queueCount, queueOptions);
+  cupsFreeOptions(queueCount, queueOptions);
+  cupsMarkOptions(ppd, optionCount, options);
+  header = {};
+  return cupsRasterInterpretPPD(&header, ppd, optionCount, options, nullptr) == 0;
 }
 
 const PpdDriver::Paper* PpdDriver::paperFor(const QPageSize& size) const {

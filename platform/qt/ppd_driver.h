@@ -6,10 +6,15 @@
 #include <QMarginsF>
 #include <QPageSize>
 #include <QString>
+#include <memory>
+#include <utility>
 #include <vector>
 
 typedef struct _http_s http_t;
 typedef struct cups_dest_s cups_dest_t;
+typedef struct cups_option_s cups_option_t;
+typedef struct cups_page_header2_s cups_page_header2_t;
+typedef struct ppd_file_s ppd_file_t;
 
 namespace guias {
 
@@ -42,10 +47,23 @@ struct PpdDriver {
   std::vector<InputSlot> inputSlots;
   InputSlot defaultInputSlot{QByteArrayLiteral("Auto"), QStringLiteral("Automatic"), BinCode::Auto};
   DeviceDuplex defaultDuplex = DeviceDuplex::Simplex;
+  // The driver takes CUPS raster pages (its filter starts from application/vnd.cups-raster).
+  bool takesRaster = false;
+
+  // The page header the driver's raster filter expects for a job with these
+  // options, as the queue's defaults and the PPD's complete them: resolution,
+  // page and imageable size, colour space and depth, and the driver's own
+  // fields (darkness, media type...). False when there is no PPD or it cannot
+  // be interpreted.
+  bool rasterHeader(cups_page_header2_t& header, int optionCount, cups_option_t* options) const;
 
   // The driver's own paper for Size (a standard size, or one of the same
   // dimensions); null when it names none.
   const Paper* paperFor(const QPageSize& size) const;
+
+ private:
+  std::shared_ptr<ppd_file_t> m_ppd;  // kept open for the page headers
+  std::vector<std::pair<QByteArray, QByteArray>> m_queueOptions;
 };
 
 }  // namespace guias

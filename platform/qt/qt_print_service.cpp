@@ -1,12 +1,15 @@
 #include "platform/qt/qt_print_service.h"
 
 #include "platform/qt/cups_connection.h"
+#include "platform/qt/cups_options.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/raster_job.h"
 #include "platform/qt/raster_page.h"
 #include "platform/qt/spool_file.h"
 #include "units/units.h"
 
 #include <cups/cups.h>
+#include <cups/raster.h>
 #include <QPdfWriter>
 #include <QScopeGuard>
 #include <utility>
@@ -166,6 +169,7 @@ bool QtPrintDevice::applySettings(const DeviceMode& mode) {
   m_layout = layout;
   m_media = named ? named->media : size.key().toUtf8();
   m_mode = mode;
+  m_pageHeaderStale = true;
   return true;
 }
 
@@ -216,16 +220,19 @@ void QtPrintDevice::beginPainting() {
 void QtPrintDevice::startPage() {
   if (!m_inDoc) return;
   m_canvas.reset();
-  if (m_painter.isActive()) {
+  if (m_streaming) {
+    // A raster page is a page of its own.
+  } else if (m_painter.isActive()) {
     m_pdf->setPageLayout(m_layout);
     m_pdf->newPage();
-  } else {
+  } else if (!beginStreaming()) {
     beginPainting();
   }
   ++m_jobPages;
-  // A driver that names its resolution rasterises the spool again at it, and
-  // a bar edge can move by a pixel there: its pages go as images of its own
-  // pixels. A queue without a driver passes the PDF on, and gets vectors.
+  // A driver that names its resolution rasterises a PDF again at it, and a
+  // bar edge can move by a pixel there: its pages are drawn as its own
+  // pixels, and go as raster or as images of them. A queue without a driver
+  // passes the PDF on, and gets vectors.
   if (m_driver.resolutions.empty()) {
     m_canvas = std::make_unique<QtCanvas>(m_painter, true);
     return;
@@ -237,7 +244,10 @@ void QtPrintDevice::startPage() {
 
 void QtPrintDevice::endPage() {
   m_canvas.reset();
-  placeRasterPage();
+  if (m_streaming)
+    sendRasterPage();
+  else
+    placeRasterPage();
 }
 
 void QtPrintDevice::placeRasterPage() {
@@ -245,6 +255,98 @@ void QtPrintDevice::placeRasterPage() {
   if (!page || !m_painter.isActive()) return;
   const QPointF printable = m_layout.paintRect(QPageLayout::Point).topLeft();
   page->placeOn(m_painter, printable * m_resolution / 72.0);
+}
+
+void QtPrintDevice::jobOptions(CupsOptions& options, const DeviceMode& mode, const QByteArray& media) const {
+  // CUPS would swap a custom size for the nearest of the driver's named ones;
+  // naming the driver's page size as well keeps the label's own.
+  options.add("media", media.constData());
+  if (!m_driver.papers.empty()) options.add("PageSize", media.constData());
+  if (mode.copies > 1) options.add("copies", QByteArray::number(mode.copies).constData());
+  options.add("sides", sidesOption(mode.duplex));
+  if (mode.orientation == DeviceOrientation::Landscape) options.add("landscape", "");
+  // Only a source other than the driver's default needs naming.
+  if (mode.defaultSource != m_driver.defaultInputSlot.code) {
+    for (const PpdDriver::InputSlot& slot : m_driver.inputSlots)
+      if (slot.code == mode.defaultSource) {
+        options.add("InputSlot", slot.key.constData());
+        break;
+      }
+  }
+}
+
+bool QtPrintDevice::rasterHeader(cups_page_header2_t& header) const {
+  CupsOptions options;
+  jobOptions(options, m_mode, m_media);
+  if (!m_driver.rasterHeader(header, options.count(), options.options())) return false;
+  if (header.HWResolution[0] != static_cast<unsigned>(m_resolution) ||
+      header.HWResolution[1] != static_cast<unsigned>(m_resolution))
+    return false;
+  if (m_mode.orientation == DeviceOrientation::Landscape) {
+    // The page is drawn turned: its rows run along the sheet's length.
+    std::swap(header.PageSize[0], header.PageSize[1]);
+    std::swap(header.cupsWidth, header.cupsHeight);
+    header.cupsBytesPerLine = (header.cupsWidth + 7) / 8;
+  }
+  return RasterJob::canSend(header);
+}
+
+bool QtPrintDevice::beginStreaming() {
+  // A job to a file is a PDF; so is a job for a driver that does not take
+  // raster, and one that starts on a turned page, which the driver turns.
+  if (!m_fileName.isEmpty() || !m_driver.takesRaster || m_mode.orientation == DeviceOrientation::Landscape)
+    return false;
+  auto header = std::make_unique<cups_page_header2_t>();
+  if (!rasterHeader(*header)) return false;
+  m_pageHeader = std::move(header);
+  m_pageHeaderStale = false;
+  m_streaming = true;
+  m_jobMode = m_mode;
+  m_jobMedia = m_media;
+  m_jobPages = 0;
+  m_streamFailure.reset();
+  CupsOptions options;
+  jobOptions(options, m_jobMode, m_jobMedia);
+  // An instance ("queue/instance") prints on its queue.
+  const QByteArray queue = m_name.section(u'/', 0, 0).toLocal8Bit();
+  try {
+    m_rasterJob = std::make_unique<RasterJob>(m_server, m_pump, queue, m_docName.toUtf8(), options);
+  } catch (const PrintServiceError& error) {
+    // Said when the job ends, as of a whole job the scheduler did not take.
+    m_streamFailure = error.message();
+  }
+  return true;
+}
+
+void QtPrintDevice::sendRasterPage() {
+  const std::unique_ptr<RasterPage> page = std::move(m_rasterPage);
+  if (!page || !m_rasterJob) return;
+  // Settings changed since the last page give the next its own header; a
+  // page whose header cannot be made keeps the last one.
+  if (m_pageHeaderStale) {
+    cups_page_header2_t header;
+    if (rasterHeader(header)) *m_pageHeader = header;
+    m_pageHeaderStale = false;
+  }
+  try {
+    m_rasterJob->sendPage(*m_pageHeader, page->dots());
+  } catch (const PrintServiceError& error) {
+    m_streamFailure = error.message();
+    m_rasterJob.reset();
+  }
+}
+
+void QtPrintDevice::finishStreaming() {
+  m_canvas.reset();
+  sendRasterPage();
+  m_inDoc = false;
+  m_streaming = false;
+  const std::unique_ptr<RasterJob> job = std::move(m_rasterJob);
+  if (const std::optional<QString> failure = std::exchange(m_streamFailure, std::nullopt))
+    throw PrintServiceError(*failure);
+  if (!job) return;
+  job->finish();
+  m_lastJob = SubmittedJob{m_name, job->id(), m_jobPages};
 }
 
 void QtPrintDevice::endPainting() {
@@ -257,6 +359,7 @@ void QtPrintDevice::endPainting() {
 
 void QtPrintDevice::endDoc() {
   if (!m_inDoc) return;
+  if (m_streaming) return finishStreaming();
   const bool painted = m_painter.isActive();
   endPainting();
   const std::unique_ptr<SpoolFile> spool = std::move(m_spool);
@@ -271,6 +374,11 @@ void QtPrintDevice::endDoc() {
 
 void QtPrintDevice::abortDoc() {
   if (!m_inDoc) return;
+  m_streaming = false;
+  m_canvas.reset();
+  m_rasterPage.reset();
+  m_rasterJob.reset();
+  m_streamFailure.reset();
   endPainting();
   m_spool.reset();
 }
@@ -278,25 +386,8 @@ void QtPrintDevice::abortDoc() {
 Canvas* QtPrintDevice::pageCanvas() { return m_canvas.get(); }
 
 void QtPrintDevice::submit(const QString& spoolFile) {
-  int count = 0;
-  cups_option_t* options = nullptr;
-  const auto release = qScopeGuard([&] { cupsFreeOptions(count, options); });
-  // CUPS would swap a custom size for the nearest of the driver's named ones;
-  // naming the driver's page size as well keeps the label's own.
-  count = cupsAddOption("media", m_jobMedia.constData(), count, &options);
-  if (!m_driver.papers.empty()) count = cupsAddOption("PageSize", m_jobMedia.constData(), count, &options);
-  if (m_jobMode.copies > 1)
-    count = cupsAddOption("copies", QByteArray::number(m_jobMode.copies).constData(), count, &options);
-  count = cupsAddOption("sides", sidesOption(m_jobMode.duplex), count, &options);
-  if (m_jobMode.orientation == DeviceOrientation::Landscape) count = cupsAddOption("landscape", "", count, &options);
-  // Only a source other than the driver's default needs naming.
-  if (m_jobMode.defaultSource != m_driver.defaultInputSlot.code) {
-    for (const PpdDriver::InputSlot& slot : m_driver.inputSlots)
-      if (slot.code == m_jobMode.defaultSource) {
-        count = cupsAddOption("InputSlot", slot.key.constData(), count, &options);
-        break;
-      }
-  }
+  CupsOptions options;
+  jobOptions(options, m_jobMode, m_jobMedia);
   // An instance ("queue/instance") prints on its queue.
   const QByteArray queue = m_name.section(u'/', 0, 0).toLocal8Bit();
   const QByteArray file = spoolFile.toLocal8Bit();
@@ -304,24 +395,11 @@ void QtPrintDevice::submit(const QString& spoolFile) {
   CupsConnection cups(m_server, m_pump);
   if (!cups.connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
   const int job = cups.call([&](http_t* http) {
-    return cupsPrintFile2(http, queue.constData(), file.constData(), title.constData(), count, options);
+    return cupsPrintFile2(http, queue.constData(), file.constData(), title.constData(), options.count(),
+                          options.options());
   });
-  if (job != 0) {
-    m_lastJob = SubmittedJob{m_name, job, m_jobPages};
-    return;
-  }
-  // libcups answers a queue that is gone with the text of a stale errno; the
-  // user is told that it is gone.
-  const QString given = QString::fromUtf8(cupsLastErrorString());
-  if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) throw PrintServiceError(given);
-  CupsConnection again(m_server, m_pump);
-  if (!again.connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
-  const bool known = again.call([&](http_t* http) {
-    cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), nullptr);
-    cupsFreeDests(dest ? 1 : 0, dest);
-    return dest != nullptr;
-  });
-  throw PrintServiceError(known ? given : QStringLiteral("the print system has no printer of this name"));
+  if (job == 0) throw CupsConnection::jobRefused(m_server, m_pump, queue);
+  m_lastJob = SubmittedJob{m_name, job, m_jobPages};
 }
 
 }  // namespace guias

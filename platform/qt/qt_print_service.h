@@ -9,12 +9,15 @@
 #include <vector>
 
 class QPdfWriter;
+typedef struct cups_page_header2_s cups_page_header2_t;
 
 namespace guias {
 
 class EventPump;
 
+class CupsOptions;
 class QtCanvas;
+class RasterJob;
 class RasterPage;
 class SpoolFile;
 
@@ -39,10 +42,14 @@ class QtPrintService final : public PrintService {
   EventPump* m_pump;
 };
 
-// One CUPS queue. Pages are painted by a QPdfWriter into a spool file at the
-// driver's own resolution; endDoc checks that the file was written whole and
-// hands it to CUPS as one job, with the paper, copies, source and duplex mode
-// in force at its first page. abortDoc throws the file away unsent.
+// One CUPS queue. For a driver that takes CUPS raster, each page is drawn at
+// the driver's resolution as one bit a pixel and goes to the scheduler as it
+// ends, in a job opened with the first page and finished by endDoc; what the
+// scheduler refuses on the way is thrown by endDoc. Otherwise, and for a job
+// to a file, pages are painted by a QPdfWriter into a spool file; endDoc
+// checks that the file was written whole and hands it to CUPS as one job.
+// Either way the job has the paper, copies, source and duplex mode in force
+// at its first page; abortDoc drops it, and nothing of it prints.
 class QtPrintDevice final : public PrintDevice {
  public:
   // Name: "queue" or "queue/instance". Pump (not owned) turns while the scheduler is waited for.
@@ -73,6 +80,14 @@ class QtPrintDevice final : public PrintDevice {
 
  private:
   QPageSize pageSizeOf(const DeviceMode& mode) const;
+  void jobOptions(CupsOptions& options, const DeviceMode& mode, const QByteArray& media) const;
+  // The header of the pages under the settings in force; false when the
+  // driver's raster cannot be made from one-bit pages at our resolution.
+  bool rasterHeader(cups_page_header2_t& header) const;
+  // The first page: the job goes as raster when the driver takes it.
+  bool beginStreaming();
+  void sendRasterPage();
+  void finishStreaming();
   void beginPainting();
   void endPainting();
   // Puts the page drawn as pixels, if any, on the spool's page.
@@ -89,6 +104,13 @@ class QtPrintDevice final : public PrintDevice {
   std::unique_ptr<QPdfWriter> m_pdf;
   QPainter m_painter;
   bool m_paintingFailed = false;  // the PDF could not be completed
+
+  // The job going page by page as raster: open from its first page to endDoc.
+  bool m_streaming = false;
+  std::unique_ptr<RasterJob> m_rasterJob;
+  std::unique_ptr<cups_page_header2_t> m_pageHeader;  // of the pages under m_mode
+  bool m_pageHeaderStale = true;
+  std::optional<QString> m_streamFailure;  // why the scheduler did not take the job
 
   // The page being drawn as pixels, for a raster driver; the canvas draws on it.
   std::unique_ptr<RasterPage> m_rasterPage;

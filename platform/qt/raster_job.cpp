@@ -1,0 +1,136 @@
+#include "platform/qt/raster_job.h"
+
+#include "platform/print_service.h"
+#include "platform/qt/cups_connection.h"
+#include "platform/qt/cups_options.h"
+
+#include <cups/cups.h>
+#include <cups/raster.h>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace guias {
+
+namespace {
+
+bool blackIsOne(const cups_page_header2_t& header) { return header.cupsColorSpace == CUPS_CSPACE_K; }
+
+// One row of the page in the header's form: Dots' row Y (Format_Mono, 0
+// black) cut or padded to the header's width, its bits turned over where
+// black is 1; the bits past the last pixel are white.
+void fillRow(const cups_page_header2_t& header, const QImage& dots, int y, std::vector<unsigned char>& row) {
+  const bool invert = blackIsOne(header);
+  const unsigned char white = invert ? 0x00 : 0xFF;
+  std::fill(row.begin(), row.end(), white);
+  if (y >= dots.height()) return;
+  const int width = std::min<int>(dots.width(), static_cast<int>(header.cupsWidth));
+  const int wholeBytes = width / 8;
+  const uchar* source = dots.constScanLine(y);
+  for (int i = 0; i < wholeBytes; ++i) row[i] = invert ? static_cast<unsigned char>(~source[i]) : source[i];
+  if (const int bits = width % 8) {
+    const auto kept = static_cast<unsigned char>(0xFF << (8 - bits));
+    const auto byte = static_cast<unsigned char>(invert ? ~source[wholeBytes] : source[wholeBytes]);
+    row[wholeBytes] = static_cast<unsigned char>((byte & kept) | (white & ~kept));
+  }
+}
+
+}  // namespace
+
+template <typename Call>
+auto RasterJob::call(Call&& call) {
+  try {
+    return m_cups->call(std::forward<Call>(call));
+  } catch (const PrintServiceError&) {
+    m_unanswered = true;
+    throw;
+  }
+}
+
+RasterJob::RasterJob(const QString& server, EventPump* pump, const QByteArray& queue, const QByteArray& title,
+                     const CupsOptions& options)
+    : m_server(server), m_pump(pump), m_queue(queue), m_cups(std::make_unique<CupsConnection>(server, pump)) {
+  if (!m_cups->connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
+  m_id = call([&](http_t* http) {
+    return cupsCreateJob(http, queue.constData(), title.constData(), options.count(), options.options());
+  });
+  if (m_id == 0) refused();
+  const http_status_t started = call([&](http_t* http) {
+    return cupsStartDocument(http, queue.constData(), m_id, title.constData(), "application/vnd.cups-raster", 1);
+  });
+  if (started != HTTP_STATUS_CONTINUE) refused();
+  m_raster = cupsRasterOpenIO(&RasterJob::collect, this, CUPS_RASTER_WRITE_COMPRESSED);
+  if (!m_raster) refused();
+}
+
+RasterJob::~RasterJob() {
+  if (m_raster) cupsRasterClose(m_raster);
+  if (!m_finished) cancel();
+}
+
+bool RasterJob::canSend(const cups_page_header2_t& header) {
+  const bool oneBitGrey = header.cupsColorSpace == CUPS_CSPACE_K || header.cupsColorSpace == CUPS_CSPACE_W ||
+                          header.cupsColorSpace == CUPS_CSPACE_SW;
+  return oneBitGrey && header.cupsBitsPerColor == 1 && header.cupsBitsPerPixel == 1 && header.cupsWidth > 0 &&
+         header.cupsHeight > 0 && header.cupsBytesPerLine == (header.cupsWidth + 7) / 8;
+}
+
+ssize_t RasterJob::collect(void* job, unsigned char* data, size_t size) {
+  static_cast<RasterJob*>(job)->m_stream.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  return static_cast<ssize_t>(size);
+}
+
+void RasterJob::sendPage(const cups_page_header2_t& header, const QImage& dots) {
+  cups_page_header2_t copy = header;
+  if (!cupsRasterWriteHeader2(m_raster, &copy)) refused();
+  std::vector<unsigned char> row(header.cupsBytesPerLine);
+  for (unsigned y = 0; y < header.cupsHeight; ++y) {
+    fillRow(header, dots, static_cast<int>(y), row);
+    if (cupsRasterWritePixels(m_raster, row.data(), static_cast<unsigned>(row.size())) != row.size()) refused();
+  }
+  send();
+}
+
+void RasterJob::send() {
+  if (m_stream.isEmpty()) return;
+  const http_status_t status = call(
+      [&](http_t* http) { return cupsWriteRequestData(http, m_stream.constData(), static_cast<size_t>(m_stream.size())); });
+  m_stream.clear();
+  if (status != HTTP_STATUS_CONTINUE) refused();
+}
+
+void RasterJob::finish() {
+  cupsRasterClose(m_raster);
+  m_raster = nullptr;
+  send();
+  const ipp_status_t status = call([&](http_t* http) { return cupsFinishDocument(http, m_queue.constData()); });
+  if (status > IPP_STATUS_OK_CONFLICTING) refused();
+  m_finished = true;
+}
+
+void RasterJob::refused() {
+  // The scheduler's answer, when it gave one, says why; what it has of the job is dropped.
+  if (m_raster) cupsRasterClose(m_raster);
+  m_raster = nullptr;
+  m_cups.reset();
+  const PrintServiceError error = CupsConnection::jobRefused(m_server, m_pump, m_queue);
+  cancel();
+  m_finished = true;
+  throw error;
+}
+
+void RasterJob::cancel() noexcept {
+  // The document still on its way is cut off with the connection; the job
+  // itself is cancelled on a new one, unless the scheduler stopped answering.
+  m_cups.reset();
+  if (m_id == 0 || m_unanswered) return;
+  try {
+    CupsConnection cups(m_server, m_pump);
+    if (cups.connected())
+      cups.call([&](http_t* http) { return cupsCancelJob2(http, m_queue.constData(), m_id, 0); });
+  } catch (...) {
+    // A scheduler that does not answer has nothing of the job to print.
+  }
+}
+
+}  // namespace guias
