@@ -491,6 +491,66 @@ TEST_P(LabelQueueTest, EveryLabelTheQueueSendsReadsBack) {
   EXPECT_EQ(printedRuns, drawnRuns);
 }
 
+// The driver takes the pages as raster while they are drawn; the printer
+// gets what it got from the same pages spooled as a PDF and rasterised by the
+// print system, with the options a spooled job carries: the same commands and
+// the same dots, the spooled page's by a pixel where the rasteriser put it.
+TEST_P(LabelQueueTest, PagesSentAsRasterPrintAsTheSpooledPdfDid) {
+  const QString queue = QStringLiteral("Zebra%1").arg(GetParam());
+  const std::vector<QString> values = {queueValues()[0], queueValues()[1], queueValues()[2]};
+  const size_t before = labelPrinters().received(queue).size();
+  printLabels(queue, values);
+  const QString pdf = m_dir.filePath(QStringLiteral("spool.pdf"));
+  printLabels(queue, values, pdf);
+  const QByteArray media = QPageSize(QSizeF(100, 50), QPageSize::Millimeter, QString(), QPageSize::ExactMatch)
+                               .key()
+                               .toUtf8();
+  const ProcessRun lp = runProcess(QStringLiteral("lp"),
+                                   {QStringLiteral("-d"), queue, QStringLiteral("-o"), "media=" + media,
+                                    QStringLiteral("-o"), "PageSize=" + media, QStringLiteral("-o"),
+                                    QStringLiteral("sides=one-sided"), pdf},
+                                   std::chrono::minutes(1));
+  ASSERT_EQ(lp.exitCode, 0) << lp.err.toStdString();
+  const std::vector<QByteArray> jobs = labelPrinters().waitForJobs(queue, before + 2);
+  ASSERT_EQ(jobs.size(), before + 2) << labelPrinters().log().toStdString();
+  const QByteArray& streamed = jobs[before];
+  const QByteArray& spooled = jobs[before + 1];
+  // The same commands around the graphics: label size, darkness, one print each.
+  const auto commands = [](QByteArray zpl) {
+    for (qsizetype start = zpl.indexOf("~DG"); start >= 0; start = zpl.indexOf("~DG", start + 3))
+      zpl.remove(start, zpl.indexOf('^', start) - start);
+    return zpl;
+  };
+  EXPECT_EQ(commands(streamed), commands(spooled));
+  // The same dots, where the print system's placing of the spooled page on
+  // its paper moves the whole page by a pixel at most.
+  const std::vector<QImage> sent = zplGraphics(streamed);
+  const std::vector<QImage> drawn = zplGraphics(spooled);
+  ASSERT_EQ(sent.size(), values.size());
+  ASSERT_EQ(drawn.size(), values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    ASSERT_EQ(sent[i].size(), drawn[i].size());
+    const auto darkAt = [](const QImage& image, int x, int y) {
+      return image.valid(x, y) && qGray(image.pixel(x, y)) < 128;
+    };
+    int bestDifferences = sent[i].width() * sent[i].height();
+    QPoint bestShift;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        int differences = 0;
+        for (int y = 1; y < sent[i].height() - 1; ++y)
+          for (int x = 1; x < sent[i].width() - 1; ++x)
+            differences += darkAt(sent[i], x, y) != darkAt(drawn[i], x + dx, y + dy);
+        if (differences < bestDifferences) {
+          bestDifferences = differences;
+          bestShift = QPoint(dx, dy);
+        }
+      }
+    EXPECT_EQ(bestDifferences, 0) << "label " << i + 1 << ", spooled page moved by " << bestShift.x() << ", "
+                                  << bestShift.y();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(LabelDriver, LabelQueueTest, ::testing::Values(203, 300),
                          [](const auto& info) { return std::to_string(info.param) + "dpi"; });
 
