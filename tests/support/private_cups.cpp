@@ -130,6 +130,11 @@ class JobListener {
     return m_jobs;
   }
 
+  std::vector<JobArrival> arrivals() const {
+    std::lock_guard lock(m_mutex);
+    return m_arrivals;
+  }
+
   std::vector<QByteArray> waitFor(size_t count, int timeoutMs) const {
     std::unique_lock lock(m_mutex);
     m_arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_jobs.size() >= count; });
@@ -156,6 +161,8 @@ class JobListener {
       if (::poll(&wait, 1, 100) <= 0) continue;
       const ssize_t read = ::read(client, buffer, sizeof buffer);
       if (read <= 0) break;
+      m_current.lastByte = std::chrono::steady_clock::now();
+      if (data.isEmpty()) m_current.firstByte = m_current.lastByte;
       data.append(buffer, static_cast<qsizetype>(read));
     }
     return data;
@@ -166,6 +173,7 @@ class JobListener {
     QFile file(m_saveAs.arg(m_jobs.size() + 1));
     if (file.open(QIODevice::WriteOnly)) file.write(data);
     m_jobs.push_back(data);
+    m_arrivals.push_back(m_current);
     m_arrived.notify_all();
   }
 
@@ -177,6 +185,8 @@ class JobListener {
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_arrived;
   std::vector<QByteArray> m_jobs;
+  std::vector<JobArrival> m_arrivals;
+  JobArrival m_current;  // of the job being read, on the listener's thread
 };
 
 bool PrivateCups::available() { return !tool("cupsd").isEmpty() && !tool("lpadmin").isEmpty(); }
@@ -311,6 +321,10 @@ void PrivateCups::addQueue(const QString& name, const QString& driver, const QSt
 void PrivateCups::setDefault(const QString& name) { runClient({QStringLiteral("-d"), name}); }
 
 std::vector<QByteArray> PrivateCups::received(const QString& name) const { return m_listeners.at(name)->jobs(); }
+
+std::vector<JobArrival> PrivateCups::arrivals(const QString& name) const {
+  return m_listeners.at(name)->arrivals();
+}
 
 std::vector<QByteArray> PrivateCups::waitForJobs(const QString& name, size_t count, int timeoutMs) const {
   return m_listeners.at(name)->waitFor(count, timeoutMs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <chrono>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,11 @@
 namespace guias {
 
 class JobListener;
+
+// When a job's first and last bytes reached its device.
+struct JobArrival {
+  std::chrono::steady_clock::time_point firstByte, lastByte;
+};
 
 // A CUPS scheduler of our own for the tests: its own ServerRoot, spool and logs
 // under a temporary folder, listening on 127.0.0.1 at a free port, found by
@@ -45,6 +51,8 @@ class PrivateCups {
   // Waits until Name's device has received Count jobs in all, at most
   // timeoutMs; returns what it has by then.
   std::vector<QByteArray> waitForJobs(const QString& name, size_t count, int timeoutMs = 60000) const;
+  // When each of those jobs arrived, in the same order.
+  std::vector<JobArrival> arrivals(const QString& name) const;
   // The scheduler's error log, for failure messages.
   QString log() const;
 
