@@ -1,8 +1,44 @@
 #include "platform/qt/raster_page.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace guias {
+
+namespace {
+
+// Row: Width grey pixels, packed one bit a pixel into Dots, the first pixel
+// in the high bit: 1 (white) where the grey is at least mid-grey (its high
+// bit set), 0 (black) below.
+void packRow(const uchar* row, int width, uchar* dots) {
+  const int whole = width / 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (int i = 0; i < whole; ++i, row += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, row, sizeof eight);
+      // Each pixel's high bit to the low bit of its byte, then all eight
+      // gathered into the top byte, pixel k at bit 63 - k: no two partial
+      // products meet, so nothing carries.
+      eight = (eight >> 7) & 0x0101010101010101ULL;
+      dots[i] = static_cast<uchar>((eight * 0x8040201008040201ULL) >> 56);
+    }
+  } else {
+    for (int i = 0; i < whole; ++i, row += 8) {
+      uchar byte = 0;
+      for (int k = 0; k < 8; ++k) byte |= static_cast<uchar>((row[k] >> 7) << (7 - k));
+      dots[i] = byte;
+    }
+  }
+  if (const int rest = width % 8) {
+    uchar byte = 0;
+    for (int k = 0; k < rest; ++k) byte |= static_cast<uchar>((row[k] >> 7) << (7 - k));
+    dots[whole] = byte;
+  }
+}
+
+}  // namespace
 
 RasterPage::RasterPage(const QSize& pixels, int dpi) : m_image(pixels, QImage::Format_Grayscale8) {
   m_image.fill(Qt::white);
@@ -16,15 +52,15 @@ QImage RasterPage::dots() {
   if (m_painter.isActive()) m_painter.end();
   if (m_image.isNull()) return {};
   // A label printer prints dots, not greys: the threshold is what its driver
-  // would do to the antialiased edges of text, without its dither.
-  QImage dots = m_image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
-  // Qt's PDF writer keeps a two-colour image at one bit a pixel only when its
-  // colours are black then white; any other image it writes as JPEG, whose
+  // would do to the antialiased edges of text, without its dither. Colour 0
+  // is black and 1 white: Qt's PDF writer keeps a two-colour image at one
+  // bit a pixel only in that order; any other it writes as JPEG, whose
   // ringing a rasteriser's threshold turns into stray dots at the edges.
-  if (dots.colorCount() != 2 || dots.color(0) != qRgb(0, 0, 0) || dots.color(1) != qRgb(255, 255, 255)) {
-    if (dots.colorCount() == 2 && dots.color(0) == qRgb(255, 255, 255)) dots.invertPixels();
-    dots.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-  }
+  QImage dots(m_image.size(), QImage::Format_Mono);
+  dots.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  dots.setDotsPerMeterX(m_image.dotsPerMeterX());
+  dots.setDotsPerMeterY(m_image.dotsPerMeterY());
+  for (int y = 0; y < m_image.height(); ++y) packRow(m_image.constScanLine(y), m_image.width(), dots.scanLine(y));
   return dots;
 }
 
