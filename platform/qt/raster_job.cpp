@@ -96,7 +96,15 @@ void RasterJob::send() {
   const http_status_t status = call(
       [&](http_t* http) { return cupsWriteRequestData(http, m_stream.constData(), static_cast<size_t>(m_stream.size())); });
   m_stream.clear();
-  if (status != HTTP_STATUS_CONTINUE) refused();
+  // A connection that broke is a scheduler that went away; any other answer says why it stopped the job.
+  if (status == HTTP_STATUS_ERROR) refused(QStringLiteral("the print system does not answer"));
+  if (status != HTTP_STATUS_CONTINUE) {
+    call([](http_t* http) {
+      ippDelete(cupsGetResponse(http, "/"));
+      return 0;
+    });
+    refused();
+  }
 }
 
 void RasterJob::finish() {
@@ -108,12 +116,13 @@ void RasterJob::finish() {
   m_finished = true;
 }
 
-void RasterJob::refused() {
+void RasterJob::refused(const std::optional<QString>& reason) {
   // The scheduler's answer, when it gave one, says why; what it has of the job is dropped.
   if (m_raster) cupsRasterClose(m_raster);
   m_raster = nullptr;
   m_cups.reset();
-  const PrintServiceError error = CupsConnection::jobRefused(m_server, m_pump, m_queue);
+  const PrintServiceError error =
+      reason ? PrintServiceError(*reason) : CupsConnection::jobRefused(m_server, m_pump, m_queue);
   cancel();
   m_finished = true;
   throw error;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 
 typedef struct _cups_raster_s cups_raster_t;
 typedef struct cups_page_header2_s cups_page_header2_t;
@@ -51,7 +52,8 @@ class RasterJob {
   template <typename Call>
   auto call(Call&& call);
   void send();
-  [[noreturn]] void refused();
+  // Drops the job and throws why: Reason, else what the scheduler last answered.
+  [[noreturn]] void refused(const std::optional<QString>& reason = std::nullopt);
   void cancel() noexcept;
 
   QString m_server;

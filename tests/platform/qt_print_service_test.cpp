@@ -1,17 +1,23 @@
 #include "platform/qt/qt_print_service.h"
 
 #include "platform/canvas.h"
+#include "platform/qt/cups_options.h"
+#include "platform/qt/raster_job.h"
 #include "tests/support/counting_pump.h"
 #include "tests/support/gui_application.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/silent_listener.h"
 
+#include "tests/support/zpl_graphics.h"
+
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 
 namespace guias {
 
@@ -150,6 +156,113 @@ TEST_F(QtPrintServiceTest, LabelDriverPrintsTheLabelAt203Dpi) {
   const QByteArray& zpl = jobs[0];
   EXPECT_TRUE(zpl.contains("^PW799")) << zpl.right(300).toStdString();
   EXPECT_EQ(zpl.count("^XG"), 1) << zpl.right(300).toStdString();
+}
+
+// The scheduler's jobs on Queue by number, with their names and states (it
+// keeps no history: a job that ended is gone).
+std::map<int, std::pair<QString, ipp_jstate_t>> schedulerJobs(const QString& queue) {
+  std::map<int, std::pair<QString, ipp_jstate_t>> result;
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+  for (int i = 0; i < count; ++i) result[jobs[i].id] = {QString::fromUtf8(jobs[i].title), jobs[i].state};
+  cupsFreeJobs(count, jobs);
+  return result;
+}
+
+// A label driver takes the pages as they end: the job is on the scheduler
+// from its first page, under its name. One that is aborted is cancelled and
+// nothing of it prints; one that ends is one job of all its pages.
+TEST_F(QtPrintServiceTest, LabelDriversJobIsOpenFromItsFirstPageAndAnAbortedOneNeverPrints) {
+  const QString queue = QStringLiteral("LabelZebra");
+  const auto device = m_service.openPrinter(queue);
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(device->applySettings(labelSettings()));
+  const size_t before = sharedPrivateCups().received(queue).size();
+  const auto jobsBefore = schedulerJobs(queue);
+  device->startDoc(QStringLiteral("Dropped"), QString());
+  for (const char* text : {"FIRST", "SECOND"}) {
+    device->startPage();
+    device->pageCanvas()->textOut(40, 40, QString::fromLatin1(text), {});
+    device->endPage();
+  }
+  auto open = schedulerJobs(queue);
+  for (const auto& [id, job] : jobsBefore) open.erase(id);
+  ASSERT_EQ(open.size(), 1u) << "no job on the scheduler while its pages are drawn";
+  const int dropped = open.begin()->first;
+  EXPECT_EQ(open.begin()->second.first.toStdString(), "Dropped");
+  EXPECT_LT(open.begin()->second.second, IPP_JSTATE_STOPPED) << "the job is waiting for the rest of its pages";
+  device->abortDoc();
+  EXPECT_EQ(device->lastJob(), std::nullopt);
+  EXPECT_EQ(schedulerJobs(queue).count(dropped), 0u) << "the aborted job is still open";
+
+  printPages(*device, QStringLiteral("Lumaro Document"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+  const std::optional<SubmittedJob> kept = device->lastJob();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(*kept, (SubmittedJob{queue, kept->id, 3}));
+  const std::vector<QByteArray> jobs = sharedPrivateCups().waitForJobs(queue, before + 1);
+  ASSERT_EQ(jobs.size(), before + 1) << sharedPrivateCups().log().toStdString();
+  EXPECT_EQ(zplGraphics(jobs.back()).size(), 3u) << "one job of three labels";
+  EXPECT_EQ(sharedPrivateCups().waitForJobs(queue, before + 2, 2000).size(), before + 1)
+      << "something of the aborted job printed";
+}
+
+// What goes wrong on the way is said as it is for a job spooled whole: a
+// label driver's queue and a raw one meet the same fault, give the same
+// message at the end of the job, and print nothing of it.
+TEST_F(QtPrintServiceTest, AJobGoingPageByPageFailsWithTheMessagesOfAJobSentWhole) {
+  PrivateCups& cups = sharedPrivateCups();
+  const struct {
+    const char* fault;
+    bool afterFirstPage;
+    std::function<void(const QString& queue)> apply;
+  } cases[] = {
+      {"queue refusing jobs", false, [&](const QString& queue) { cups.rejectJobs(queue); }},
+      {"queue deleted", false, [&](const QString& queue) { cups.removeQueue(queue); }},
+      {"scheduler stopped after the first page", true, [&](const QString&) { cups.stopScheduler(); }},
+  };
+  int serial = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ++serial;
+    const QString raw = QStringLiteral("fault-raw-%1").arg(serial);
+    const QString zebra = QStringLiteral("fault-zebra-%1").arg(serial);
+    cups.addQueue(raw);
+    cups.addQueue(zebra, QStringLiteral("drv:///sample.drv/zebra.ppd"));
+    std::vector<std::unique_ptr<PrintDevice>> devices;
+    for (const QString& queue : {raw, zebra}) {
+      devices.push_back(m_service.openPrinter(queue));
+      ASSERT_NE(devices.back(), nullptr);
+      ASSERT_TRUE(devices.back()->applySettings(labelSettings()));
+    }
+    if (!c.afterFirstPage)
+      for (const QString& queue : {raw, zebra}) c.apply(queue);
+    for (const auto& device : devices) {
+      device->startDoc(QStringLiteral("Lumaro Document"), QString());
+      device->startPage();
+      device->pageCanvas()->textOut(40, 40, QStringLiteral("FIRST"), {});
+      device->endPage();
+    }
+    if (c.afterFirstPage) c.apply(raw);
+    QStringList messages;
+    for (const auto& device : devices) {
+      device->startPage();
+      device->pageCanvas()->textOut(40, 40, QStringLiteral("SECOND"), {});
+      device->endPage();
+      try {
+        device->endDoc();
+        messages << QStringLiteral("(taken)");
+      } catch (const PrintServiceError& error) {
+        messages << error.message();
+      }
+      EXPECT_EQ(device->lastJob(), std::nullopt);
+    }
+    EXPECT_NE(messages[0], QStringLiteral("(taken)"));
+    messages[0].replace(raw, QStringLiteral("QUEUE"));
+    messages[1].replace(zebra, QStringLiteral("QUEUE"));
+    EXPECT_EQ(messages[1].toStdString(), messages[0].toStdString()) << "the label driver's against the raw queue's";
+    cups.startScheduler();
+    EXPECT_TRUE(cups.waitForJobs(zebra, 1, 3000).empty()) << "something of the failed job printed";
+  }
 }
 
 TEST_F(QtPrintServiceTest, SettingsChangedBetweenPagesApplyFromTheNextPage) {
@@ -312,6 +425,11 @@ TEST(QtPrintServiceSilence, EveryCallGivesUpAndNamesTheServiceThatDoesNotAnswer)
          device.pageCanvas()->textOut(40, 40, QStringLiteral("SILENT"), {});
          device.endPage();
          device.endDoc();
+       }},
+      {"open a job that takes its pages as they are drawn",
+       [&] {
+         const CupsOptions options;
+         RasterJob job(silent.address(), &pump, "LabelZebra", "Lumaro Document", options);
        }},
   };
   for (const auto& [name, call] : calls) {
