@@ -293,8 +293,10 @@ bool QtPrintDevice::rasterHeader(cups_page_header2_t& header) const {
 
 bool QtPrintDevice::beginStreaming() {
   // A job to a file is a PDF; so is a job for a driver that does not take
-  // raster, and one that starts on a turned page, which the driver turns.
-  if (!m_fileName.isEmpty() || !m_driver.takesRaster || m_mode.orientation == DeviceOrientation::Landscape)
+  // raster or names no resolution to draw at, and one that starts on a
+  // turned page, which the driver turns.
+  if (!m_fileName.isEmpty() || !m_driver.takesRaster || m_driver.resolutions.empty() ||
+      m_mode.orientation == DeviceOrientation::Landscape)
     return false;
   auto header = std::make_unique<cups_page_header2_t>();
   if (!rasterHeader(*header)) return false;
