@@ -13,6 +13,9 @@
 // Every job is checked at the listener: 1,000 label graphics for ours, one
 // graphic and a print quantity of 1,000 for the peers.
 //
+// GUIAS_PRINT_EARLIER=PATH adds the same run of another guias-print build
+// (an earlier commit's, say) beside ours.
+//
 // Before the runs, one probe: a raw queue's job whose document comes in two
 // parts three seconds apart, to see whether the scheduler starts the job
 // before its document is complete.
@@ -175,14 +178,18 @@ int main(int argc, char** argv) {
                environment);
   };
 
+  const auto guiasPrint = [&](const QString& program) {
+    return run(program,
+               {item[0].toString(), QStringLiteral("--copies"), QString::number(copies), QStringLiteral("--printer"),
+                queue, QStringLiteral("--quiet")},
+               environment);
+  };
   std::vector<Way> ways;
-  ways.push_back({"guias-print --copies 1000", [&] {
-                    return run(QStringLiteral(GUIAS_PRINT),
-                               {item[0].toString(), QStringLiteral("--copies"), QString::number(copies),
-                                QStringLiteral("--printer"), queue, QStringLiteral("--quiet")},
-                               environment);
-                  },
-                  false, {}, {}, {}});
+  ways.push_back(
+      {"guias-print --copies 1000", [&] { return guiasPrint(QStringLiteral(GUIAS_PRINT)); }, false, {}, {}, {}});
+  const QString earlier = qEnvironmentVariable("GUIAS_PRINT_EARLIER");
+  if (!earlier.isEmpty())
+    ways.push_back({"the same, GUIAS_PRINT_EARLIER", [&] { return guiasPrint(earlier); }, false, {}, {}, {}});
   if (!designer.isEmpty())
     ways.push_back({"glabels-3-batch + lp -n 1000", [&] {
                       return run(designer, {QStringLiteral("-o"), peerPdf, QStringLiteral(GUIAS_TEMPLATE)},
