@@ -138,9 +138,10 @@ void probeStreaming(PrivateCups& cups, const QProcessEnvironment& environment) {
     return;
   }
   const double firstByte = secondsBetween(start, cups.arrivals(rawQueue).back().firstByte);
-  std::printf("streaming probe: second part of the document sent at %.2f s, first byte at the printer %.2f s: "
-              "the scheduler %s the job before its document is complete\n",
-              secondPart, firstByte, firstByte < secondPart ? "starts" : "does not start");
+  std::printf(
+      "streaming probe: second part of the document sent at %.2f s, first byte at the printer %.2f s: "
+      "the scheduler %s the job before its document is complete\n",
+      secondPart, firstByte, firstByte < secondPart ? "starts" : "does not start");
 }
 
 }  // namespace
@@ -167,7 +168,8 @@ int main(int argc, char** argv) {
   // The peers' label: the designer's template merges items.csv from its folder.
   QFile csv(work.filePath(QStringLiteral("items.csv")));
   if (!csv.open(QIODevice::WriteOnly)) return 1;
-  csv.write("ItemCode,ItemName,CodeBars\n" + QStringList{item[0].toString(), item[1].toString(), item[2].toString()}.join(u',').toUtf8() + "\n");
+  csv.write("ItemCode,ItemName,CodeBars\n" +
+            QStringList{item[0].toString(), item[1].toString(), item[2].toString()}.join(u',').toUtf8() + "\n");
   csv.close();
   const QString onePage = work.filePath(QStringLiteral("label.pdf"));
   const QString peerPdf = work.filePath(QStringLiteral("peer.pdf"));
@@ -191,12 +193,16 @@ int main(int argc, char** argv) {
   if (!earlier.isEmpty())
     ways.push_back({"the same, GUIAS_PRINT_EARLIER", [&] { return guiasPrint(earlier); }, false, {}, {}, {}});
   if (!designer.isEmpty())
-    ways.push_back({"glabels-3-batch + lp -n 1000", [&] {
-                      return run(designer, {QStringLiteral("-o"), peerPdf, QStringLiteral(GUIAS_TEMPLATE)},
-                                 environment, work.path()) &&
+    ways.push_back({"glabels-3-batch + lp -n 1000",
+                    [&] {
+                      return run(designer, {QStringLiteral("-o"), peerPdf, QStringLiteral(GUIAS_TEMPLATE)}, environment,
+                                 work.path()) &&
                              lpCopies(peerPdf);
                     },
-                    true, {}, {}, {}});
+                    true,
+                    {},
+                    {},
+                    {}});
   else
     std::printf("glabels-3-batch is not installed: that peer is left out\n");
   ways.push_back({"lp -n 1000 of a one-page PDF", [&] { return lpCopies(onePage); }, true, {}, {}, {}});

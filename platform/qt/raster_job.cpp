@@ -93,8 +93,9 @@ void RasterJob::sendPage(const cups_page_header2_t& header, const QImage& dots) 
 
 void RasterJob::send() {
   if (m_stream.isEmpty()) return;
-  const http_status_t status = call(
-      [&](http_t* http) { return cupsWriteRequestData(http, m_stream.constData(), static_cast<size_t>(m_stream.size())); });
+  const http_status_t status = call([&](http_t* http) {
+    return cupsWriteRequestData(http, m_stream.constData(), static_cast<size_t>(m_stream.size()));
+  });
   m_stream.clear();
   // A connection that broke is a scheduler that went away; any other answer says why it stopped the job.
   if (status == HTTP_STATUS_ERROR) refused(QStringLiteral("the print system does not answer"));
@@ -135,8 +136,7 @@ void RasterJob::cancel() noexcept {
   if (m_id == 0 || m_unanswered) return;
   try {
     CupsConnection cups(m_server, m_pump);
-    if (cups.connected())
-      cups.call([&](http_t* http) { return cupsCancelJob2(http, m_queue.constData(), m_id, 0); });
+    if (cups.connected()) cups.call([&](http_t* http) { return cupsCancelJob2(http, m_queue.constData(), m_id, 0); });
   } catch (...) {
     // A scheduler that does not answer has nothing of the job to print.
   }

@@ -195,7 +195,8 @@ TEST_F(QtPrintServiceTest, LabelDriversJobIsOpenFromItsFirstPageAndAnAbortedOneN
   EXPECT_EQ(device->lastJob(), std::nullopt);
   EXPECT_EQ(schedulerJobs(queue).count(dropped), 0u) << "the aborted job is still open";
 
-  printPages(*device, QStringLiteral("Lumaro Document"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+  printPages(*device, QStringLiteral("Lumaro Document"),
+             {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
   const std::optional<SubmittedJob> kept = device->lastJob();
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(*kept, (SubmittedJob{queue, kept->id, 3}));

@@ -322,9 +322,7 @@ void PrivateCups::setDefault(const QString& name) { runClient({QStringLiteral("-
 
 std::vector<QByteArray> PrivateCups::received(const QString& name) const { return m_listeners.at(name)->jobs(); }
 
-std::vector<JobArrival> PrivateCups::arrivals(const QString& name) const {
-  return m_listeners.at(name)->arrivals();
-}
+std::vector<JobArrival> PrivateCups::arrivals(const QString& name) const { return m_listeners.at(name)->arrivals(); }
 
 std::vector<QByteArray> PrivateCups::waitForJobs(const QString& name, size_t count, int timeoutMs) const {
   return m_listeners.at(name)->waitFor(count, timeoutMs);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <sys/types.h>
-#include <chrono>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>

@@ -502,14 +502,13 @@ TEST_P(LabelQueueTest, PagesSentAsRasterPrintAsTheSpooledPdfDid) {
   printLabels(queue, values);
   const QString pdf = m_dir.filePath(QStringLiteral("spool.pdf"));
   printLabels(queue, values, pdf);
-  const QByteArray media = QPageSize(QSizeF(100, 50), QPageSize::Millimeter, QString(), QPageSize::ExactMatch)
-                               .key()
-                               .toUtf8();
-  const ProcessRun lp = runProcess(QStringLiteral("lp"),
-                                   {QStringLiteral("-d"), queue, QStringLiteral("-o"), "media=" + media,
-                                    QStringLiteral("-o"), "PageSize=" + media, QStringLiteral("-o"),
-                                    QStringLiteral("sides=one-sided"), pdf},
-                                   std::chrono::minutes(1));
+  const QByteArray media =
+      QPageSize(QSizeF(100, 50), QPageSize::Millimeter, QString(), QPageSize::ExactMatch).key().toUtf8();
+  const ProcessRun lp =
+      runProcess(QStringLiteral("lp"),
+                 {QStringLiteral("-d"), queue, QStringLiteral("-o"), "media=" + media, QStringLiteral("-o"),
+                  "PageSize=" + media, QStringLiteral("-o"), QStringLiteral("sides=one-sided"), pdf},
+                 std::chrono::minutes(1));
   ASSERT_EQ(lp.exitCode, 0) << lp.err.toStdString();
   const std::vector<QByteArray> jobs = labelPrinters().waitForJobs(queue, before + 2);
   ASSERT_EQ(jobs.size(), before + 2) << labelPrinters().log().toStdString();
