@@ -14,12 +14,16 @@
 #include "labels/template/report.h"
 #include "labels/template/variables.h"
 #include "platform/canvas_font.h"
+#include "platform/qt/bilevel_image.h"
+#include "platform/qt/mono_png_writer.h"
 #include "platform/qt/qt_canvas.h"
 #include "symbol_files.h"
 
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QImage>
+
+#include <optional>
 
 using namespace guias;
 
@@ -70,6 +74,29 @@ void bm_DrawLabelPage(benchmark::State& state) {
   state.SetLabel(std::to_string(image.width()) + "x" + std::to_string(image.height()) + " px");
 }
 BENCHMARK(bm_DrawLabelPage)->Arg(203)->Arg(600)->Unit(benchmark::kMillisecond);
+
+// The page as guias-print --png writes it: drawn into a white image (reused,
+// whitened again), thresholded to one bit a pixel and encoded as a PNG in
+// memory (no file).
+void bm_OneBitPngPage(benchmark::State& state) {
+  const int dpi = static_cast<int>(state.range(0));
+  Label label;
+  QImage image = paperImage(dpi);
+  MonoPngWriter png;
+  qsizetype bytes = 0;
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    {
+      QtCanvas canvas(image);
+      drawPage(label.pages, 0, canvas, {dpi / 96.0, dpi / 96.0, 0, 0}, {label.textDrawer, label.variables});
+    }
+    const std::optional<QImage> dots = bilevelImage(image);
+    bytes = dots ? png.encode(*dots).size() : 0;
+  }
+  state.SetLabel(std::to_string(image.width()) + "x" + std::to_string(image.height()) + " px, " +
+                 std::to_string(bytes) + " bytes");
+}
+BENCHMARK(bm_OneBitPngPage)->Arg(203)->Arg(600)->Unit(benchmark::kMillisecond);
 
 void bm_LayoutDescription(benchmark::State& state) {
   TextDrawer drawer;
