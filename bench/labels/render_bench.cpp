@@ -1,6 +1,7 @@
-// Drawing the label: one page into a 203 and a 600 dpi image, the layout of
-// a 100-character description, and 1,000 Code 39 symbols written as 1-bit PNG
-// files beside the zint command-line tool writing the same symbols.
+// Drawing the label: one page into a 203 and a 600 dpi image, and as a 1-bit
+// PNG; the layout of a 100-character description; and 1,000 Code 39 symbols
+// written as 1-bit PNG files beside the zint command-line tool writing the
+// same symbols.
 #include "drawing_bench_main.h"
 #include "labels/barcode/barcode.h"
 #include "labels/barcode/barcode_encoding.h"
