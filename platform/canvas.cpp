@@ -7,6 +7,14 @@ int Canvas::textWidth(const QString& text) {
   return cumulative.empty() ? 0 : cumulative.back();
 }
 
+void Canvas::fillRects(const std::vector<ColoredRect>& rects) {
+  for (const ColoredRect& r : rects) fillRect(r.rect, r.color);
+}
+
+void Canvas::polygons(const std::vector<ColoredPolygon>& shapes) {
+  for (const ColoredPolygon& shape : shapes) polygon(shape.points, shape.color);
+}
+
 std::vector<int> advancesFromCumulative(const std::vector<int>& cumulative) {
   std::vector<int> advances(cumulative.size());
   int previous = 0;

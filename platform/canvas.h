@@ -28,6 +28,16 @@ struct CanvasFont {
   bool operator==(const CanvasFont&) const = default;
 };
 
+// A shape and the colour it is filled in, for drawing many at once.
+struct ColoredRect {
+  QRect rect;
+  QColor color;
+};
+struct ColoredPolygon {
+  QPolygon points;
+  QColor color;
+};
+
 // The 2-D drawing surface that page drawing, the barcode and the text drawer use.
 // Coordinates are integer device pixels, y pointing down; rectangles exclude
 // their right and bottom edges. Between setTransform and resetTransform the
@@ -57,6 +67,11 @@ class Canvas {
   // one colour, without an outline and without smoothing its edges: on a
   // raster device the pixels whose centres lie inside.
   virtual void fillPath(const QPainterPath& path, const QColor& color) = 0;
+  // Fills each rectangle as fillRect would, and each polygon as polygon
+  // would, in order. A bar code's elements go this way: a raster canvas may
+  // fill rectangles that share their rows as one row copied down.
+  virtual void fillRects(const std::vector<ColoredRect>& rects);
+  virtual void polygons(const std::vector<ColoredPolygon>& shapes);
 
   // Draws Picture stretched to fill R.
   virtual void stretchDraw(const QRect& r, const QImage& picture) = 0;

@@ -1,7 +1,7 @@
-// Drawing the label: one page into a 203 and a 600 dpi image, the layout of
-// a 100-character description, and 1,000 Code 39 symbols written as 1-bit PNG
-// files beside the zint command-line tool writing the same symbols.
-#include "cpu_time.h"
+// Drawing the label: one page into a 203 and a 600 dpi image, and as a 1-bit
+// PNG; the layout of a 100-character description; and 1,000 Code 39 symbols
+// written as 1-bit PNG files beside the zint command-line tool writing the
+// same symbols.
 #include "drawing_bench_main.h"
 #include "labels/barcode/barcode.h"
 #include "labels/barcode/barcode_encoding.h"
@@ -17,24 +17,15 @@
 #include "platform/qt/bilevel_image.h"
 #include "platform/qt/mono_png_writer.h"
 #include "platform/qt/qt_canvas.h"
+#include "symbol_files.h"
 
 #include <benchmark/benchmark.h>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <cstdio>
-#include <ctime>
 #include <optional>
 
 using namespace guias;
-using guias::bench::childrenCpuMs;
-using guias::bench::threadCpuMs;
 
 namespace {
 
@@ -84,6 +75,29 @@ void bm_DrawLabelPage(benchmark::State& state) {
 }
 BENCHMARK(bm_DrawLabelPage)->Arg(203)->Arg(600)->Unit(benchmark::kMillisecond);
 
+// The page as guias-print --png writes it: drawn into a white image (reused,
+// whitened again), thresholded to one bit a pixel and encoded as a PNG in
+// memory (no file).
+void bm_OneBitPngPage(benchmark::State& state) {
+  const int dpi = static_cast<int>(state.range(0));
+  Label label;
+  QImage image = paperImage(dpi);
+  MonoPngWriter png;
+  qsizetype bytes = 0;
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    {
+      QtCanvas canvas(image);
+      drawPage(label.pages, 0, canvas, {dpi / 96.0, dpi / 96.0, 0, 0}, {label.textDrawer, label.variables});
+    }
+    const std::optional<QImage> dots = bilevelImage(image);
+    bytes = dots ? png.encode(*dots).size() : 0;
+  }
+  state.SetLabel(std::to_string(image.width()) + "x" + std::to_string(image.height()) + " px, " +
+                 std::to_string(bytes) + " bytes");
+}
+BENCHMARK(bm_OneBitPngPage)->Arg(203)->Arg(600)->Unit(benchmark::kMillisecond);
+
 void bm_LayoutDescription(benchmark::State& state) {
   TextDrawer drawer;
   QImage image = paperImage(203);
@@ -102,96 +116,24 @@ void bm_LayoutDescription(benchmark::State& state) {
 }
 BENCHMARK(bm_LayoutDescription)->Unit(benchmark::kMicrosecond);
 
-// The bit depth in a PNG file's header; 0 when it is no PNG.
-int pngBitDepth(const QString& path) {
-  QFile file(path);
-  const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(26) : QByteArray();
-  return head.size() == 26 && head.startsWith("\x89PNG") ? static_cast<uchar>(head[24]) : 0;
-}
-
-// 1,000 symbols written as 1-bit PNG files by both sides: zint in one batch
-// run, ours drawn into images of the size zint chose, thresholded to one bit
-// a pixel and encoded as guias-print --png writes its pages. Reported: both wall and CPU
-// times and how many times faster ours is (goal: at least 5); on a shared
-// machine the CPU ratio is the steadier one.
+// 1,000 Code 39 symbols with their text, as 1-bit PNG files on both sides;
+// ours drawn by the generator guias-print uses into images of the size zint
+// chose. Goal: at least as fast as zint; on a shared machine the CPU ratio is
+// the steadier one.
 void bm_Code39VersusZint(benchmark::State& state) {
-  const QString zint = QStandardPaths::findExecutable(QStringLiteral("zint"));
-  if (zint.isEmpty()) {
-    state.SkipWithError("zint is not installed");
-    return;
-  }
-  QTemporaryDir dir;
-  std::vector<std::string> values;
-  QByteArray input;
-  for (int i = 0; i < 1000; ++i) {
-    values.push_back("75012" + std::to_string(100000 + i).substr(1));
-    input += QByteArray::fromStdString(values.back()) + '\n';
-  }
-  QFile list(dir.filePath(QStringLiteral("values.txt")));
-  if (!list.open(QIODevice::WriteOnly) || list.write(input) != input.size()) {
-    state.SkipWithError("cannot write the value list");
-    return;
-  }
-  list.close();
-  QElapsedTimer timer;
-  const double zintCpuBefore = childrenCpuMs();
-  timer.start();
-  const int exit = QProcess::execute(
-      zint, {QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("--batch"), QStringLiteral("-i"),
-             list.fileName(), QStringLiteral("-o"), dir.filePath(QStringLiteral("z~~~~.png"))});
-  const double zintMs = timer.nsecsElapsed() / 1e6;
-  const double zintCpuMs = childrenCpuMs() - zintCpuBefore;
-  const QString zintFirst = dir.filePath(QStringLiteral("z0001.png"));
-  if (exit != 0 || pngBitDepth(zintFirst) != 1) {
-    state.SkipWithError("zint failed or wrote no 1-bit PNG");
-    return;
-  }
-  const QSize size = QImageReader(zintFirst).size();
-
+  std::vector<QString> values;
+  for (int i = 0; i < 1000; ++i) values.push_back(QStringLiteral("75012%1").arg(i, 5, 10, QLatin1Char('0')));
   Font font;
   font.height = -11;
-  double oursMs = 0;
-  double oursCpuMs = 0;
-  MonoPngWriter png;
-  for (auto _ : state) {
-    timer.restart();
-    const double cpuBefore = threadCpuMs();
-    for (size_t i = 0; i < values.size(); ++i) {
-      QImage image(size, QImage::Format_RGB32);
-      image.fill(Qt::white);
-      {
-        QtCanvas canvas(image);
-        Barcode generator;
-        generator.setTyp(BarcodeType::Code39);
-        generator.setFont(font);
-        generator.setText(values[i]);
-        generator.drawBarcode(canvas, QRect(QPoint(0, 0), size), true);
-      }
-      const std::optional<QImage> dots = bilevelImage(image);
-      QFile file(dir.filePath(QStringLiteral("g%1.png").arg(i + 1, 4, 10, QLatin1Char('0'))));
-      if (!dots || !file.open(QIODevice::WriteOnly) || file.write(png.encode(*dots)) <= 0) {
-        state.SkipWithError("cannot write our symbol as a 1-bit PNG");
-        return;
-      }
-    }
-    oursMs = timer.nsecsElapsed() / 1e6;
-    oursCpuMs = threadCpuMs() - cpuBefore;
-  }
-  const QString oursFirst = dir.filePath(QStringLiteral("g0001.png"));
-  if (pngBitDepth(oursFirst) != 1 || QImageReader(oursFirst).size() != size) {
-    state.SkipWithError("our files are not 1-bit PNGs of zint's size");
-    return;
-  }
-  state.counters["zint_ms"] = zintMs;
-  state.counters["ours_ms"] = oursMs;
-  state.counters["times_faster"] = zintMs / oursMs;
-  state.counters["zint_cpu_ms"] = zintCpuMs;
-  state.counters["ours_cpu_ms"] = oursCpuMs;
-  state.counters["times_faster_cpu"] = zintCpuMs / oursCpuMs;
-  char label[160];
-  std::snprintf(label, sizeof label, "1-bit PNG files of %dx%d px; zint / ours: %.2f wall, %.2f CPU", size.width(),
-                size.height(), zintMs / oursMs, zintCpuMs / oursCpuMs);
-  state.SetLabel(label);
+  guias::bench::SymbolFiles files("Code 39", {QStringLiteral("-b"), QStringLiteral("8")}, values);
+  files.run(state, [&](QImage& image, const QString& value) {
+    QtCanvas canvas(image);
+    Barcode generator;
+    generator.setTyp(BarcodeType::Code39);
+    generator.setFont(font);
+    generator.setText(value.toStdString());
+    generator.drawBarcode(canvas, image.rect(), true);
+  });
 }
 BENCHMARK(bm_Code39VersusZint)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -227,6 +227,8 @@ void Barcode::doLines(Canvas& canvas, const std::string& data, int length, int t
   for (size_t i = 0; i < data.size(); ++i) oneBarProps(data[i], widths[i], kinds[i]);
   const std::vector<int> edges = pixelEdges(widths, m_modules[0], length);
   const SymbolFrame frame(quarterAngle(), std::max(length, edges.empty() ? 0 : edges.back()), thickness);
+  std::vector<ColoredPolygon> elements;
+  elements.reserve(data.size());
   int x = 0;
   for (size_t i = 0; i < data.size(); ++i) {
     const BarLineType kind = kinds[i];
@@ -238,10 +240,11 @@ void Barcode::doLines(Canvas& canvas, const std::string& data, int length, int t
       // The one-unit outline makes the element cover columns X .. X + Width - 1.
       const QPolygon quad({frame.cell(x, top), frame.cell(x, m_height), frame.cell(x + pixelWidth - 1, m_height),
                            frame.cell(x + pixelWidth - 1, top)});
-      canvas.polygon(quad, toQColor(color));
+      elements.push_back({quad, toQColor(color)});
     }
     x = edges[i];
   }
+  canvas.polygons(elements);
 }
 
 void Barcode::outText(Canvas& canvas, int barWidth, int thickness, int txtHeight) {

@@ -71,8 +71,8 @@ int startAlong(int length, int symbolLength, HAlign hAlign) {
 }
 
 // The dark runs of one row, each as one rectangle Height pixels high at V.
-void drawRow(Canvas& canvas, const BoxFrame& frame, const ModuleSymbol& symbol, int row, int u0, int v, int module,
-             int height, const QColor& color) {
+void addRow(std::vector<ColoredRect>& runs, const BoxFrame& frame, const ModuleSymbol& symbol, int row, int u0, int v,
+            int module, int height, const QColor& color) {
   int column = 0;
   while (column < symbol.columns) {
     if (!symbol.isDark(row, column)) {
@@ -81,7 +81,7 @@ void drawRow(Canvas& canvas, const BoxFrame& frame, const ModuleSymbol& symbol, 
     }
     const int start = column;
     while (column < symbol.columns && symbol.isDark(row, column)) ++column;
-    canvas.fillRect(frame.rect(u0 + start * module, v, (column - start) * module, height), color);
+    runs.push_back({frame.rect(u0 + start * module, v, (column - start) * module, height), color});
   }
 }
 
@@ -117,12 +117,14 @@ void drawFittedSymbol(Canvas& canvas, const QRect& box, const ModuleSymbol& symb
   if (look.background != clNone)
     canvas.fillRect(frame.rect(u0, 0, symbolLength, symbolThickness), toQColor(look.background));
   const QColor bars = toQColor(look.bars);
+  std::vector<ColoredRect> runs;
   if (symbol.matrix) {
     for (int row = 0; row < symbol.rows; ++row)
-      drawRow(canvas, frame, symbol, row, u0, row * module, module, module, bars);
+      addRow(runs, frame, symbol, row, u0, row * module, module, module, bars);
   } else if (barHeight > 0) {
-    drawRow(canvas, frame, symbol, 0, u0, 0, module, barHeight, bars);
+    addRow(runs, frame, symbol, 0, u0, 0, module, barHeight, bars);
   }
+  canvas.fillRects(runs);
   if (showsText(symbol, look)) drawText(canvas, frame, box, symbol, look, u0, symbolLength);
 }
 

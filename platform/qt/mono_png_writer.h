@@ -7,7 +7,8 @@
 namespace guias {
 
 // Encodes black-and-white images as 1-bit greyscale PNG files (PNG, ISO/IEC
-// 15948: colour type 0, bit depth 1, no filter, zlib level 1), its
+// 15948: colour type 0, bit depth 1, zlib level 1, a row that repeats the one
+// above filtered as "up" and the others not filtered), its
 // resolution in a pHYs chunk. One compressor serves every image: setting up
 // zlib's buffers anew costs some twenty times the compression of a label page.
 class MonoPngWriter {
@@ -22,6 +23,9 @@ class MonoPngWriter {
   QByteArray encode(const QImage& image);
 
  private:
+  // The rows as the PNG's image data has them, each after its filter type.
+  void filterRows(const QImage& image);
+
   struct Deflater;
   std::unique_ptr<Deflater> m_deflater;
   QByteArray m_rows;  // the filtered rows, kept for their capacity

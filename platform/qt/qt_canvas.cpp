@@ -2,6 +2,7 @@
 
 #include "platform/canvas_font.h"
 #include "platform/qt/glyph_images.h"
+#include "platform/qt/opaque_fill.h"
 
 #include <QGlyphRun>
 #include <QImage>
@@ -17,6 +18,19 @@ namespace {
 
 bool isRaster(const QPaintDevice* device) {
   return device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap);
+}
+
+// Points that are the four corners of their bounding rectangle, in any order:
+// a rectangle, filled with its outline as its cells taken whole.
+std::optional<QRect> cornerCells(const QPolygon& points) {
+  if (points.size() != 4) return std::nullopt;
+  const QRect bounds = points.boundingRect();
+  for (const QPoint& p : points) {
+    const bool corner =
+        (p.x() == bounds.left() || p.x() == bounds.right()) && (p.y() == bounds.top() || p.y() == bounds.bottom());
+    if (!corner) return std::nullopt;
+  }
+  return bounds;
 }
 
 }  // namespace
@@ -58,16 +72,34 @@ std::unique_ptr<Canvas> QtCanvas::createMeasuringCanvas() const {
 
 QRectF QtCanvas::mapCells(const QRectF& cells) const { return m_transform.mapRect(cells); }
 
+QRect QtCanvas::pixelCells(const QRectF& area) {
+  const int left = static_cast<int>(std::ceil(area.left() - 0.5));
+  const int top = static_cast<int>(std::ceil(area.top() - 0.5));
+  const int right = static_cast<int>(std::ceil(area.right() - 0.5));
+  const int bottom = static_cast<int>(std::ceil(area.bottom() - 0.5));
+  return right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+}
+
 void QtCanvas::fillDevice(const QRectF& area, const QColor& color) {
   if (!m_raster) {
     m_painter->fillRect(area, color);
     return;
   }
-  const int left = static_cast<int>(std::ceil(area.left() - 0.5));
-  const int top = static_cast<int>(std::ceil(area.top() - 0.5));
-  const int right = static_cast<int>(std::ceil(area.right() - 0.5));
-  const int bottom = static_cast<int>(std::ceil(area.bottom() - 0.5));
-  if (right > left && bottom > top) m_painter->fillRect(QRect(left, top, right - left, bottom - top), color);
+  const QRect cells = pixelCells(area);
+  if (!cells.isEmpty()) m_painter->fillRect(cells, color);
+}
+
+QImage* QtCanvas::directImage() const {
+  if (!m_raster || m_device->devType() != QInternal::Image || !m_painter->isActive()) return nullptr;
+  auto* image = static_cast<QImage*>(m_device);
+  const bool plain = m_painter->worldTransform().isIdentity() && m_painter->opacity() == 1.0 &&
+                     m_painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+  const bool clipKnown = !m_painter->hasClipping() || (m_clip && m_clip->rectCount() <= 1);
+  return plain && clipKnown && fillsOpaqueRects(*image) ? image : nullptr;
+}
+
+QRect QtCanvas::directBounds(const QImage& image) const {
+  return m_painter->hasClipping() ? m_clip->boundingRect().intersected(image.rect()) : image.rect();
 }
 
 void QtCanvas::fillRect(const QRect& r, const QColor& color) {
@@ -79,15 +111,8 @@ void QtCanvas::polygon(const QPolygon& points, const QColor& color) {
   if (points.isEmpty()) return;
   // The one-unit outline widens the shape by half a unit on every side; in
   // pixel cells that is the corners' cells taken whole.
-  const QRect bounds = points.boundingRect();
-  int onEdges = 0;
-  for (const QPoint& p : points) {
-    const bool corner =
-        (p.x() == bounds.left() || p.x() == bounds.right()) && (p.y() == bounds.top() || p.y() == bounds.bottom());
-    onEdges += corner ? 1 : 0;
-  }
-  if (points.size() == 4 && onEdges == 4) {
-    fillDevice(mapCells(QRectF(bounds.left(), bounds.top(), bounds.width(), bounds.height())), color);
+  if (const std::optional<QRect> cells = cornerCells(points)) {
+    fillDevice(mapCells(QRectF(*cells)), color);
     return;
   }
   m_painter->save();
@@ -96,6 +121,45 @@ void QtCanvas::polygon(const QPolygon& points, const QColor& color) {
   m_painter->setBrush(color);
   m_painter->drawPolygon(QPolygonF(points).translated(0.5, 0.5));
   m_painter->restore();
+}
+
+void QtCanvas::fillRects(const std::vector<ColoredRect>& rects) {
+  QImage* image = directImage();
+  if (!image) {
+    Canvas::fillRects(rects);
+    return;
+  }
+  const QRect bounds = directBounds(*image);
+  std::vector<ColoredRect> pixels;
+  pixels.reserve(rects.size());
+  for (const ColoredRect& r : rects) {
+    if (r.rect.isEmpty()) continue;
+    if (r.color.alpha() != 255) {
+      fillOpaqueRects(*image, pixels);
+      pixels.clear();
+      fillRect(r.rect, r.color);
+      continue;
+    }
+    const QRect cells = pixelCells(mapCells(QRectF(r.rect))).intersected(bounds);
+    if (!cells.isEmpty()) pixels.push_back({cells, r.color});
+  }
+  fillOpaqueRects(*image, pixels);
+}
+
+void QtCanvas::polygons(const std::vector<ColoredPolygon>& shapes) {
+  std::vector<ColoredRect> rects;
+  rects.reserve(shapes.size());
+  for (const ColoredPolygon& shape : shapes) {
+    const std::optional<QRect> cells = shape.points.isEmpty() ? std::nullopt : cornerCells(shape.points);
+    if (cells) {
+      rects.push_back({*cells, shape.color});
+    } else {
+      fillRects(rects);
+      rects.clear();
+      polygon(shape.points, shape.color);
+    }
+  }
+  fillRects(rects);
 }
 
 void QtCanvas::fillPath(const QPainterPath& path, const QColor& color) {

@@ -38,6 +38,8 @@ class QtCanvas final : public Canvas {
   void fillRect(const QRect& r, const QColor& color) override;
   void polygon(const QPolygon& points, const QColor& color) override;
   void fillPath(const QPainterPath& path, const QColor& color) override;
+  void fillRects(const std::vector<ColoredRect>& rects) override;
+  void polygons(const std::vector<ColoredPolygon>& shapes) override;
 
   void stretchDraw(const QRect& r, const QImage& picture) override;
 
@@ -65,6 +67,14 @@ class QtCanvas final : public Canvas {
   // Fills a device area: on a raster device the pixels whose centres lie in
   // it, as the rasteriser would pick them, without a path.
   void fillDevice(const QRectF& area, const QColor& color);
+  // The pixels fillDevice fills for Area on a raster device.
+  static QRect pixelCells(const QRectF& area);
+  // The image whose pixels fills may write themselves, the painter drawing
+  // on it as it stands (no transform, no translucency, at most a
+  // rectangular clip); null when fills go through the painter.
+  QImage* directImage() const;
+  // The device pixels that direct fills may touch: the image within the clip.
+  QRect directBounds(const QImage& image) const;
   // Whether text in Font goes out as glyph images of our own (large glyphs,
   // upright, on a raster device) rather than through Qt.
   bool drawsGlyphImages(const QRawFont& font) const;
