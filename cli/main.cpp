@@ -41,13 +41,11 @@ bool isQtOption(const char* arg) {
   if (arg[0] != '-') return false;
   QByteArrayView name(arg + (arg[1] == '-' ? 2 : 1));
   if (const qsizetype equals = name.indexOf('='); equals >= 0) name = name.first(equals);
-  static constexpr const char* qtOptions[] = {
-      "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowtitle", "qwindowicon",
-      "reverse", "session", "testability", "style", "stylesheet", "qmljsdebugger", "nograb", "dograb", "dialogs",
-      "display", "name", "title", "geometry", "icon", "visual", "ncols", "cmap", "sync"};
-  for (const char* option : qtOptions)
-    if (name == option) return true;
-  return false;
+  static const QByteArray qtOptions =
+      " platform platformpluginpath platformtheme plugin qwindowgeometry qwindowtitle qwindowicon reverse session"
+      " testability style stylesheet qmljsdebugger nograb dograb dialogs display name title geometry icon visual"
+      " ncols cmap sync ";
+  return !name.isEmpty() && qtOptions.contains(' ' + name.toByteArray() + ' ');
 }
 
 bool namesQtOption(int argc, char** argv) {

@@ -51,7 +51,7 @@ Function* resolved(const char* name) {
 }  // namespace guias
 
 // Each forwarder looks its function up once (thread-safe static), then calls it.
-#define GUIAS_CUPS_FORWARD(name, ...)                                                  \
+#define GUIAS_CUPS_FORWARD(name, ...)                                                \
   static decltype(::name)* const library = guias::resolved<decltype(::name)>(#name); \
   return library(__VA_ARGS__)
 
@@ -83,8 +83,8 @@ int cupsPrintFile2(http_t* http, const char* name, const char* filename, const c
 }
 const char* cupsServer(void) { GUIAS_CUPS_FORWARD(cupsServer); }
 void httpClose(http_t* http) { GUIAS_CUPS_FORWARD(httpClose, http); }
-http_t* httpConnect2(const char* host, int port, http_addrlist_t* addrlist, int family,
-                     http_encryption_t encryption, int blocking, int msec, int* cancel) {
+http_t* httpConnect2(const char* host, int port, http_addrlist_t* addrlist, int family, http_encryption_t encryption,
+                     int blocking, int msec, int* cancel) {
   GUIAS_CUPS_FORWARD(httpConnect2, host, port, addrlist, family, encryption, blocking, msec, cancel);
 }
 void httpSetTimeout(http_t* http, double timeout, http_timeout_cb_t cb, void* user_data) {
