@@ -7,12 +7,13 @@ import os, re, statistics, subprocess, sys, time
 
 def timed(argv, want, cwd=None, out=None):
     """Runs Argv; wall s, CPU s, peak MB, minor faults."""
-    before = os.times()
     start = time.monotonic()
-    p = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
+    p = subprocess.Popen(argv, stdout=subprocess.PIPE if out is not None else subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, cwd=cwd)
+    stdout = p.stdout.read() if out is not None else b""   # a line or two: the pipes never fill
+    stderr = p.stderr.read()
     _, status, usage = os.wait4(p.pid, 0)
     wall = time.monotonic() - start
-    stdout, stderr = p.stdout.read(), p.stderr.read()
     code = os.waitstatus_to_exitcode(status)
     if code != want:
         raise SystemExit(f"load.sh: {argv[0]} ended with {code}, not {want}: {stderr.decode(errors='replace').strip()}")
