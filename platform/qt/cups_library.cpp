@@ -12,6 +12,7 @@
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
+#include <cups/raster.h>
 #include <dlfcn.h>
 
 #include <QString>
@@ -101,5 +102,43 @@ int ppdLocalize(ppd_file_t* ppd) { GUIAS_CUPS_FORWARD(ppdLocalize, ppd); }
 void ppdMarkDefaults(ppd_file_t* ppd) { GUIAS_CUPS_FORWARD(ppdMarkDefaults, ppd); }
 ppd_file_t* ppdOpenFile(const char* filename) { GUIAS_CUPS_FORWARD(ppdOpenFile, filename); }
 ppd_size_t* ppdPageSize(ppd_file_t* ppd, const char* name) { GUIAS_CUPS_FORWARD(ppdPageSize, ppd, name); }
+
+// Jobs sent in parts, and pages as CUPS raster.
+ipp_status_t cupsCancelJob2(http_t* http, const char* name, int job_id, int purge) {
+  GUIAS_CUPS_FORWARD(cupsCancelJob2, http, name, job_id, purge);
+}
+int cupsCreateJob(http_t* http, const char* name, const char* title, int num_options, cups_option_t* options) {
+  GUIAS_CUPS_FORWARD(cupsCreateJob, http, name, title, num_options, options);
+}
+ipp_status_t cupsFinishDocument(http_t* http, const char* name) { GUIAS_CUPS_FORWARD(cupsFinishDocument, http, name); }
+ipp_t* cupsGetResponse(http_t* http, const char* resource) { GUIAS_CUPS_FORWARD(cupsGetResponse, http, resource); }
+http_status_t cupsStartDocument(http_t* http, const char* name, int job_id, const char* docname, const char* format,
+                                int last_document) {
+  GUIAS_CUPS_FORWARD(cupsStartDocument, http, name, job_id, docname, format, last_document);
+}
+http_status_t cupsWriteRequestData(http_t* http, const char* buffer, size_t length) {
+  GUIAS_CUPS_FORWARD(cupsWriteRequestData, http, buffer, length);
+}
+void ippDelete(ipp_t* ipp) { GUIAS_CUPS_FORWARD(ippDelete, ipp); }
+ppd_attr_t* ppdFindAttr(ppd_file_t* ppd, const char* name, const char* spec) {
+  GUIAS_CUPS_FORWARD(ppdFindAttr, ppd, name, spec);
+}
+ppd_attr_t* ppdFindNextAttr(ppd_file_t* ppd, const char* name, const char* spec) {
+  GUIAS_CUPS_FORWARD(ppdFindNextAttr, ppd, name, spec);
+}
+void cupsRasterClose(cups_raster_t* r) { GUIAS_CUPS_FORWARD(cupsRasterClose, r); }
+int cupsRasterInterpretPPD(cups_page_header2_t* h, ppd_file_t* ppd, int num_options, cups_option_t* options,
+                           cups_interpret_cb_t func) {
+  GUIAS_CUPS_FORWARD(cupsRasterInterpretPPD, h, ppd, num_options, options, func);
+}
+cups_raster_t* cupsRasterOpenIO(cups_raster_iocb_t iocb, void* ctx, cups_mode_t mode) {
+  GUIAS_CUPS_FORWARD(cupsRasterOpenIO, iocb, ctx, mode);
+}
+unsigned cupsRasterWriteHeader2(cups_raster_t* r, cups_page_header2_t* h) {
+  GUIAS_CUPS_FORWARD(cupsRasterWriteHeader2, r, h);
+}
+unsigned cupsRasterWritePixels(cups_raster_t* r, unsigned char* p, unsigned len) {
+  GUIAS_CUPS_FORWARD(cupsRasterWritePixels, r, p, len);
+}
 
 }  // extern "C"
