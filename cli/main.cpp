@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 using namespace guias;
 
@@ -31,6 +33,34 @@ void nameProgramWithoutFolder(char** argv) {
   if (char* slash = std::strrchr(argv[0], '/')) argv[0] = slash + 1;
 }
 
+// Whether Arg is one of the options the Gui application takes out of the
+// command line for itself (-platform, -style=..., the X11 ones), with one dash
+// or two; a wider net than Qt's own list costs a run its quick start, never
+// its meaning.
+bool isQtOption(const char* arg) {
+  if (arg[0] != '-') return false;
+  QByteArrayView name(arg + (arg[1] == '-' ? 2 : 1));
+  if (const qsizetype equals = name.indexOf('='); equals >= 0) name = name.first(equals);
+  static const QByteArray qtOptions =
+      " platform platformpluginpath platformtheme plugin qwindowgeometry qwindowtitle qwindowicon reverse session"
+      " testability style stylesheet qmljsdebugger nograb dograb dialogs display name title geometry icon visual"
+      " ncols cmap sync ";
+  return !name.isEmpty() && qtOptions.contains(' ' + name.toByteArray() + ' ');
+}
+
+bool namesQtOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (isQtOption(argv[i])) return true;
+  return false;
+}
+
+// The command line as the application would give it, without one.
+QStringList argumentsOf(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,28 +72,37 @@ int main(int argc, char** argv) {
   // ssh -X, a cron job) must not stop a run.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   nameProgramWithoutFolder(argv);
-  QGuiApplication app(argc, argv);
-  QCoreApplication::setApplicationVersion(QStringLiteral(GUIAS_VERSION));
+  // The application (its platform plugin, fonts, event loop) is made once the
+  // run needs it: --version, --help and a bad argument do without. A command
+  // line naming one of Qt's own options makes it first, as Qt takes those out.
+  std::unique_ptr<QGuiApplication> app;
+  if (namesQtOption(argc, argv)) app = std::make_unique<QGuiApplication>(argc, argv);
   QTextStream out(stdout);
   QTextStream err(terminal);
 
   QCommandLineParser parser;
   PrintRequest request;
   try {
-    request = parsePrintRequest(parser, app.arguments());
+    request = parsePrintRequest(parser, app ? app->arguments() : argumentsOf(argc, argv));
   } catch (const UsageError& e) {
+    std::optional<QCoreApplication> programName;  // the usage line names the program through it
+    if (!app) programName.emplace(argc, argv);
     err << "guias-print: " << escapedControls(QString::fromUtf8(e.what())) << Qt::endl
         << parser.helpText().section(u'\n', 0, 0) << Qt::endl;
     return static_cast<int>(ExitCode::BadArgument);
   }
   if (parser.isSet(QStringLiteral("help"))) {
+    std::optional<QCoreApplication> programName;
+    if (!app) programName.emplace(argc, argv);
     out << parser.helpText();
     return static_cast<int>(ExitCode::Done);
   }
   if (parser.isSet(QStringLiteral("version"))) {
-    out << "guias-print " << QCoreApplication::applicationVersion() << Qt::endl;
+    out << "guias-print " << GUIAS_VERSION << Qt::endl;
     return static_cast<int>(ExitCode::Done);
   }
+  if (!app) app = std::make_unique<QGuiApplication>(argc, argv);
+  QCoreApplication::setApplicationVersion(QStringLiteral(GUIAS_VERSION));
   try {
     return static_cast<int>(BatchPrint(request, out, err).run());
   } catch (const PrintServiceError&) {

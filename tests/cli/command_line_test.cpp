@@ -83,6 +83,48 @@ TEST(GuiasPrintCommandLine, RunsWhereTheDisplayIsGone) {
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("label-1.png"))));
 }
 
+// --version, --help and a bad argument answer without starting a platform, so
+// even one that cannot start (xcb with no display) does not stop them.
+TEST(GuiasPrintCommandLine, AnswersWithoutAPlatform) {
+  const QStringList noPlatform = {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:7391")};
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    QString out, errStart;
+  } const cases[] = {
+      {{QStringLiteral("--version")}, 0, QStringLiteral("guias-print "), {}},
+      {{QStringLiteral("--help")}, 0, QStringLiteral("Usage: guias-print [options] ITEMCODE...\n"), {}},
+      {{QStringLiteral("--copies"), QStringLiteral("0"), QStringLiteral("A-1")},
+       1,
+       {},
+       QStringLiteral("guias-print: --copies must be a whole number from 1 to 1000000, not '0'\n"
+                      "Usage: guias-print [options] ITEMCODE...\n")},
+  };
+  for (const Case& c : cases) {
+    const ProcessRun run = guiasPrint(c.arguments, QStringLiteral("/nonexistent.ini"), {}, {}, noPlatform);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(u' ').toStdString() << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(c.out)) << run.out.toStdString();
+    EXPECT_EQ(run.err, c.errStart) << c.arguments.join(u' ').toStdString();
+  }
+}
+
+// Qt's own options stay Qt's: "-platform offscreen" is not "-p latform" (a
+// printer beside --png), with one dash or two, before the options or after.
+TEST(GuiasPrintCommandLine, QtsOwnOptionsAreTakenByQt) {
+  QTemporaryDir dir;
+  const QStringList label = {QStringLiteral("--values"), QStringLiteral("ItemCode=A-1;ItemName=Tornillo;CodeBars=A1"),
+                             QStringLiteral("--png"), dir.filePath(QStringLiteral("label"))};
+  const QStringList lines[] = {QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} + label,
+                               label + QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen")},
+                               label + QStringList{QStringLiteral("-style=fusion")}};
+  for (const QStringList& arguments : lines) {
+    QFile::remove(dir.filePath(QStringLiteral("label-1.png")));
+    const ProcessRun run = guiasPrint(arguments, QStringLiteral("/nonexistent.ini"));
+    EXPECT_EQ(run.exitCode, 0) << arguments.join(u' ').toStdString() << ": " << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("label-1.png")))) << arguments.join(u' ').toStdString();
+  }
+}
+
 // A database that cannot be opened fails both the connection and the query's
 // own attempt with the same words: the user reads them once, behind the name.
 TEST(GuiasPrintCommandLine, AnErrorIsPrintedOnceBehindTheProgramsName) {
