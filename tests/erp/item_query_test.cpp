@@ -352,9 +352,9 @@ TEST(LookupIndex, ExtendedStretchByStretchItAnswersAsTheWholeCopy) {
     store.endRow();
   }
   const LookupIndex whole(store, 0);
-  LookupIndex following(store, 0, {}, LookupIndex::Following{});
-  for (int end = 97; end < store.rowCount(); end += 97) following.extend(end, true);
-  following.extend(store.rowCount(), false);
+  LookupIndex following(store, 0, LookupIndex::Following{});
+  for (int end = 97; end < store.rowCount(); end += 97) following.extend(end);
+  following.extend(store.rowCount());
   for (const char* typed : {"", "1", "12", "123", "99999", "5", "0", "7a", "x"}) {
     SCOPED_TRACE(typed);
     const QString key = LookupIndex::keyOf(QString::fromLatin1(typed));
