@@ -42,7 +42,11 @@ void checkStop(const std::stop_token& stop) {
   if (stop.stop_requested()) throw LookupIndex::Stopped();
 }
 
-bool matches(QStringView value, QStringView key, bool partial) { return partial ? value.startsWith(key) : value == key; }
+// By content alone: an empty key is begun by every value, and an empty value equals it, null view or not.
+bool matches(QStringView value, QStringView key, bool partial) {
+  if (partial) return value.size() >= key.size() && value.first(key.size()) == key;
+  return value == key;
+}
 
 }  // namespace
 
