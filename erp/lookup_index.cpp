@@ -150,6 +150,26 @@ class RowScan {
  public:
   RowScan(const RowStore& store, int column, QStringView key) : m_store(store), m_column(column), m_key(key) {}
 
+  // False when Row cannot match or cannot come before Best (a match, null
+  // when there is none yet), judged from its first code units while they are
+  // ASCII, without folding the whole text: most rows are turned away here.
+  bool mayBeat(int row, std::optional<QStringView> best) const {
+    if (m_store.isNull(row, m_column)) return false;
+    const QStringView text = withoutTrailingBlanks(m_store.text(row, m_column));
+    if (text.size() < m_key.size()) return false;  // folding never lengthens a text
+    const QStringView bound = best ? *best : m_key;  // a match begins with the key
+    const qsizetype common = std::min(text.size(), bound.size());
+    for (qsizetype i = 0; i < common; ++i) {
+      const char16_t c = text[i].unicode();
+      if (c >= 0x80) return true;
+      const char16_t folded = foldedAscii(c);
+      if (folded == bound[i].unicode()) continue;
+      return i >= m_key.size() && best && folded < bound[i].unicode();
+    }
+    // The rest of the text, if any, folds to one code unit at least.
+    return !best || text.size() < bound.size();
+  }
+
   // The key of Row when it can match (partial: begins with the key; else equals it).
   std::optional<QStringView> match(int row, bool partial) {
     if (m_store.isNull(row, m_column)) return std::nullopt;
@@ -237,6 +257,7 @@ std::optional<int> LookupIndex::findFirst(QStringView key, bool partial, int row
   QString scannedBest;
   const int end = rowLimit(rowCount);
   for (int row = sorted.empty() ? 0 : sorted.back()->rowEnd; row < end; ++row) {
+    if (!scan.mayBeat(row, best ? std::optional(bestKey) : std::nullopt)) continue;
     const std::optional<QStringView> value = scan.match(row, partial);
     if (!value || (best && value->compare(bestKey) >= 0)) continue;
     best = row;

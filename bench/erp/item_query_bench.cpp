@@ -214,6 +214,33 @@ void bm_FollowingKeystrokeExactOrder(benchmark::State& state) {
 }
 BENCHMARK(bm_FollowingKeystrokeExactOrder)->Unit(benchmark::kMicrosecond);
 
+// A key typed before a mode's copy has sorted any row: the search reads every
+// row from the store (the worst a search waits while the copies are sorted),
+// beside a search in the finished copy. Argument: the column (0 code, 1
+// description, 2 barcode), with a first key typed in that mode.
+void bm_SearchBeforeAnyRowIsSorted(benchmark::State& state) {
+  const int column = static_cast<int>(state.range(0));
+  const QString key = LookupIndex::keyOf(QStringList{"A", "t", "8"}[column]);
+  const RowStore& store = loaded().query.store();
+  const LookupIndex unsorted(store, column, LookupIndex::Following{});
+  for (auto _ : state) benchmark::DoNotOptimize(unsorted.findFirst(key, true));
+  const LookupIndex sorted(store, column);
+  if (sorted.findFirst(key, true) != unsorted.findFirst(key, true)) state.SkipWithError("the answers differ");
+}
+BENCHMARK(bm_SearchBeforeAnyRowIsSorted)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Ordering one column's copy whole, in the blocks the workers sort (CPU).
+void bm_SortCopy(benchmark::State& state) {
+  const int column = static_cast<int>(state.range(0));
+  const RowStore& store = loaded().query.store();
+  for (auto _ : state) {
+    LookupIndex copy(store, column, LookupIndex::Following{});
+    for (int end = 0; end < store.rowCount();) copy.extend(end = std::min(store.rowCount(), end + (1 << 16)));
+    benchmark::DoNotOptimize(copy.rowsSorted());
+  }
+}
+BENCHMARK(bm_SortCopy)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 void bm_ResidentMemoryAfterLoad(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(loaded().query.recordCount());
   state.counters["resident_MB"] = residentMegabytes();
