@@ -2,7 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
-#include <array>
+#include <bit>
 
 namespace guias {
 
@@ -54,14 +54,15 @@ bool matches(QStringView value, QStringView key, bool partial) {
 struct LookupBlock {
   int rowBegin = 0;
   int rowEnd = 0;
-  std::vector<char16_t> keys;         // every row's key, in query order
+  std::unique_ptr<char16_t[]> keys;   // every row's key, in query order (not zeroed first)
+  std::size_t keyUnits = 0;
   std::vector<std::uint32_t> ends;    // where each row's key ends in keys
   std::vector<std::uint32_t> order;   // row numbers with a value (not null), sorted
 
   QStringView keyAt(std::uint32_t row) const {
     const std::size_t i = row - static_cast<std::uint32_t>(rowBegin);
     const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
-    return QStringView(keys.data() + begin, ends[i] - begin);
+    return QStringView(keys.get() + begin, ends[i] - begin);
   }
   using Order = std::vector<std::uint32_t>::const_iterator;
   Order lowerBound(QStringView key) const {
@@ -74,74 +75,138 @@ namespace {
 
 using Block = LookupBlock;
 
-// Sixteen code units of a row's key, from some offset on, packed into integers
-// that order like those units (missing units count as 0), so most comparisons
-// of the sort touch no string.
-struct SortKey {
-  static constexpr qsizetype units = 16;
-  std::array<std::uint64_t, 4> chunk{};
+// A row to order, with the next code units of its key (from the depth sorted
+// so far) packed into an integer that orders like them (missing units count
+// as 0), so that most steps of the sort compare integers, not strings.
+struct SortItem {
+  std::uint64_t chunk = 0;
   std::uint32_t row = 0;
   std::uint32_t length = 0;
-
-  void pack(QStringView key, qsizetype offset) {
-    chunk = {};
-    const qsizetype count = std::clamp<qsizetype>(key.size() - offset, 0, units);
-    for (qsizetype i = 0; i < count; ++i)
-      chunk[i / 4] |= std::uint64_t(key[offset + i].unicode()) << (48 - 16 * (i % 4));
-  }
 };
 
-// Orders [Begin, End), whose keys agree on their first Offset code units, by
-// the next sixteen, then each run that still agrees by the sixteen after
-// those: each key is read a chunk at a time, once a level, instead of whole
-// in every comparison. Keys that agree to their end go shortest first, then
-// in query order, which is the order a stable sort by key gives.
-void sortKeys(const Block& block, std::vector<SortKey>::iterator begin, std::vector<SortKey>::iterator end,
-              qsizetype offset, const std::stop_token& stop) {
-  checkStop(stop);
-  for (auto it = begin; it != end; ++it) it->pack(block.keyAt(it->row), offset);
-  std::sort(begin, end, [](const SortKey& a, const SortKey& b) { return a.chunk < b.chunk; });
-  for (auto run = begin; run != end;) {
-    const auto runEnd = std::find_if(run, end, [&](const SortKey& k) { return k.chunk != run->chunk; });
-    if (runEnd - run > 1) {
-      const bool anyLonger =
-          std::any_of(run, runEnd, [&](const SortKey& k) { return k.length > offset + SortKey::units; });
-      if (anyLonger)
-        sortKeys(block, run, runEnd, offset + SortKey::units, stop);
-      else
-        std::sort(run, runEnd, [](const SortKey& a, const SortKey& b) {
-          return a.length != b.length ? a.length < b.length : a.row < b.row;
-        });
-    }
-    run = runEnd;
+// Orders a block's rows by key, then by row: a three-way radix quicksort
+// (multikey quicksort) on several code units at a time: eight when every unit
+// of the block is below 256 (Latin-1, as most item lists), four otherwise.
+// Rows whose keys agree on the units seen so far stay together and move on to
+// the next ones, so a shared beginning is read once for each row, however
+// many rows share it.
+class KeySorter {
+ public:
+  KeySorter(const LookupBlock& block, const std::stop_token& stop)
+      : m_block(block),
+        m_stop(stop),
+        m_unitBits(std::all_of(block.keys.get(), block.keys.get() + block.keyUnits, [](char16_t c) { return c < 0x100; })
+                       ? 8
+                       : 16),
+        m_unitsPerChunk(64 / m_unitBits) {}
+
+  void sort(SortItem* begin, SortItem* end) {
+    pack(begin, end, 0);
+    sort(begin, end, 0, badSplitsAllowed(end - begin));
   }
-}
+
+ private:
+  static constexpr std::ptrdiff_t fewRows = 16;
+
+  static int badSplitsAllowed(std::ptrdiff_t rows) { return 2 * int(std::bit_width(std::size_t(rows))) + 4; }
+
+  void pack(SortItem* begin, SortItem* end, qsizetype depth) const {
+    for (SortItem* it = begin; it != end; ++it) {
+      const QStringView key = m_block.keyAt(it->row);
+      std::uint64_t chunk = 0;
+      for (qsizetype i = depth; i < depth + m_unitsPerChunk; ++i)
+        chunk = chunk << m_unitBits | (i < key.size() ? key[i].unicode() : 0u);
+      it->chunk = chunk;
+    }
+  }
+
+  // Keys that agree on their first Depth units.
+  void sort(SortItem* begin, SortItem* end, qsizetype depth, int badSplits) {
+    while (end - begin > 1) {
+      if (end - begin < fewRows || badSplits-- == 0) return sortByComparison(begin, end, depth);
+      if (end - begin > 4096) checkStop(m_stop);
+      const std::uint64_t pivot = medianChunk(begin, end);
+      SortItem* less = begin;
+      SortItem* greater = end;
+      for (SortItem* it = begin; it < greater;) {
+        if (it->chunk < pivot)
+          std::swap(*less++, *it++);
+        else if (it->chunk > pivot)
+          std::swap(*it, *--greater);
+        else
+          ++it;
+      }
+      sort(begin, less, depth, badSplits);
+      sort(greater, end, depth, badSplits);
+      // [less, greater) agrees on the chunk's units too.
+      begin = less;
+      end = greater;
+      const qsizetype next = depth + m_unitsPerChunk;
+      if (std::none_of(begin, end, [&](const SortItem& item) { return item.length > next; })) {
+        std::sort(begin, end, [](const SortItem& a, const SortItem& b) {
+          return a.length != b.length ? a.length < b.length : a.row < b.row;  // shorter first: padding is 0
+        });
+        return;
+      }
+      depth = next;
+      pack(begin, end, depth);
+      badSplits = badSplitsAllowed(end - begin);
+    }
+  }
+
+  static std::uint64_t medianChunk(const SortItem* begin, const SortItem* end) {
+    const std::uint64_t a = begin->chunk, b = begin[(end - begin) / 2].chunk, c = end[-1].chunk;
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+  }
+
+  // A chunk in order implies the keys in order; equal chunks are settled by the keys, then the rows.
+  void sortByComparison(SortItem* begin, SortItem* end, qsizetype depth) const {
+    std::sort(begin, end, [&](const SortItem& a, const SortItem& b) {
+      if (a.chunk != b.chunk) return a.chunk < b.chunk;
+      const int order = tail(a, depth).compare(tail(b, depth));
+      return order != 0 ? order < 0 : a.row < b.row;
+    });
+  }
+  QStringView tail(const SortItem& item, qsizetype depth) const {
+    const QStringView key = m_block.keyAt(item.row);
+    return key.sliced(std::min(depth, key.size()));
+  }
+
+  const LookupBlock& m_block;
+  const std::stop_token& m_stop;
+  const int m_unitBits;
+  const qsizetype m_unitsPerChunk;
+};
 
 // Folds the keys of the block's rows from Store.
 void foldKeys(Block& block, const RowStore& store, int column, const std::stop_token& stop) {
   std::size_t units = 0;
   for (int row = block.rowBegin; row < block.rowEnd; ++row)
     units += withoutTrailingBlanks(store.text(row, column)).size();
-  block.keys.resize(units);
-  char16_t* end = block.keys.data();
+  block.keys.reset(new char16_t[std::max<std::size_t>(units, 1)]);
+  char16_t* end = block.keys.get();
   block.ends.reserve(block.rowEnd - block.rowBegin);
   for (int row = block.rowBegin; row < block.rowEnd; ++row) {
     if (row % 65536 == 0) checkStop(stop);
     end = foldInto(end, withoutTrailingBlanks(store.text(row, column)));
-    block.ends.push_back(static_cast<std::uint32_t>(end - block.keys.data()));
+    block.ends.push_back(static_cast<std::uint32_t>(end - block.keys.get()));
   }
-  block.keys.resize(end - block.keys.data());
+  block.keyUnits = end - block.keys.get();
 }
 
 void sortRows(Block& block, const RowStore& store, int column, const std::stop_token& stop) {
-  std::vector<SortKey> keys;
-  keys.reserve(block.rowEnd - block.rowBegin);
+  std::vector<SortItem> items;
+  items.reserve(block.rowEnd - block.rowBegin);
   for (int row = block.rowBegin; row < block.rowEnd; ++row)
     if (!store.isNull(row, column))
-      keys.push_back({{}, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(block.keyAt(row).size())});
-  sortKeys(block, keys.begin(), keys.end(), 0, stop);
-  block.order.reserve(keys.size());
-  for (const SortKey& key : keys) block.order.push_back(key.row);
+      items.push_back({0, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(block.keyAt(row).size())});
+  // Often the query orders the rows by this very column already.
+  const bool inOrder = std::is_sorted(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+    return block.keyAt(a.row).compare(block.keyAt(b.row)) < 0;
+  });
+  if (!inOrder) KeySorter(block, stop).sort(items.data(), items.data() + items.size());
+  block.order.reserve(items.size());
+  for (const SortItem& item : items) block.order.push_back(item.row);
 }
 
 // The rows not in a block yet, read from the store: each folded only when its
