@@ -2,8 +2,9 @@
 # The window's whole-process start-up at 1,000,000 items, on a virtual display
 # (Xvfb): from starting guias until its window has painted on the display,
 # and until the first search, typed at that moment, has been answered (the
-# keystroke handled: the search step waits there for its lookup copy). Beside it, in the same run and on the same file,
-# the sqlite3 shell running the window's SELECT into /dev/null.
+# keystroke handled, the search step with it, however far the lookup copies
+# have been sorted). Beside it, in the same run and on the same file, the
+# sqlite3 shell running the window's SELECT into /dev/null.
 #
 # usage: bench/app/startup.sh [BUILD_DIR]   (default build/release; scripts/build.sh release guias guias_startup_probe)
 #   RUNS (default 3) runs of each mode; MODES (default "barcode code description"): the search mode the first

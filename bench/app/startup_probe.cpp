@@ -39,9 +39,8 @@ class Probe : public QObject {
   }
 
  private:
-  // The search step runs inside the keystroke's handling, waiting for its
-  // mode's lookup copy when that is not ready yet; so the answer is there
-  // when the key event returns, whether a row matched or not.
+  // The search step runs inside the keystroke's handling, so the answer is
+  // there when the key event returns, whether a row matched or not.
   void search() {
     const QString mode = qEnvironmentVariable("GUIAS_PROBE_MODE");
     if (!mode.isEmpty())
