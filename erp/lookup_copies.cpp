@@ -3,7 +3,25 @@
 #include <algorithm>
 #include <system_error>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace guias {
+
+namespace {
+
+// Once every row is in, nothing waits for a worker (a search reads what is
+// not sorted yet), while the thread that loaded the rows goes on to work a
+// user sees: where the two share a core, the worker gives way to it.
+void giveWay() {
+#ifdef __linux__
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);  // this thread alone
+#endif
+}
+
+}  // namespace
 
 LookupCopies::LookupCopies(const RowStore& store) : m_store(store), m_copies(store.fieldCount()) {}
 
@@ -24,6 +42,7 @@ void LookupCopies::prepare(const std::vector<int>& columns) {
 }
 
 void LookupCopies::build(const std::vector<int>& columns, std::stop_token stop) {
+  giveWay();
   const int rows = m_store.rowCount();
   for (const int column : columns) {
     if (stop.stop_requested()) return;
@@ -92,9 +111,11 @@ void LookupCopies::buildFollowing(const std::vector<int>& columns, std::stop_tok
   std::vector<bool> done(columns.size(), false);
   try {
     int least = 0;  // the fewest rows any unfinished copy holds
+    bool gaveWay = false;
     while (std::find(done.begin(), done.end(), false) != done.end()) {
       const auto [rows, more] = waitForRows(least, stop);
       if (stop.stop_requested()) break;
+      if (!more && !std::exchange(gaveWay, true)) giveWay();
       least = rows;
       for (std::size_t i = 0; i < copies.size(); ++i) {
         if (done[i]) continue;

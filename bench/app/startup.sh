@@ -63,7 +63,8 @@ def run_guias(mode):
     if status != 0 or "answered" not in notes:
         sys.exit(f"startup.sh: guias ended with status {status} before answering:\n{err}")
     return {"shown": notes["shown"] - start, "answered": notes["answered"] - start,
-            "search": notes["answered"] - notes["typing"], "exit": ended - start, "cpu": cpu(rusage)}
+            "search": notes["answered"] - notes["typing"], "search_cpu": notes["search_cpu"],
+            "exit": ended - start, "cpu": cpu(rusage)}
 
 def run_shell():
     start = time.monotonic()
@@ -89,7 +90,8 @@ for run in range(runs):
         r = run_guias(mode)
         results[mode].append(r)
         print(f"  run {run + 1}: {mode:<11} shown {r['shown']:.2f} s, first search answered {r['answered']:.2f} s "
-              f"(the search {1000 * r['search']:.0f} ms), process CPU {r['cpu']:.2f} s", flush=True)
+              f"(the search {1000 * r['search']:.0f} ms, its thread's CPU {1000 * r['search_cpu']:.1f} ms), "
+              f"process CPU {r['cpu']:.2f} s", flush=True)
 print(f"== load average at the end: {load()}")
 
 med = lambda rows, key: statistics.median(row[key] for row in rows)
@@ -100,5 +102,6 @@ for mode in modes:
     rows = results[mode]
     print(f"  {mode:<11} window shown {med(rows, 'shown'):.2f} ({med(rows, 'shown') / peer:.1f} × the shell), "
           f"first search answered {med(rows, 'answered'):.2f} ({med(rows, 'answered') / peer:.1f} × the shell; "
-          f"the search itself {1000 * med(rows, 'search'):.0f} ms), process CPU {med(rows, 'cpu'):.2f}")
+          f"the search itself {1000 * med(rows, 'search'):.0f} ms, CPU {1000 * med(rows, 'search_cpu'):.1f} ms), "
+          f"process CPU {med(rows, 'cpu'):.2f}")
 PY

@@ -4,7 +4,8 @@
 // window's own mode) and types GUIAS_PROBE_TEXT into the search box as a user
 // would; when the search has been answered it notes the time again and
 // closes the window. The times go to stderr as "probe: <event> <seconds>",
-// seconds of CLOCK_MONOTONIC, for the script to set against the process's start.
+// seconds of CLOCK_MONOTONIC, for the script to set against the process's
+// start, and the window thread's CPU seconds in the search as "search_cpu".
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -23,8 +24,15 @@ double now() {
   return time.tv_sec + time.tv_nsec / 1e9;
 }
 
-void note(const char* event) {
-  std::fprintf(stderr, "probe: %s %.6f\n", event, now());
+// Seconds of CPU the calling thread has used.
+double threadCpu() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return time.tv_sec + time.tv_nsec / 1e9;
+}
+
+void note(const char* event, double seconds = now()) {
+  std::fprintf(stderr, "probe: %s %.6f\n", event, seconds);
   std::fflush(stderr);
 }
 
@@ -48,6 +56,7 @@ class Probe : public QObject {
     auto* edit = m_window->findChild<QLineEdit*>(QStringLiteral("Edit1"));
     const QString text = qEnvironmentVariable("GUIAS_PROBE_TEXT", QStringLiteral("8"));
     note("typing");
+    const double cpu = threadCpu();
     for (const QChar c : text) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
       QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
@@ -55,6 +64,7 @@ class Probe : public QObject {
       QCoreApplication::sendEvent(edit, &release);
     }
     note("answered");
+    note("search_cpu", threadCpu() - cpu);
     // Once the grid has painted the answer.
     QTimer::singleShot(0, m_window, [this] { m_window->close(); });
   }

@@ -270,6 +270,13 @@ TEST(ItemDataset, CopiesBuiltAheadFindWhatCopiesBuiltOnDemandFind) {
   ahead.prepareLookups(columns);
   const auto code = [](ItemQuery& q) { return q.fieldValues(QStringLiteral("itemcode")).toString(); };
   for (int round = 0; round < 2; ++round) {
+    if (round == 1) {  // the same again once the workers are done
+      QDeadlineTimer deadline(60000);
+      while (!std::all_of(columns.begin(), columns.end(), [&](const QString& c) { return ahead.lookupReady(c); }) &&
+             !deadline.hasExpired())
+        QThread::msleep(5);
+      for (const QString& column : columns) ASSERT_TRUE(ahead.lookupReady(column)) << column.toStdString();
+    }
     for (const QString& column : {columns[2], columns[0], columns[1]})
       for (const char* typed : {"T", "tuerca 4", "CAÑ", "12", "9", "K1", "K99", "zz"}) {
         SCOPED_TRACE(column.toStdString() + " " + typed);
@@ -283,14 +290,13 @@ TEST(ItemDataset, CopiesBuiltAheadFindWhatCopiesBuiltOnDemandFind) {
     ahead.clearRestriction();
     onDemand.clearRestriction();
   }
-  for (const QString& column : columns) EXPECT_TRUE(ahead.lookupReady(column)) << column.toStdString();
 }
 
-// Copies ordered while the rows arrive are sorted a stretch at a time and
-// merged as more come: over rows enough for several stretches, with values
+// Copies ordered while the rows arrive are sorted a stretch at a time: over
+// rows enough for several stretches, with values
 // that repeat from one stretch to the next, they find what copies ordered
-// after the load find, in every mode, and so does guias-print's one pass
-// over the codes.
+// after the load find, in every mode, at once (wherever the worker is) and
+// once finished, and so does guias-print's one pass over the codes.
 TEST(ItemDataset, CopiesBuiltWhileTheRowsArriveFindWhatCopiesBuiltAfterFind) {
   const SqliteFixture db(manyItems(200000));
   Connection connection(ConnectionSettings::sqLiteFile(db.path()));
@@ -354,8 +360,8 @@ TEST(ItemDataset, CopiesBuiltWhileTheRowsArriveFindWhatCopiesBuiltAfterFind) {
   EXPECT_TRUE(byScan[3].empty());
 }
 
-// A copy extended in many small stretches (more than it keeps unmerged, so
-// they are merged too) answers every search as the copy of all rows at once.
+// A copy extended in many small stretches, a block each, answers every
+// search as the copy of all rows at once.
 TEST(LookupIndex, ExtendedStretchByStretchItAnswersAsTheWholeCopy) {
   RowStore store;
   store.setFields({{QStringLiteral("ItemCode"), QMetaType::QString, 50}});
