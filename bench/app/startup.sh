@@ -64,6 +64,7 @@ def run_guias(mode):
         sys.exit(f"startup.sh: guias ended with status {status} before answering:\n{err}")
     return {"shown": notes["shown"] - start, "answered": notes["answered"] - start,
             "search": notes["answered"] - notes["typing"], "search_cpu": notes["search_cpu"],
+            "shown_cpu": notes["shown_cpu"],
             "exit": ended - start, "cpu": cpu(rusage)}
 
 def run_shell():
@@ -89,7 +90,8 @@ for run in range(runs):
     for mode in modes:
         r = run_guias(mode)
         results[mode].append(r)
-        print(f"  run {run + 1}: {mode:<11} shown {r['shown']:.2f} s, first search answered {r['answered']:.2f} s "
+        print(f"  run {run + 1}: {mode:<11} shown {r['shown']:.2f} s (window thread CPU {r['shown_cpu']:.2f} s), "
+              f"first search answered {r['answered']:.2f} s "
               f"(the search {1000 * r['search']:.0f} ms, its thread's CPU {1000 * r['search_cpu']:.1f} ms), "
               f"process CPU {r['cpu']:.2f} s", flush=True)
 print(f"== load average at the end: {load()}")
@@ -100,7 +102,9 @@ print(f"\n== medians of {runs} runs (seconds from the start of the process)")
 print(f"  sqlite3 shell, the same SELECT into /dev/null: {peer:.2f} (CPU {med(shell, 'cpu'):.2f})")
 for mode in modes:
     rows = results[mode]
-    print(f"  {mode:<11} window shown {med(rows, 'shown'):.2f} ({med(rows, 'shown') / peer:.1f} × the shell), "
+    print(f"  {mode:<11} window shown {med(rows, 'shown'):.2f} ({med(rows, 'shown') / peer:.1f} × the shell; "
+          f"the window thread's CPU until then {med(rows, 'shown_cpu'):.2f}, "
+          f"{med(rows, 'shown_cpu') / med(shell, 'cpu'):.2f} × the shell's), "
           f"first search answered {med(rows, 'answered'):.2f} ({med(rows, 'answered') / peer:.1f} × the shell; "
           f"the search itself {1000 * med(rows, 'search'):.0f} ms, CPU {1000 * med(rows, 'search_cpu'):.1f} ms), "
           f"process CPU {med(rows, 'cpu'):.2f}")

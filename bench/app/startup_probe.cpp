@@ -5,7 +5,8 @@
 // would; when the search has been answered it notes the time again and
 // closes the window. The times go to stderr as "probe: <event> <seconds>",
 // seconds of CLOCK_MONOTONIC, for the script to set against the process's
-// start, and the window thread's CPU seconds in the search as "search_cpu".
+// start; "shown_cpu" and "search_cpu" are the window thread's CPU seconds
+// until the window painted and in the search.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -42,6 +43,7 @@ class Probe : public QObject {
     if (m_window || event->type() != QEvent::Paint || object->objectName() != QStringLiteral("Form1")) return false;
     m_window = static_cast<QWidget*>(object);
     note("shown");
+    note("shown_cpu", threadCpu());  // the window thread's, from the start of the process
     QTimer::singleShot(0, this, [this] { search(); });
     return false;
   }
