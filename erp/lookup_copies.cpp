@@ -12,9 +12,10 @@ namespace guias {
 
 namespace {
 
-// Once every row is in, nothing waits for a worker (a search reads what is
-// not sorted yet), while the thread that loaded the rows goes on to work a
-// user sees: where the two share a core, the worker gives way to it.
+// Nothing waits for a worker (a search reads what is not sorted yet), while
+// the thread that loads the rows, and then answers the user, is waited for:
+// where the two share a core (the machine busy with other work), the worker
+// gives way. On an idle core it runs as before.
 void giveWay() {
 #ifdef __linux__
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);  // this thread alone
@@ -103,6 +104,7 @@ std::pair<int, bool> LookupCopies::waitForRows(int seen, std::stop_token stop) {
 // A stretch of each unfinished copy in turn, for as long as rows wait for
 // them; each copy is ready as soon as it holds the last rows.
 void LookupCopies::buildFollowing(const std::vector<int>& columns, std::stop_token stop) {
+  giveWay();
   std::vector<std::shared_ptr<LookupIndex>> copies;
   {
     const std::lock_guard lock(m_mutex);
@@ -111,11 +113,9 @@ void LookupCopies::buildFollowing(const std::vector<int>& columns, std::stop_tok
   std::vector<bool> done(columns.size(), false);
   try {
     int least = 0;  // the fewest rows any unfinished copy holds
-    bool gaveWay = false;
     while (std::find(done.begin(), done.end(), false) != done.end()) {
       const auto [rows, more] = waitForRows(least, stop);
       if (stop.stop_requested()) break;
-      if (!more && !std::exchange(gaveWay, true)) giveWay();
       least = rows;
       for (std::size_t i = 0; i < copies.size(); ++i) {
         if (done[i]) continue;
