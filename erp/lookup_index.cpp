@@ -54,10 +54,10 @@ bool matches(QStringView value, QStringView key, bool partial) {
 struct LookupBlock {
   int rowBegin = 0;
   int rowEnd = 0;
-  std::unique_ptr<char16_t[]> keys;   // every row's key, in query order (not zeroed first)
+  std::unique_ptr<char16_t[]> keys;  // every row's key, in query order (not zeroed first)
   std::size_t keyUnits = 0;
-  std::vector<std::uint32_t> ends;    // where each row's key ends in keys
-  std::vector<std::uint32_t> order;   // row numbers with a value (not null), sorted
+  std::vector<std::uint32_t> ends;   // where each row's key ends in keys
+  std::vector<std::uint32_t> order;  // row numbers with a value (not null), sorted
 
   QStringView keyAt(std::uint32_t row) const {
     const std::size_t i = row - static_cast<std::uint32_t>(rowBegin);
@@ -95,9 +95,10 @@ class KeySorter {
   KeySorter(const LookupBlock& block, const std::stop_token& stop)
       : m_block(block),
         m_stop(stop),
-        m_unitBits(std::all_of(block.keys.get(), block.keys.get() + block.keyUnits, [](char16_t c) { return c < 0x100; })
-                       ? 8
-                       : 16),
+        m_unitBits(
+            std::all_of(block.keys.get(), block.keys.get() + block.keyUnits, [](char16_t c) { return c < 0x100; })
+                ? 8
+                : 16),
         m_unitsPerChunk(64 / m_unitBits) {}
 
   void sort(SortItem* begin, SortItem* end) {
@@ -221,7 +222,7 @@ class RowScan {
   bool mayBeat(int row, std::optional<QStringView> best) const {
     if (m_store.isNull(row, m_column)) return false;
     const QStringView text = withoutTrailingBlanks(m_store.text(row, m_column));
-    if (text.size() < m_key.size()) return false;  // folding never lengthens a text
+    if (text.size() < m_key.size()) return false;    // folding never lengthens a text
     const QStringView bound = best ? *best : m_key;  // a match begins with the key
     const qsizetype common = std::min(text.size(), bound.size());
     for (qsizetype i = 0; i < common; ++i) {
@@ -338,8 +339,9 @@ std::vector<int> LookupIndex::findAll(QStringView key, int rowCount) const {
   std::vector<int> rows;
   for (const auto& block : sorted) {
     const LookupBlock::Order first = block->lowerBound(key);
-    const LookupBlock::Order last = std::upper_bound(
-        first, block->order.end(), key, [&](QStringView k, std::uint32_t row) { return k.compare(block->keyAt(row)) < 0; });
+    const LookupBlock::Order last =
+        std::upper_bound(first, block->order.end(), key,
+                         [&](QStringView k, std::uint32_t row) { return k.compare(block->keyAt(row)) < 0; });
     rows.insert(rows.end(), first, last);
   }
   RowScan scan(m_store, m_column, key);

@@ -144,7 +144,8 @@ void bm_LoadWithCopiesFollowing(benchmark::State& state) {
     for (const bool follow : {followFirst, !followFirst}) {
       Connection connection(sqliteSettings());
       ItemQuery query(connection, statement);
-      if (follow) query.setLookupColumns({QStringLiteral("codebars"), QStringLiteral("itemcode"), QStringLiteral("itemname")});
+      if (follow)
+        query.setLookupColumns({QStringLiteral("codebars"), QStringLiteral("itemcode"), QStringLiteral("itemname")});
       QElapsedTimer timer;
       timer.start();
       const double cpu = threadCpuSeconds();

@@ -387,8 +387,8 @@ TEST(LookupIndex, ExtendedStretchByStretchItAnswersAsTheWholeCopy) {
 // search answers as the definition does, the smallest key and then the first
 // row, and finds every equal row in query order.
 TEST(LookupIndex, PartlySortedCopyAnswersAsTheWholeOrder) {
-  const std::vector<QVariant> values = {"abc",  "ABD",  QVariant(), "abc  ", QString::fromUtf8("Ábc"), "ab",
-                                        "AB ",  "",     "b",        "ABC",   "a",                      "zz"};
+  const std::vector<QVariant> values = {"abc", "ABD", QVariant(), "abc  ", QString::fromUtf8("Ábc"), "ab", "AB ", "",
+                                        "b",   "ABC", "a",        "zz"};
   RowStore store;
   store.setFields({{QStringLiteral("CodeBars"), QMetaType::QString, 20}});
   for (const QVariant& value : values) {
