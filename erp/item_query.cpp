@@ -94,7 +94,6 @@ std::vector<int> ItemQuery::lookupColumns() const {
 // after the first are read straight from SQLite (see SqliteRows); with any
 // other, through the query.
 void ItemQuery::readRows() {
-  constexpr int rowsPerStretch = 1 << 16;
   discardRows();
   QSqlQuery query(m_connection.database());
   query.setForwardOnly(true);
@@ -118,7 +117,7 @@ void ItemQuery::readRows() {
   try {
     while (nextRow()) {
       checkLimits(m_store, limit);
-      if (m_store.rowCount() % rowsPerStretch == 0) m_lookups->rowsArrived(m_store.rowCount());
+      if (m_store.rowCount() % LookupCopies::stretchRows == 0) m_lookups->rowsArrived(m_store.rowCount());
     }
   } catch (const std::bad_alloc&) {
     const int rows = m_store.rowCount();

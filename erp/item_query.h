@@ -59,12 +59,15 @@ class ItemQuery : public QObject, public RowSource {
 
   bool locate(const QString& fieldName, const QString& text, LocateOptions options);
   // Builds the lookup copies of these columns on worker threads, in this
-  // order, so that the first Locate in each finds its copy ready. Once per
-  // open dataset; unknown names and a closed dataset are passed over.
+  // order, so that the first Locate in each finds its copy ready (or, until
+  // it is, searches what is sorted and reads the rest). Once per open
+  // dataset; unknown names and a closed dataset are passed over.
   void prepareLookups(const QStringList& fieldNames);
   // The columns whose lookup copies open() builds while the rows arrive, on
-  // the core the load leaves idle, in this order: they are ready when the
-  // last rows are. Set before open; unknown names are passed over.
+  // the core the load leaves idle, a stretch of each in turn. A Locate before
+  // a copy is finished searches its sorted stretches and reads the rows after
+  // them, so it answers at once and as the finished copy will. Set before
+  // open; unknown names are passed over.
   void setLookupColumns(const QStringList& fieldNames) { m_lookupColumns = fieldNames; }
   bool lookupReady(const QString& fieldName) const;
   // The value in the current row; null when there is none. Throws for an unknown column.

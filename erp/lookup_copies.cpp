@@ -3,7 +3,26 @@
 #include <algorithm>
 #include <system_error>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace guias {
+
+namespace {
+
+// Nothing waits for a worker (a search reads what is not sorted yet), while
+// the thread that loads the rows, and then answers the user, is waited for:
+// where the two share a core (the machine busy with other work), the worker
+// gives way. On an idle core it runs as before.
+void giveWay() {
+#ifdef __linux__
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);  // this thread alone
+#endif
+}
+
+}  // namespace
 
 LookupCopies::LookupCopies(const RowStore& store) : m_store(store), m_copies(store.fieldCount()) {}
 
@@ -24,17 +43,21 @@ void LookupCopies::prepare(const std::vector<int>& columns) {
 }
 
 void LookupCopies::build(const std::vector<int>& columns, std::stop_token stop) {
+  giveWay();
+  const int rows = m_store.rowCount();
   for (const int column : columns) {
     if (stop.stop_requested()) return;
-    if (!claim(column)) continue;
-    std::unique_ptr<const LookupIndex> index;
+    const std::shared_ptr<LookupIndex> index = claim(column);
+    if (!index) continue;
     try {
-      index = std::make_unique<const LookupIndex>(m_store, column, stop);
+      for (int sorted = index->rowsSorted(); sorted < rows; sorted = index->rowsSorted())
+        index->extend(std::min(rows, sorted + stretchRows), stop);
+      release(column, true);
     } catch (...) {
-      // Stopped, or out of memory: the copy stays missing, and whoever asks
-      // for it builds it then (and meets the failure there, if any).
+      // Stopped, or out of memory: the rest is left to whoever asks for the
+      // copy (and meets the failure there, if any).
+      release(column, false);
     }
-    finish(column, std::move(index));
   }
 }
 
@@ -50,7 +73,7 @@ void LookupCopies::follow(const std::vector<int>& columns) {
   try {
     m_workers.emplace_back([this, claimed](std::stop_token stop) { buildFollowing(claimed, stop); });
   } catch (const std::system_error&) {
-    for (const int column : claimed) finish(column, nullptr);  // built when first asked for
+    for (const int column : claimed) release(column, false);  // built when first asked for
   }
 }
 
@@ -78,91 +101,79 @@ std::pair<int, bool> LookupCopies::waitForRows(int seen, std::stop_token stop) {
   return {m_rowsArrived, !m_complete};
 }
 
-// Each stretch of rows goes into every copy in turn; the copies are handed
-// over once the last rows are in, in the order asked for.
+// A stretch of each unfinished copy in turn, for as long as rows wait for
+// them; each copy is ready as soon as it holds the last rows.
 void LookupCopies::buildFollowing(const std::vector<int>& columns, std::stop_token stop) {
-  std::vector<std::unique_ptr<LookupIndex>> copies;
+  giveWay();
+  std::vector<std::shared_ptr<LookupIndex>> copies;
+  {
+    const std::lock_guard lock(m_mutex);
+    for (const int column : columns) copies.push_back(m_copies[column].index);
+  }
+  std::vector<bool> done(columns.size(), false);
   try {
-    for (const int column : columns)
-      copies.push_back(std::make_unique<LookupIndex>(m_store, column, stop, LookupIndex::Following{}));
-    for (auto [rows, more] = waitForRows(0, stop); !stop.stop_requested(); std::tie(rows, more) = waitForRows(rows, stop)) {
-      if (!more) {
-        finishFollowing(columns, copies, rows);
-        break;
+    int least = 0;  // the fewest rows any unfinished copy holds
+    while (std::find(done.begin(), done.end(), false) != done.end()) {
+      const auto [rows, more] = waitForRows(least, stop);
+      if (stop.stop_requested()) break;
+      least = rows;
+      for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (done[i]) continue;
+        const int sorted = copies[i]->rowsSorted();
+        if (sorted < rows) copies[i]->extend(std::min(rows, sorted + stretchRows), stop);
+        const int now = copies[i]->rowsSorted();
+        if (!more && now == rows) {
+          release(columns[i], true);
+          done[i] = true;
+        }
+        least = std::min(least, now);
       }
-      for (const auto& copy : copies) copy->extend(rows, true);
     }
   } catch (...) {
     // Stopped, or out of memory: as in build.
   }
   for (std::size_t i = 0; i < columns.size(); ++i)
-    if (i >= copies.size() || copies[i]) finish(columns[i], nullptr);
+    if (!done[i]) release(columns[i], false);
 }
 
-// The last rows are in and the loading thread's core is free: the rest of
-// each copy after the first is done on a helper of its own meanwhile.
-void LookupCopies::finishFollowing(const std::vector<int>& columns,
-                                   std::vector<std::unique_ptr<LookupIndex>>& copies, int rows) {
-  const auto complete = [&](std::size_t i) {
-    try {
-      copies[i]->extend(rows, false);
-      finish(columns[i], std::move(copies[i]));
-    } catch (...) {
-      // Left to the caller, as a copy not finished.
-    }
-  };
-  std::vector<std::jthread> helpers;
-  for (std::size_t i = 1; i < copies.size(); ++i) {
-    try {
-      helpers.emplace_back([&complete, i] { complete(i); });
-    } catch (const std::system_error&) {
-      complete(i);
-    }
-  }
-  complete(0);
-}
-
-bool LookupCopies::claim(int column) {
+std::shared_ptr<LookupIndex> LookupCopies::claim(int column) {
   const std::lock_guard lock(m_mutex);
   Copy& copy = m_copies.at(column);
-  if (copy.state != State::Missing) return false;
-  copy.state = State::Building;
-  return true;
+  if (copy.ready || copy.claimed) return nullptr;
+  if (!copy.index) copy.index = std::make_shared<LookupIndex>(m_store, column, LookupIndex::Following{});
+  copy.claimed = true;
+  return copy.index;
 }
 
-void LookupCopies::finish(int column, std::unique_ptr<const LookupIndex> index) {
-  {
-    const std::lock_guard lock(m_mutex);
-    Copy& copy = m_copies[column];
-    copy.state = index ? State::Ready : State::Missing;
-    copy.index = std::move(index);
-  }
-  m_finished.notify_all();
+void LookupCopies::release(int column, bool ready) {
+  const std::lock_guard lock(m_mutex);
+  Copy& copy = m_copies[column];
+  copy.claimed = false;
+  copy.ready = ready;
 }
 
 const LookupIndex& LookupCopies::of(int column) {
+  std::shared_ptr<LookupIndex> index;
   {
-    std::unique_lock lock(m_mutex);
-    Copy& copy = m_copies.at(column);
-    m_finished.wait(lock, [&] { return copy.state != State::Building; });
-    if (copy.state == State::Ready) return *copy.index;
-    copy.state = State::Building;
+    const std::lock_guard lock(m_mutex);
+    const Copy& copy = m_copies.at(column);
+    if (copy.ready || copy.claimed) return *copy.index;
   }
-  std::unique_ptr<const LookupIndex> index;
+  index = claim(column);
+  if (!index) return of(column);  // a worker came first
   try {
-    index = std::make_unique<const LookupIndex>(m_store, column);
+    index->extend(m_store.rowCount());
   } catch (...) {
-    finish(column, nullptr);
+    release(column, false);
     throw;
   }
-  const LookupIndex& built = *index;
-  finish(column, std::move(index));
-  return built;
+  release(column, true);
+  return *index;
 }
 
 bool LookupCopies::ready(int column) const {
   const std::lock_guard lock(m_mutex);
-  return m_copies.at(column).state == State::Ready;
+  return m_copies.at(column).ready;
 }
 
 }  // namespace guias

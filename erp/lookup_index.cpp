@@ -2,7 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
-#include <array>
+#include <bit>
 
 namespace guias {
 
@@ -14,13 +14,15 @@ QStringView withoutTrailingBlanks(QStringView text) {
   return text.first(size);
 }
 
+char16_t foldedAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
 // Writes the case-folded Text at Out, a code point at a time (surrogate pairs
 // whole), and returns where it ends: never more code units than Text has.
 char16_t* foldInto(char16_t* out, QStringView text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
     if (c < 0x80) {
-      *out++ = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;  // the rest of ASCII folds to itself
+      *out++ = foldedAscii(c);  // the rest of ASCII folds to itself
     } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
       const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[++i].unicode()));
       if (QChar::requiresSurrogates(folded)) {
@@ -36,24 +38,225 @@ char16_t* foldInto(char16_t* out, QStringView text) {
   return out;
 }
 
+void checkStop(const std::stop_token& stop) {
+  if (stop.stop_requested()) throw LookupIndex::Stopped();
+}
+
+// By content alone: an empty key is begun by every value, and an empty value equals it, null view or not.
+bool matches(QStringView value, QStringView key, bool partial) {
+  if (partial) return value.size() >= key.size() && value.first(key.size()) == key;
+  return value == key;
+}
+
 }  // namespace
 
-// Sixteen code units of a row's key, from some offset on, packed into integers
-// that order like those units (missing units count as 0), so most comparisons
-// of the sort touch no string.
-struct LookupIndex::SortKey {
-  static constexpr qsizetype units = 16;
-  std::array<std::uint64_t, 4> chunk{};
-  std::uint32_t row = 0;
-  std::uint32_t length = 0;
+// A stretch of rows sorted on its own: their keys, and the rows with a value in key order.
+struct LookupBlock {
+  int rowBegin = 0;
+  int rowEnd = 0;
+  std::unique_ptr<char16_t[]> keys;  // every row's key, in query order (not zeroed first)
+  std::size_t keyUnits = 0;
+  std::vector<std::uint32_t> ends;   // where each row's key ends in keys
+  std::vector<std::uint32_t> order;  // row numbers with a value (not null), sorted
 
-  void pack(QStringView key, qsizetype offset) {
-    chunk = {};
-    const qsizetype count = std::clamp<qsizetype>(key.size() - offset, 0, units);
-    for (qsizetype i = 0; i < count; ++i)
-      chunk[i / 4] |= std::uint64_t(key[offset + i].unicode()) << (48 - 16 * (i % 4));
+  QStringView keyAt(std::uint32_t row) const {
+    const std::size_t i = row - static_cast<std::uint32_t>(rowBegin);
+    const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+    return QStringView(keys.get() + begin, ends[i] - begin);
+  }
+  using Order = std::vector<std::uint32_t>::const_iterator;
+  Order lowerBound(QStringView key) const {
+    return std::lower_bound(order.begin(), order.end(), key,
+                            [&](std::uint32_t row, QStringView k) { return keyAt(row).compare(k) < 0; });
   }
 };
+
+namespace {
+
+using Block = LookupBlock;
+
+// A row to order, with the next code units of its key (from the depth sorted
+// so far) packed into an integer that orders like them (missing units count
+// as 0), so that most steps of the sort compare integers, not strings.
+struct SortItem {
+  std::uint64_t chunk = 0;
+  std::uint32_t row = 0;
+  std::uint32_t length = 0;
+};
+
+// Orders a block's rows by key, then by row: a three-way radix quicksort
+// (multikey quicksort) on several code units at a time: eight when every unit
+// of the block is below 256 (Latin-1, as most item lists), four otherwise.
+// Rows whose keys agree on the units seen so far stay together and move on to
+// the next ones, so a shared beginning is read once for each row, however
+// many rows share it.
+class KeySorter {
+ public:
+  KeySorter(const LookupBlock& block, const std::stop_token& stop)
+      : m_block(block),
+        m_stop(stop),
+        m_unitBits(
+            std::all_of(block.keys.get(), block.keys.get() + block.keyUnits, [](char16_t c) { return c < 0x100; })
+                ? 8
+                : 16),
+        m_unitsPerChunk(64 / m_unitBits) {}
+
+  void sort(SortItem* begin, SortItem* end) {
+    pack(begin, end, 0);
+    sort(begin, end, 0, badSplitsAllowed(end - begin));
+  }
+
+ private:
+  static constexpr std::ptrdiff_t fewRows = 16;
+
+  static int badSplitsAllowed(std::ptrdiff_t rows) { return 2 * int(std::bit_width(std::size_t(rows))) + 4; }
+
+  void pack(SortItem* begin, SortItem* end, qsizetype depth) const {
+    for (SortItem* it = begin; it != end; ++it) {
+      const QStringView key = m_block.keyAt(it->row);
+      std::uint64_t chunk = 0;
+      for (qsizetype i = depth; i < depth + m_unitsPerChunk; ++i)
+        chunk = chunk << m_unitBits | (i < key.size() ? key[i].unicode() : 0u);
+      it->chunk = chunk;
+    }
+  }
+
+  // Keys that agree on their first Depth units.
+  void sort(SortItem* begin, SortItem* end, qsizetype depth, int badSplits) {
+    while (end - begin > 1) {
+      if (end - begin < fewRows || badSplits-- == 0) return sortByComparison(begin, end, depth);
+      if (end - begin > 4096) checkStop(m_stop);
+      const std::uint64_t pivot = medianChunk(begin, end);
+      SortItem* less = begin;
+      SortItem* greater = end;
+      for (SortItem* it = begin; it < greater;) {
+        if (it->chunk < pivot)
+          std::swap(*less++, *it++);
+        else if (it->chunk > pivot)
+          std::swap(*it, *--greater);
+        else
+          ++it;
+      }
+      sort(begin, less, depth, badSplits);
+      sort(greater, end, depth, badSplits);
+      // [less, greater) agrees on the chunk's units too.
+      begin = less;
+      end = greater;
+      const qsizetype next = depth + m_unitsPerChunk;
+      if (std::none_of(begin, end, [&](const SortItem& item) { return item.length > next; })) {
+        std::sort(begin, end, [](const SortItem& a, const SortItem& b) {
+          return a.length != b.length ? a.length < b.length : a.row < b.row;  // shorter first: padding is 0
+        });
+        return;
+      }
+      depth = next;
+      pack(begin, end, depth);
+      badSplits = badSplitsAllowed(end - begin);
+    }
+  }
+
+  static std::uint64_t medianChunk(const SortItem* begin, const SortItem* end) {
+    const std::uint64_t a = begin->chunk, b = begin[(end - begin) / 2].chunk, c = end[-1].chunk;
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+  }
+
+  // A chunk in order implies the keys in order; equal chunks are settled by the keys, then the rows.
+  void sortByComparison(SortItem* begin, SortItem* end, qsizetype depth) const {
+    std::sort(begin, end, [&](const SortItem& a, const SortItem& b) {
+      if (a.chunk != b.chunk) return a.chunk < b.chunk;
+      const int order = tail(a, depth).compare(tail(b, depth));
+      return order != 0 ? order < 0 : a.row < b.row;
+    });
+  }
+  QStringView tail(const SortItem& item, qsizetype depth) const {
+    const QStringView key = m_block.keyAt(item.row);
+    return key.sliced(std::min(depth, key.size()));
+  }
+
+  const LookupBlock& m_block;
+  const std::stop_token& m_stop;
+  const int m_unitBits;
+  const qsizetype m_unitsPerChunk;
+};
+
+// Folds the keys of the block's rows from Store.
+void foldKeys(Block& block, const RowStore& store, int column, const std::stop_token& stop) {
+  std::size_t units = 0;
+  for (int row = block.rowBegin; row < block.rowEnd; ++row)
+    units += withoutTrailingBlanks(store.text(row, column)).size();
+  block.keys.reset(new char16_t[std::max<std::size_t>(units, 1)]);
+  char16_t* end = block.keys.get();
+  block.ends.reserve(block.rowEnd - block.rowBegin);
+  for (int row = block.rowBegin; row < block.rowEnd; ++row) {
+    if (row % 65536 == 0) checkStop(stop);
+    end = foldInto(end, withoutTrailingBlanks(store.text(row, column)));
+    block.ends.push_back(static_cast<std::uint32_t>(end - block.keys.get()));
+  }
+  block.keyUnits = end - block.keys.get();
+}
+
+void sortRows(Block& block, const RowStore& store, int column, const std::stop_token& stop) {
+  std::vector<SortItem> items;
+  items.reserve(block.rowEnd - block.rowBegin);
+  for (int row = block.rowBegin; row < block.rowEnd; ++row)
+    if (!store.isNull(row, column))
+      items.push_back({0, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(block.keyAt(row).size())});
+  // Often the query orders the rows by this very column already.
+  const bool inOrder = std::is_sorted(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+    return block.keyAt(a.row).compare(block.keyAt(b.row)) < 0;
+  });
+  if (!inOrder) KeySorter(block, stop).sort(items.data(), items.data() + items.size());
+  block.order.reserve(items.size());
+  for (const SortItem& item : items) block.order.push_back(item.row);
+}
+
+// The rows not in a block yet, read from the store: each folded only when its
+// first code unit and its length leave it a chance to match.
+class RowScan {
+ public:
+  RowScan(const RowStore& store, int column, QStringView key) : m_store(store), m_column(column), m_key(key) {}
+
+  // False when Row cannot match or cannot come before Best (a match, null
+  // when there is none yet), judged from its first code units while they are
+  // ASCII, without folding the whole text: most rows are turned away here.
+  bool mayBeat(int row, std::optional<QStringView> best) const {
+    if (m_store.isNull(row, m_column)) return false;
+    const QStringView text = withoutTrailingBlanks(m_store.text(row, m_column));
+    if (text.size() < m_key.size()) return false;    // folding never lengthens a text
+    const QStringView bound = best ? *best : m_key;  // a match begins with the key
+    const qsizetype common = std::min(text.size(), bound.size());
+    for (qsizetype i = 0; i < common; ++i) {
+      const char16_t c = text[i].unicode();
+      if (c >= 0x80) return true;
+      const char16_t folded = foldedAscii(c);
+      if (folded == bound[i].unicode()) continue;
+      return i >= m_key.size() && best && folded < bound[i].unicode();
+    }
+    // The rest of the text, if any, folds to one code unit at least.
+    return !best || text.size() < bound.size();
+  }
+
+  // The key of Row when it can match (partial: begins with the key; else equals it).
+  std::optional<QStringView> match(int row, bool partial) {
+    if (m_store.isNull(row, m_column)) return std::nullopt;
+    const QStringView text = withoutTrailingBlanks(m_store.text(row, m_column));
+    if (text.size() < m_key.size()) return std::nullopt;  // folding never lengthens a text
+    if (!m_key.isEmpty() && text[0].unicode() < 0x80 && foldedAscii(text[0].unicode()) != m_key[0].unicode())
+      return std::nullopt;
+    m_folded.resize(std::max<std::size_t>(m_folded.size(), text.size()));
+    const QStringView value(m_folded.data(), foldInto(m_folded.data(), text));
+    if (!matches(value, m_key, partial)) return std::nullopt;
+    return value;
+  }
+
+ private:
+  const RowStore& m_store;
+  int m_column;
+  QStringView m_key;
+  std::vector<char16_t> m_folded;
+};
+
+}  // namespace
 
 QString LookupIndex::keyOf(QStringView text) {
   const QStringView trimmed = withoutTrailingBlanks(text);
@@ -68,142 +271,83 @@ bool LookupIndex::sameKey(QStringView a, QStringView b) {
 }
 
 LookupIndex::LookupIndex(const RowStore& store, int column, std::stop_token stop)
-    : LookupIndex(store, column, std::move(stop), Following{}) {
-  extend(store.rowCount(), false);
+    : LookupIndex(store, column, Following{}) {
+  extend(store.rowCount(), std::move(stop));
 }
 
-LookupIndex::LookupIndex(const RowStore& store, int column, std::stop_token stop, Following)
-    : m_store(store), m_column(column), m_stop(std::move(stop)) {}
+LookupIndex::LookupIndex(const RowStore& store, int column, Following) : m_store(store), m_column(column) {}
 
-void LookupIndex::extend(int rowCount, bool moreToCome) {
-  if (rowCount <= static_cast<int>(m_ends.size())) return;
-  appendKeys(rowCount);
-  checkStop();
-  addRun(rowCount);
-  if (moreToCome) mergeRuns();
+LookupIndex::~LookupIndex() = default;
+
+void LookupIndex::extend(int rowCount, std::stop_token stop) {
+  const int first = rowsSorted();
+  if (rowCount <= first) return;
+  auto block = std::make_shared<LookupBlock>();
+  block->rowBegin = first;
+  block->rowEnd = rowCount;
+  foldKeys(*block, m_store, m_column, stop);
+  sortRows(*block, m_store, m_column, stop);
+  const std::lock_guard lock(m_mutex);
+  m_blocks.push_back(std::move(block));
 }
 
-// Sorts the rows after the last run into a run of their own.
-void LookupIndex::addRun(int rowCount) {
-  const int first = m_runs.empty() ? 0 : m_runs.back().rowEnd;
-  std::vector<SortKey> keys;
-  keys.reserve(rowCount - first);
-  for (int row = first; row < rowCount; ++row)
-    if (!m_store.isNull(row, m_column))
-      keys.push_back({{}, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(keyAt(row).size())});
-  sortKeys(keys.begin(), keys.end(), 0);
-  m_order.reserve(std::max(m_order.size() + keys.size(), m_order.capacity()));
-  for (const SortKey& key : keys) m_order.push_back(key.row);
-  m_runs.push_back({m_order.size(), rowCount});
+int LookupIndex::rowsSorted() const {
+  const std::lock_guard lock(m_mutex);
+  return m_blocks.empty() ? 0 : m_blocks.back()->rowEnd;
 }
 
-// Once there are more than maxRuns runs, merges the last two while the last
-// holds at least as many rows as the one before: past that count runs double
-// in size, so a search looks in a few dozen at most however many rows come.
-// Below it nothing is merged: merging a million rows costs more than the
-// sixteen binary searches a keystroke then makes. The merge is stable and the
-// earlier run's rows come first in the query, so equal keys keep its order.
-void LookupIndex::mergeRuns() {
-  constexpr std::size_t maxRuns = 16;
-  while (m_runs.size() > maxRuns) {
-    const Run& last = m_runs.back();
-    const Run& before = m_runs[m_runs.size() - 2];
-    const int beforeStart = m_runs.size() >= 3 ? m_runs[m_runs.size() - 3].rowEnd : 0;
-    if (last.rowEnd - before.rowEnd < before.rowEnd - beforeStart) return;
-    checkStop();
-    const std::size_t start = m_runs.size() >= 3 ? m_runs[m_runs.size() - 3].end : 0;
-    std::inplace_merge(m_order.begin() + start, m_order.begin() + before.end, m_order.begin() + last.end,
-                       [&](std::uint32_t a, std::uint32_t b) { return keyAt(a).compare(keyAt(b)) < 0; });
-    const Run merged = last;
-    m_runs.pop_back();
-    m_runs.back() = merged;
-  }
+LookupIndex::Blocks LookupIndex::blocks() const {
+  const std::lock_guard lock(m_mutex);
+  return m_blocks;
 }
 
-// Orders [Begin, End), whose keys agree on their first Offset code units, by
-// the next sixteen, then each run that still agrees by the sixteen after
-// those: each key is read a chunk at a time, once a level, instead of whole
-// in every comparison. Keys that agree to their end go shortest first, then
-// in query order, which is the order a stable sort by key gives.
-void LookupIndex::sortKeys(std::vector<SortKey>::iterator begin, std::vector<SortKey>::iterator end,
-                           qsizetype offset) const {
-  checkStop();
-  for (auto it = begin; it != end; ++it) it->pack(keyAt(it->row), offset);
-  std::sort(begin, end, [](const SortKey& a, const SortKey& b) { return a.chunk < b.chunk; });
-  for (auto run = begin; run != end;) {
-    const auto runEnd = std::find_if(run, end, [&](const SortKey& k) { return k.chunk != run->chunk; });
-    if (runEnd - run > 1) {
-      const bool anyLonger =
-          std::any_of(run, runEnd, [&](const SortKey& k) { return k.length > offset + SortKey::units; });
-      if (anyLonger)
-        sortKeys(run, runEnd, offset + SortKey::units);
-      else
-        std::sort(run, runEnd, [](const SortKey& a, const SortKey& b) {
-          return a.length != b.length ? a.length < b.length : a.row < b.row;
-        });
+int LookupIndex::rowLimit(int rowCount) const { return rowCount < 0 ? m_store.rowCount() : rowCount; }
+
+// The smallest match of every block, then of the rows after them; on equal
+// keys the first found stays, whose row comes first.
+std::optional<int> LookupIndex::findFirst(QStringView key, bool partial, int rowCount) const {
+  const Blocks sorted = blocks();
+  std::optional<int> best;
+  QStringView bestKey;
+  for (const auto& block : sorted) {
+    const LookupBlock::Order found = block->lowerBound(key);
+    if (found == block->order.end()) continue;
+    const QStringView value = block->keyAt(*found);
+    if (!matches(value, key, partial)) continue;
+    if (!best || value.compare(bestKey) < 0) {
+      best = static_cast<int>(*found);
+      bestKey = value;
     }
-    run = runEnd;
   }
-}
-
-void LookupIndex::checkStop() const {
-  if (m_stop.stop_requested()) throw Stopped();
-}
-
-void LookupIndex::appendKeys(int rowCount) {
-  const int first = static_cast<int>(m_ends.size());
-  std::size_t units = 0;
-  for (int row = first; row < rowCount; ++row) units += withoutTrailingBlanks(m_store.text(row, m_column)).size();
-  const std::size_t begin = m_keys.size();
-  m_keys.resize(begin + units);
-  char16_t* end = m_keys.data() + begin;
-  m_ends.reserve(rowCount);
-  for (int row = first; row < rowCount; ++row) {
-    if (row % 65536 == 0) checkStop();
-    end = foldInto(end, withoutTrailingBlanks(m_store.text(row, m_column)));
-    m_ends.push_back(static_cast<std::uint32_t>(end - m_keys.data()));
+  RowScan scan(m_store, m_column, key);
+  QString scannedBest;
+  const int end = rowLimit(rowCount);
+  for (int row = sorted.empty() ? 0 : sorted.back()->rowEnd; row < end; ++row) {
+    if (!scan.mayBeat(row, best ? std::optional(bestKey) : std::nullopt)) continue;
+    const std::optional<QStringView> value = scan.match(row, partial);
+    if (!value || (best && value->compare(bestKey) >= 0)) continue;
+    best = row;
+    scannedBest = value->toString();
+    bestKey = scannedBest;
   }
-  m_keys.resize(end - m_keys.data());
+  return best;
 }
 
-QStringView LookupIndex::keyAt(std::uint32_t row) const {
-  const std::uint32_t begin = row == 0 ? 0 : m_ends[row - 1];
-  return QStringView(m_keys.data() + begin, m_ends[row] - begin);
-}
-
-LookupIndex::Order LookupIndex::lowerBound(Order begin, Order end, QStringView key) const {
-  return std::lower_bound(begin, end, key, [&](std::uint32_t row, QStringView k) { return keyAt(row).compare(k) < 0; });
-}
-
-// The smallest match of every run; on equal keys the earlier run's, whose row comes first.
-std::optional<int> LookupIndex::findFirst(QStringView key, bool partial) const {
-  std::optional<std::uint32_t> best;
-  std::size_t runStart = 0;
-  for (const Run& run : m_runs) {
-    const Order end = m_order.begin() + run.end;
-    const Order found = lowerBound(m_order.begin() + runStart, end, key);
-    runStart = run.end;
-    if (found == end) continue;
-    const QStringView value = keyAt(*found);
-    if (!(partial ? value.startsWith(key) : value == key)) continue;
-    if (!best || value.compare(keyAt(*best)) < 0) best = *found;
-  }
-  if (!best) return std::nullopt;
-  return static_cast<int>(*best);
-}
-
-// Each run's equal keys, run after run: the query's order.
-std::vector<int> LookupIndex::findAll(QStringView key) const {
+// Each block's equal keys, block after block, then the rows after them: the query's order.
+std::vector<int> LookupIndex::findAll(QStringView key, int rowCount) const {
+  const Blocks sorted = blocks();
   std::vector<int> rows;
-  std::size_t runStart = 0;
-  for (const Run& run : m_runs) {
-    const Order end = m_order.begin() + run.end;
-    const Order first = lowerBound(m_order.begin() + runStart, end, key);
-    const Order last = std::upper_bound(first, end, key,
-                                        [&](QStringView k, std::uint32_t row) { return k.compare(keyAt(row)) < 0; });
+  for (const auto& block : sorted) {
+    const LookupBlock::Order first = block->lowerBound(key);
+    const LookupBlock::Order last =
+        std::upper_bound(first, block->order.end(), key,
+                         [&](QStringView k, std::uint32_t row) { return k.compare(block->keyAt(row)) < 0; });
     rows.insert(rows.end(), first, last);
-    runStart = run.end;
   }
+  RowScan scan(m_store, m_column, key);
+  const int end = rowLimit(rowCount);
+  for (int row = sorted.empty() ? 0 : sorted.back()->rowEnd; row < end; ++row)
+    if (scan.match(row, false)) rows.push_back(row);
   return rows;
 }
 

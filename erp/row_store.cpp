@@ -130,20 +130,6 @@ void RowStore::appendCell(int column, const QVariant& value) {
   appendText(column, value.toString());
 }
 
-const RowStore::Cell& RowStore::cell(int row, int column) const {
-  const Column& c = m_columns[column];
-  return c.chunks[std::size_t(row) / m_chunkCells][std::size_t(row) % m_chunkCells];
-}
-
-bool RowStore::isNull(int row, int column) const { return cell(row, column).length == m_nullLength; }
-
-QStringView RowStore::text(int row, int column) const {
-  const Cell cell = this->cell(row, column);
-  if (cell.length == m_nullLength || cell.length == 0) return {};
-  const Column& c = m_columns[column];
-  return QStringView(c.blocks[cell.begin / m_blockUnits] + cell.begin % m_blockUnits, cell.length);
-}
-
 QVariant RowStore::value(int row, int column) const {
   if (isNull(row, column)) return QVariant();
   return text(row, column).toString();

@@ -83,4 +83,19 @@ class RowStore {
   std::size_t m_bytes = 0;
 };
 
+// Inline: searches read them for every row.
+inline const RowStore::Cell& RowStore::cell(int row, int column) const {
+  const Column& c = m_columns[column];
+  return c.chunks[std::size_t(row) / m_chunkCells][std::size_t(row) % m_chunkCells];
+}
+
+inline bool RowStore::isNull(int row, int column) const { return cell(row, column).length == m_nullLength; }
+
+inline QStringView RowStore::text(int row, int column) const {
+  const Cell cell = this->cell(row, column);
+  if (cell.length == m_nullLength || cell.length == 0) return {};
+  const Column& c = m_columns[column];
+  return QStringView(c.blocks[cell.begin / m_blockUnits] + cell.begin % m_blockUnits, cell.length);
+}
+
 }  // namespace guias

@@ -2,8 +2,9 @@
 # The window's whole-process start-up at 1,000,000 items, on a virtual display
 # (Xvfb): from starting guias until its window has painted on the display,
 # and until the first search, typed at that moment, has been answered (the
-# keystroke handled: the search step waits there for its lookup copy). Beside it, in the same run and on the same file,
-# the sqlite3 shell running the window's SELECT into /dev/null.
+# keystroke handled, the search step with it, however far the lookup copies
+# have been sorted). Beside it, in the same run and on the same file, the
+# sqlite3 shell running the window's SELECT into /dev/null.
 #
 # usage: bench/app/startup.sh [BUILD_DIR]   (default build/release; scripts/build.sh release guias guias_startup_probe)
 #   RUNS (default 3) runs of each mode; MODES (default "barcode code description"): the search mode the first
@@ -62,7 +63,9 @@ def run_guias(mode):
     if status != 0 or "answered" not in notes:
         sys.exit(f"startup.sh: guias ended with status {status} before answering:\n{err}")
     return {"shown": notes["shown"] - start, "answered": notes["answered"] - start,
-            "search": notes["answered"] - notes["typing"], "exit": ended - start, "cpu": cpu(rusage)}
+            "search": notes["answered"] - notes["typing"], "search_cpu": notes["search_cpu"],
+            "shown_cpu": notes["shown_cpu"],
+            "exit": ended - start, "cpu": cpu(rusage)}
 
 def run_shell():
     start = time.monotonic()
@@ -87,8 +90,10 @@ for run in range(runs):
     for mode in modes:
         r = run_guias(mode)
         results[mode].append(r)
-        print(f"  run {run + 1}: {mode:<11} shown {r['shown']:.2f} s, first search answered {r['answered']:.2f} s "
-              f"(the search {1000 * r['search']:.0f} ms), process CPU {r['cpu']:.2f} s", flush=True)
+        print(f"  run {run + 1}: {mode:<11} shown {r['shown']:.2f} s (window thread CPU {r['shown_cpu']:.2f} s), "
+              f"first search answered {r['answered']:.2f} s "
+              f"(the search {1000 * r['search']:.0f} ms, its thread's CPU {1000 * r['search_cpu']:.1f} ms), "
+              f"process CPU {r['cpu']:.2f} s", flush=True)
 print(f"== load average at the end: {load()}")
 
 med = lambda rows, key: statistics.median(row[key] for row in rows)
@@ -97,7 +102,10 @@ print(f"\n== medians of {runs} runs (seconds from the start of the process)")
 print(f"  sqlite3 shell, the same SELECT into /dev/null: {peer:.2f} (CPU {med(shell, 'cpu'):.2f})")
 for mode in modes:
     rows = results[mode]
-    print(f"  {mode:<11} window shown {med(rows, 'shown'):.2f} ({med(rows, 'shown') / peer:.1f} × the shell), "
+    print(f"  {mode:<11} window shown {med(rows, 'shown'):.2f} ({med(rows, 'shown') / peer:.1f} × the shell; "
+          f"the window thread's CPU until then {med(rows, 'shown_cpu'):.2f}, "
+          f"{med(rows, 'shown_cpu') / med(shell, 'cpu'):.2f} × the shell's), "
           f"first search answered {med(rows, 'answered'):.2f} ({med(rows, 'answered') / peer:.1f} × the shell; "
-          f"the search itself {1000 * med(rows, 'search'):.0f} ms), process CPU {med(rows, 'cpu'):.2f}")
+          f"the search itself {1000 * med(rows, 'search'):.0f} ms, CPU {1000 * med(rows, 'search_cpu'):.1f} ms), "
+          f"process CPU {med(rows, 'cpu'):.2f}")
 PY

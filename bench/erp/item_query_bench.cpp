@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -124,6 +125,50 @@ void bm_LoadMillionItems(benchmark::State& state) {
 }
 BENCHMARK(bm_LoadMillionItems)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+double threadCpuSeconds() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return time.tv_sec + time.tv_nsec / 1e9;
+}
+
+// What ordering the three search columns' copies while the rows arrive (one
+// worker, as the window does) costs the loading thread: the load alone and
+// the load with the copies following it, in turn, the loading thread's CPU
+// and the wall clock until open returns; then how long until all three
+// copies are ready. Counters are means over the iterations.
+void bm_LoadWithCopiesFollowing(benchmark::State& state) {
+  double aloneCpu = 0, aloneWall = 0, followedCpu = 0, followedWall = 0, readyAfter = 0;
+  bool followFirst = false;
+  for (auto _ : state) {
+    followFirst = !followFirst;  // each first in turn: the first load of a pair meets fresh memory
+    for (const bool follow : {followFirst, !followFirst}) {
+      Connection connection(sqliteSettings());
+      ItemQuery query(connection, statement);
+      if (follow)
+        query.setLookupColumns({QStringLiteral("codebars"), QStringLiteral("itemcode"), QStringLiteral("itemname")});
+      QElapsedTimer timer;
+      timer.start();
+      const double cpu = threadCpuSeconds();
+      query.open();
+      (follow ? followedCpu : aloneCpu) += threadCpuSeconds() - cpu;
+      (follow ? followedWall : aloneWall) += timer.nsecsElapsed() / 1e9;
+      if (!follow) continue;
+      const double opened = timer.nsecsElapsed() / 1e9;
+      for (const char* column : {"codebars", "itemcode", "itemname"})
+        while (!query.lookupReady(QString::fromLatin1(column))) QThread::msleep(1);
+      readyAfter += timer.nsecsElapsed() / 1e9 - opened;
+    }
+  }
+  const double n = double(state.iterations());
+  state.counters["alone_cpu_s"] = aloneCpu / n;
+  state.counters["alone_wall_s"] = aloneWall / n;
+  state.counters["followed_cpu_s"] = followedCpu / n;
+  state.counters["followed_wall_s"] = followedWall / n;
+  state.counters["ready_after_open_s"] = readyAfter / n;
+  state.counters["load_avg"] = loadAverage();
+}
+BENCHMARK(bm_LoadWithCopiesFollowing)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 // The peer of the two search benchmarks: the same column ordered by its exact
 // code units, as the lookup copy was ordered before it compared like the
 // company database (no folded keys: sixteen code units packed into integers,
@@ -213,6 +258,33 @@ void bm_FollowingKeystrokeExactOrder(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(peer.findFirst(keystrokes[i++ % keystrokes.size()]));
 }
 BENCHMARK(bm_FollowingKeystrokeExactOrder)->Unit(benchmark::kMicrosecond);
+
+// A key typed before a mode's copy has sorted any row: the search reads every
+// row from the store (the worst a search waits while the copies are sorted),
+// beside a search in the finished copy. Argument: the column (0 code, 1
+// description, 2 barcode), with a first key typed in that mode.
+void bm_SearchBeforeAnyRowIsSorted(benchmark::State& state) {
+  const int column = static_cast<int>(state.range(0));
+  const QString key = LookupIndex::keyOf(QStringList{"A", "t", "8"}[column]);
+  const RowStore& store = loaded().query.store();
+  const LookupIndex unsorted(store, column, LookupIndex::Following{});
+  for (auto _ : state) benchmark::DoNotOptimize(unsorted.findFirst(key, true));
+  const LookupIndex sorted(store, column);
+  if (sorted.findFirst(key, true) != unsorted.findFirst(key, true)) state.SkipWithError("the answers differ");
+}
+BENCHMARK(bm_SearchBeforeAnyRowIsSorted)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Ordering one column's copy whole, in the blocks the workers sort (CPU).
+void bm_SortCopy(benchmark::State& state) {
+  const int column = static_cast<int>(state.range(0));
+  const RowStore& store = loaded().query.store();
+  for (auto _ : state) {
+    LookupIndex copy(store, column, LookupIndex::Following{});
+    for (int end = 0; end < store.rowCount();) copy.extend(end = std::min(store.rowCount(), end + (1 << 16)));
+    benchmark::DoNotOptimize(copy.rowsSorted());
+  }
+}
+BENCHMARK(bm_SortCopy)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void bm_ResidentMemoryAfterLoad(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(loaded().query.recordCount());

@@ -1,6 +1,7 @@
 #include "erp/item_query.h"
 #include "erp/connection.h"
 #include "erp/database_error.h"
+#include "erp/lookup_copies.h"
 #include "erp/lookup_index.h"
 #include "tests/support/sqlite_fixture.h"
 
@@ -269,6 +270,13 @@ TEST(ItemDataset, CopiesBuiltAheadFindWhatCopiesBuiltOnDemandFind) {
   ahead.prepareLookups(columns);
   const auto code = [](ItemQuery& q) { return q.fieldValues(QStringLiteral("itemcode")).toString(); };
   for (int round = 0; round < 2; ++round) {
+    if (round == 1) {  // the same again once the workers are done
+      QDeadlineTimer deadline(60000);
+      while (!std::all_of(columns.begin(), columns.end(), [&](const QString& c) { return ahead.lookupReady(c); }) &&
+             !deadline.hasExpired())
+        QThread::msleep(5);
+      for (const QString& column : columns) ASSERT_TRUE(ahead.lookupReady(column)) << column.toStdString();
+    }
     for (const QString& column : {columns[2], columns[0], columns[1]})
       for (const char* typed : {"T", "tuerca 4", "CAÑ", "12", "9", "K1", "K99", "zz"}) {
         SCOPED_TRACE(column.toStdString() + " " + typed);
@@ -282,14 +290,13 @@ TEST(ItemDataset, CopiesBuiltAheadFindWhatCopiesBuiltOnDemandFind) {
     ahead.clearRestriction();
     onDemand.clearRestriction();
   }
-  for (const QString& column : columns) EXPECT_TRUE(ahead.lookupReady(column)) << column.toStdString();
 }
 
-// Copies ordered while the rows arrive are sorted a stretch at a time and
-// merged as more come: over rows enough for several stretches, with values
+// Copies ordered while the rows arrive are sorted a stretch at a time: over
+// rows enough for several stretches, with values
 // that repeat from one stretch to the next, they find what copies ordered
-// after the load find, in every mode, and so does guias-print's one pass
-// over the codes.
+// after the load find, in every mode, at once (wherever the worker is) and
+// once finished, and so does guias-print's one pass over the codes.
 TEST(ItemDataset, CopiesBuiltWhileTheRowsArriveFindWhatCopiesBuiltAfterFind) {
   const SqliteFixture db(manyItems(200000));
   Connection connection(ConnectionSettings::sqLiteFile(db.path()));
@@ -297,28 +304,40 @@ TEST(ItemDataset, CopiesBuiltWhileTheRowsArriveFindWhatCopiesBuiltAfterFind) {
   ItemQuery following(connection, SqliteFixture::itemsInRowOrder());
   following.setLookupColumns(columns);
   ItemQuery after(connection, SqliteFixture::itemsInRowOrder());
-  following.open();
   after.open();
+  following.open();
+  const auto code = [](ItemQuery& q) { return q.fieldValues(QStringLiteral("itemcode")).toString(); };
+  const auto compare = [&] {
+    for (const QString& column : columns)
+      for (const char* typed : {"T", "tornillo 99", "TUERCA 1", "cañón 5", "Cañón 999", "1", "99999", "K1", "k4242",
+                                "K99999", "K0", "zz", ""}) {
+        for (const LocateOptions options : {LocateOptions(LocateOption::PartialKey), LocateOptions()}) {
+          SCOPED_TRACE(column.toStdString() + " '" + typed + "' partial " + std::to_string(options.toInt()));
+          after.first();
+          following.first();
+          EXPECT_EQ(following.locate(column, QString::fromUtf8(typed), options),
+                    after.locate(column, QString::fromUtf8(typed), options));
+          EXPECT_EQ(code(following), code(after));
+          EXPECT_EQ(following.recNo(), after.recNo());
+        }
+      }
+    following.restrictToItemCode(QStringLiteral("k7 "));
+    after.restrictToItemCode(QStringLiteral("K7"));
+    EXPECT_EQ(following.recordCount(), after.recordCount());
+    EXPECT_EQ(following.fieldValues(QStringLiteral("itemname")), after.fieldValues(QStringLiteral("itemname")));
+    following.clearRestriction();
+    after.clearRestriction();
+  };
+  {
+    SCOPED_TRACE("at once, wherever the worker is");
+    compare();
+  }
   QDeadlineTimer deadline(60000);
   while (!std::all_of(columns.begin(), columns.end(), [&](const QString& c) { return following.lookupReady(c); }) &&
          !deadline.hasExpired())
     QThread::msleep(5);
   for (const QString& column : columns) ASSERT_TRUE(following.lookupReady(column)) << "ready without being asked";
-
-  const auto code = [](ItemQuery& q) { return q.fieldValues(QStringLiteral("itemcode")).toString(); };
-  for (const QString& column : columns)
-    for (const char* typed : {"T", "tornillo 99", "TUERCA 1", "cañón 5", "Cañón 999", "1", "99999", "K1", "k4242",
-                              "K99999", "K0", "zz", ""}) {
-      for (const LocateOptions options : {LocateOptions(LocateOption::PartialKey), LocateOptions()}) {
-        SCOPED_TRACE(column.toStdString() + " '" + typed + "' partial " + std::to_string(options.toInt()));
-        after.first();
-        following.first();
-        EXPECT_EQ(following.locate(column, QString::fromUtf8(typed), options),
-                  after.locate(column, QString::fromUtf8(typed), options));
-        EXPECT_EQ(code(following), code(after));
-        EXPECT_EQ(following.recNo(), after.recNo());
-      }
-    }
+  compare();
 
   const QStringList codes = {"K7", "k7 ", "K12345", "K100000", "K0", "K7"};
   ItemQuery scanned(connection, SqliteFixture::itemsInRowOrder());
@@ -341,8 +360,8 @@ TEST(ItemDataset, CopiesBuiltWhileTheRowsArriveFindWhatCopiesBuiltAfterFind) {
   EXPECT_TRUE(byScan[3].empty());
 }
 
-// A copy extended in many small stretches (more than it keeps unmerged, so
-// they are merged too) answers every search as the copy of all rows at once.
+// A copy extended in many small stretches, a block each, answers every
+// search as the copy of all rows at once.
 TEST(LookupIndex, ExtendedStretchByStretchItAnswersAsTheWholeCopy) {
   RowStore store;
   store.setFields({{QStringLiteral("ItemCode"), QMetaType::QString, 50}});
@@ -352,15 +371,103 @@ TEST(LookupIndex, ExtendedStretchByStretchItAnswersAsTheWholeCopy) {
     store.endRow();
   }
   const LookupIndex whole(store, 0);
-  LookupIndex following(store, 0, {}, LookupIndex::Following{});
-  for (int end = 97; end < store.rowCount(); end += 97) following.extend(end, true);
-  following.extend(store.rowCount(), false);
+  LookupIndex following(store, 0, LookupIndex::Following{});
+  for (int end = 97; end < store.rowCount(); end += 97) following.extend(end);
+  following.extend(store.rowCount());
   for (const char* typed : {"", "1", "12", "123", "99999", "5", "0", "7a", "x"}) {
     SCOPED_TRACE(typed);
     const QString key = LookupIndex::keyOf(QString::fromLatin1(typed));
     for (const bool partial : {true, false}) EXPECT_EQ(following.findFirst(key, partial), whole.findFirst(key, partial));
     EXPECT_EQ(following.findAll(key), whole.findAll(key));
   }
+}
+
+// Ties, case, accents, trailing blanks and nulls, with the copy sorted up to
+// every row in turn (in blocks of two) and the rest read from the store: each
+// search answers as the definition does, the smallest key and then the first
+// row, and finds every equal row in query order.
+TEST(LookupIndex, PartlySortedCopyAnswersAsTheWholeOrder) {
+  const std::vector<QVariant> values = {"abc", "ABD", QVariant(), "abc  ", QString::fromUtf8("Ábc"), "ab", "AB ", "",
+                                        "b",   "ABC", "a",        "zz"};
+  RowStore store;
+  store.setFields({{QStringLiteral("CodeBars"), QMetaType::QString, 20}});
+  for (const QVariant& value : values) {
+    store.appendCell(0, value);
+    store.endRow();
+  }
+  // Independent of the copy: Qt's whole-string folding and a walk over every row.
+  const auto keyOf = [](const QString& text) {
+    QString key = text;
+    while (key.endsWith(u' ')) key.chop(1);
+    return key.toCaseFolded();
+  };
+  const auto expectedFirst = [&](const QString& key, bool partial) {
+    std::optional<int> best;
+    for (int row = 0; row < int(values.size()); ++row) {
+      if (values[row].isNull()) continue;
+      const QString value = keyOf(values[row].toString());
+      if (!(partial ? value.startsWith(key) : value == key)) continue;
+      if (!best || value < keyOf(values[*best].toString())) best = row;
+    }
+    return best;
+  };
+  for (int sorted = 0; sorted <= int(values.size()); ++sorted) {
+    LookupIndex copy(store, 0, LookupIndex::Following{});
+    for (int end = 2; end < sorted; end += 2) copy.extend(end);
+    copy.extend(sorted);
+    ASSERT_EQ(copy.rowsSorted(), sorted);
+    for (const char* typed : {"a", "ab", "abc", "ABC ", "Á", "áb", "b", "", "c", "zz", "zzz"}) {
+      const QString key = LookupIndex::keyOf(QString::fromUtf8(typed));
+      SCOPED_TRACE(std::to_string(sorted) + " rows sorted, '" + typed + "'");
+      EXPECT_EQ(copy.findFirst(key, true), expectedFirst(key, true));
+      EXPECT_EQ(copy.findFirst(key, false), expectedFirst(key, false));
+      std::vector<int> equal;
+      for (int row = 0; row < int(values.size()); ++row)
+        if (!values[row].isNull() && keyOf(values[row].toString()) == key) equal.push_back(row);
+      EXPECT_EQ(copy.findAll(key), equal);
+    }
+  }
+}
+
+// The worker kept to the first stretch of rows (the rest not yet arrived, as
+// far as it knows): the copies it is on are handed out at once, unfinished,
+// and answer in every mode, prefix and exact, as copies of all rows do; so
+// they do once finished.
+TEST(LookupCopies, CopiesAskedForWhileTheWorkerSortsAnswerAsFinishedOnes) {
+  RowStore store;
+  store.setFields({{QStringLiteral("ItemCode"), QMetaType::QString, 20},
+                   {QStringLiteral("ItemName"), QMetaType::QString, 100},
+                   {QStringLiteral("CodeBars"), QMetaType::QString, 20}});
+  for (const auto& row : manyItems(3 * LookupCopies::stretchRows)) {
+    for (int column = 0; column < 3; ++column) store.appendCell(column, row[column]);
+    store.endRow();
+  }
+  std::vector<std::unique_ptr<LookupIndex>> whole;
+  for (int column = 0; column < 3; ++column) whole.push_back(std::make_unique<LookupIndex>(store, column));
+  LookupCopies copies(store);
+  copies.follow({2, 0, 1});
+  copies.rowsArrived(LookupCopies::stretchRows);
+  const auto compare = [&](const char* when) {
+    for (int column = 0; column < 3; ++column)
+      for (const char* typed : {"T", "tornillo 99", "CAÑÓN 5", "1", "99999", "k1", "K4242", "K0", "zz", ""}) {
+        SCOPED_TRACE(std::string(when) + ", column " + std::to_string(column) + " '" + typed + "'");
+        const QString key = LookupIndex::keyOf(QString::fromUtf8(typed));
+        const LookupIndex& copy = copies.of(column);
+        for (const bool partial : {true, false})
+          EXPECT_EQ(copy.findFirst(key, partial), whole[column]->findFirst(key, partial));
+        EXPECT_EQ(copy.findAll(key), whole[column]->findAll(key));
+      }
+  };
+  compare("while sorting");
+  for (int column = 0; column < 3; ++column) {
+    EXPECT_FALSE(copies.ready(column)) << "the worker cannot have gone past the rows it was given";
+    EXPECT_LE(copies.of(column).rowsSorted(), LookupCopies::stretchRows);
+  }
+  copies.rowsComplete(store.rowCount());
+  QDeadlineTimer deadline(60000);
+  while (!(copies.ready(0) && copies.ready(1) && copies.ready(2)) && !deadline.hasExpired()) QThread::msleep(5);
+  for (int column = 0; column < 3; ++column) ASSERT_TRUE(copies.ready(column));
+  compare("finished");
 }
 
 TEST(ItemDataset, RestrictionAndItsClearingKeepTheLookupCopies) {
