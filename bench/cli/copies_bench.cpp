@@ -9,7 +9,13 @@
 //     of the process: its start-up, the fill and the drawing included);
 //   - the label designer's batch command writing the same label to a PDF,
 //     then lp -n 1000 of that PDF (the printer makes the copies);
-//   - lp -n 1000 of a one-page PDF of the same label written beforehand.
+//   - lp -n 1000 of a one-page PDF of the same label written beforehand;
+//   - the window: guias on a virtual display (xvfb-run), the queue the
+//     default printer, with the probe library of bench/app loaded
+//     (LD_PRELOAD): once the window has painted, the probe types 1000 into
+//     the copies box and clicks "Imprimir" on the display with the X test
+//     extension. Its times are from the click, and its CPU is guias's own
+//     from the click until the window has the print back.
 // Every job is checked at the listener: 1,000 label graphics for ours, one
 // graphic and a print quantity of 1,000 for the peers.
 //
@@ -38,6 +44,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <optional>
 
 using namespace guias;
 using Clock = std::chrono::steady_clock;
@@ -85,14 +93,56 @@ struct Way {
   std::function<bool()> start;  // sends the job; false when it failed
   bool oneGraphic;              // the printer makes the copies (^PQ)
   std::vector<double> first, last, cpu;
+  // Set by Start when the job's times run from a moment of its own (the click), not from Start.
+  std::optional<Clock::time_point> origin = {};
+  std::vector<double> cpuAfterClick = {};
 };
+
+// The probe's notes on stderr: "probe: <event> <seconds>".
+std::map<QString, double> probeNotes(const QByteArray& output) {
+  std::map<QString, double> notes;
+  for (const QByteArray& line : output.split('\n')) {
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.size() == 3 && words[0] == "probe:") notes[QString::fromLatin1(words[1])] = words[2].toDouble();
+  }
+  return notes;
+}
+
+// guias on a virtual display with the probe loaded: the window prints Copies
+// copies of its one item to the default printer at a click on "Imprimir".
+// Sets Way's origin to the click, from the probe's monotonic clock.
+bool printFromWindow(Way& way, const QProcessEnvironment& base) {
+  QProcessEnvironment environment = base;
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // the virtual display's own platform
+  environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(GUIAS_PROBE));
+  environment.insert(QStringLiteral("GUIAS_PROBE_COPIES"), QString::number(copies));
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
+                                              QStringLiteral("-screen 0 1280x1024x24"), QStringLiteral(GUIAS)});
+  const bool ended =
+      process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  const QByteArray err = process.readAllStandardError();
+  const std::map<QString, double> notes = probeNotes(err);
+  if (!ended || !notes.count(QStringLiteral("clicked")) || !notes.count(QStringLiteral("printed"))) {
+    std::fprintf(stderr, "guias on xvfb-run did not print (exit %d):\n%s\n", process.exitCode(), err.constData());
+    return false;
+  }
+  if (notes.count(QStringLiteral("in_process_click")))
+    std::fprintf(stderr, "  (no X test extension: the click was sent to the button in the process)\n");
+  way.origin = Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(notes.at(QStringLiteral("clicked")))));
+  way.cpuAfterClick.push_back(notes.at(QStringLiteral("printed_cpu")) - notes.at(QStringLiteral("clicked_cpu")));
+  return true;
+}
 
 // One run of Way: from its start until the listener holds the whole job.
 bool runOnce(PrivateCups& cups, Way& way) {
   const size_t before = cups.received(queue).size();
   const double cpuBefore = childrenCpuSeconds();
-  const Clock::time_point start = Clock::now();
+  Clock::time_point start = Clock::now();
   if (!way.start()) return false;
+  if (way.origin) start = *way.origin;
   const std::vector<QByteArray> jobs = cups.waitForJobs(queue, before + 1, 600000);
   way.cpu.push_back(childrenCpuSeconds() - cpuBefore);
   if (jobs.size() != before + 1) {
@@ -206,12 +256,23 @@ int main(int argc, char** argv) {
   else
     std::printf("glabels-3-batch is not installed: that peer is left out\n");
   ways.push_back({"lp -n 1000 of a one-page PDF", [&] { return lpCopies(onePage); }, true, {}, {}, {}});
+  size_t window = 0;  // the window's way, when there is one
+  if (!QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) {
+    cups.setDefault(queue);
+    window = ways.size();
+    ways.push_back({"the window, from the click", nullptr, false, {}, {}, {}});
+    ways.back().start = [&ways, window, &environment] { return printFromWindow(ways[window], environment); };
+  } else {
+    std::printf("xvfb-run is not installed: the window is left out\n");
+  }
 
   for (int i = 0; i < runs; ++i)
     for (Way& way : ways) {
       if (!runOnce(cups, way)) return 1;
-      std::printf("  run %d, %-30s first byte %6.2f s, last byte %6.2f s (CPU of its processes %5.2f s)\n", i + 1,
+      std::printf("  run %d, %-30s first byte %6.2f s, last byte %6.2f s (CPU of its processes %5.2f s", i + 1,
                   way.name, way.first.back(), way.last.back(), way.cpu.back());
+      if (!way.cpuAfterClick.empty()) std::printf("; guias's from the click %5.2f s", way.cpuAfterClick.back());
+      std::printf(")\n");
       std::fflush(stdout);
     }
   std::printf("\n%d copies of one label to a 203 dpi ZPL queue, from the start (medians of %d runs):\n", copies, runs);
@@ -221,6 +282,13 @@ int main(int argc, char** argv) {
                 *std::max_element(way.first.begin(), way.first.end()), median(way.last));
   const double first = median(ways[0].first);
   std::printf("  guias-print's first byte: %.2f s (goal: <= 2 s)%s\n", first, first <= 2 ? "" : "   NOT MET");
+  if (window) {
+    const Way& way = ways[window];
+    const double fromClick = median(way.first);
+    std::printf("  the window's first byte after the click: %.2f s (goal: <= 2 s)%s, last byte %.2f s, "
+                "guias's CPU from the click %.2f s\n",
+                fromClick, fromClick <= 2 ? "" : "   NOT MET", median(way.last), median(way.cpuAfterClick));
+  }
   std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
   return 0;
 }
