@@ -1,12 +1,12 @@
-// Loaded into the real guias executable with LD_PRELOAD by startup.sh. When
-// the main window first paints on the display it notes the time, chooses the
-// search mode named by GUIAS_PROBE_MODE (a radio button's name; none keeps the
-// window's own mode) and types GUIAS_PROBE_TEXT into the search box as a user
-// would; when the search has been answered it notes the time again and
-// closes the window. The times go to stderr as "probe: <event> <seconds>",
-// seconds of CLOCK_MONOTONIC, for the script to set against the process's
-// start; "shown_cpu" and "search_cpu" are the window thread's CPU seconds
-// until the window painted and in the search.
+// Loaded into the real guias executable with LD_PRELOAD by startup.sh (and by
+// bench/cli/guias_copies_bench). When the main window first paints on the
+// display it notes the time, chooses the search mode named by GUIAS_PROBE_MODE
+// (a radio button's name; none keeps the window's own mode) and types
+// GUIAS_PROBE_TEXT into the search box as a user would; when the search has
+// been answered it notes the time again and closes the window. The times go to
+// stderr as "probe: <event> <seconds>", seconds of CLOCK_MONOTONIC, for the
+// script to set against the process's start; "shown_cpu" and "search_cpu" are
+// the window thread's CPU seconds until the window painted and in the search.
 //
 // With GUIAS_PROBE_COPIES=N it prints instead of searching: once the window
 // has painted it types N into the copies box and clicks "Imprimir" at the
@@ -22,8 +22,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>
 #include <QWidget>

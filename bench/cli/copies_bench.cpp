@@ -119,7 +119,7 @@ bool printFromWindow(Way& way, const QProcessEnvironment& base) {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                              QStringLiteral("-screen 0 1280x1024x24"), QStringLiteral(GUIAS)});
+                                             QStringLiteral("-screen 0 1280x1024x24"), QStringLiteral(GUIAS)});
   const bool ended =
       process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
   const QByteArray err = process.readAllStandardError();
@@ -130,8 +130,8 @@ bool printFromWindow(Way& way, const QProcessEnvironment& base) {
   }
   if (notes.count(QStringLiteral("in_process_click")))
     std::fprintf(stderr, "  (no X test extension: the click was sent to the button in the process)\n");
-  way.origin = Clock::time_point(std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(notes.at(QStringLiteral("clicked")))));
+  way.origin = Clock::time_point(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(notes.at(QStringLiteral("clicked")))));
   way.cpuAfterClick.push_back(notes.at(QStringLiteral("printed_cpu")) - notes.at(QStringLiteral("clicked_cpu")));
   return true;
 }
@@ -285,9 +285,10 @@ int main(int argc, char** argv) {
   if (window) {
     const Way& way = ways[window];
     const double fromClick = median(way.first);
-    std::printf("  the window's first byte after the click: %.2f s (goal: <= 2 s)%s, last byte %.2f s, "
-                "guias's CPU from the click %.2f s\n",
-                fromClick, fromClick <= 2 ? "" : "   NOT MET", median(way.last), median(way.cpuAfterClick));
+    std::printf(
+        "  the window's first byte after the click: %.2f s (goal: <= 2 s)%s, last byte %.2f s, "
+        "guias's CPU from the click %.2f s\n",
+        fromClick, fromClick <= 2 ? "" : "   NOT MET", median(way.last), median(way.cpuAfterClick));
   }
   std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
   return 0;
