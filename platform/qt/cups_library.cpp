@@ -120,11 +120,11 @@ http_status_t cupsWriteRequestData(http_t* http, const char* buffer, size_t leng
   GUIAS_CUPS_FORWARD(cupsWriteRequestData, http, buffer, length);
 }
 void ippDelete(ipp_t* ipp) { GUIAS_CUPS_FORWARD(ippDelete, ipp); }
-ppd_attr_t* ppdFindAttr(ppd_file_t* ppd, const char* name, const char* spec) {
-  GUIAS_CUPS_FORWARD(ppdFindAttr, ppd, name, spec);
+ppd_attr_t* ppdFindAttr(ppd_file_t* ppd, const char* name, const char* selector) {
+  GUIAS_CUPS_FORWARD(ppdFindAttr, ppd, name, selector);
 }
-ppd_attr_t* ppdFindNextAttr(ppd_file_t* ppd, const char* name, const char* spec) {
-  GUIAS_CUPS_FORWARD(ppdFindNextAttr, ppd, name, spec);
+ppd_attr_t* ppdFindNextAttr(ppd_file_t* ppd, const char* name, const char* selector) {
+  GUIAS_CUPS_FORWARD(ppdFindNextAttr, ppd, name, selector);
 }
 void cupsRasterClose(cups_raster_t* r) { GUIAS_CUPS_FORWARD(cupsRasterClose, r); }
 int cupsRasterInterpretPPD(cups_page_header2_t* h, ppd_file_t* ppd, int num_options, cups_option_t* options,
