@@ -321,9 +321,17 @@ QString templatePath(const QString& value, const QString& settingsPath) {
 
 // CAFile, HostNameInCertificate and TrustServerCertificate. The first two mean
 // a check that only Encrypt=require makes: elsewhere they would protect nothing.
+// TrustServerCertificate=yes reads as "encrypted, unchecked", which only
+// Encrypt=require keeps: elsewhere the login may go in clear.
 void loadCertificateSettings(const QSettings::SettingsMap& ini, ConnectionSettings& s) {
   const QString& path = s.path;
   s.trustServerCertificate = trustSetting(ini, path);
+  if (s.trustServerCertificate && s.encrypt != QLatin1String("require"))
+    refuseSetting(
+        QStringLiteral("Connection/TrustServerCertificate"), path,
+        QStringLiteral("is yes, which needs Encrypt=require; with Encrypt=%1 the login and its password may travel "
+                       "unencrypted")
+            .arg(s.encrypt));
   s.caFile = templatePath(ini.value(QStringLiteral("Connection/CAFile")).toString(), path);
   s.hostNameInCertificate = ini.value(QStringLiteral("Connection/HostNameInCertificate")).toString();
   for (const auto& [setting, value] :

@@ -74,6 +74,13 @@ TEST(CertificateSettings, WhatCannotServeIsRefusedNamingTheSettingAndTheFile) {
        "HostNameInCertificate in the settings file %2 takes effect only with Encrypt=require"},
       {"with trust", "Encrypt=require\nCAFile=ca.pem\nTrustServerCertificate=yes\n",
        "CAFile in the settings file %2 asks for a check that TrustServerCertificate=yes turns off"},
+      {"trust without require", "Encrypt=request\nTrustServerCertificate=yes\n",
+       "TrustServerCertificate in the settings file %2 is yes, which needs Encrypt=require; with Encrypt=request the "
+       "login and its password may travel unencrypted"},
+      {"trust by default, that is with request", "TrustServerCertificate=Yes\n",
+       "TrustServerCertificate in the settings file %2 is yes, which needs Encrypt=require; with Encrypt=request"},
+      {"trust with encryption off", "Encrypt=OFF\nTrustServerCertificate=yes\n",
+       "TrustServerCertificate in the settings file %2 is yes, which needs Encrypt=require; with Encrypt=off"},
       {"trust neither yes nor no", "TrustServerCertificate=maybe\n",
        "TrustServerCertificate in the settings file %2 must be yes or no, not \"maybe\""},
       {"not a host name", "Encrypt=require\nHostNameInCertificate=\"sql;x\"\n",
