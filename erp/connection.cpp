@@ -53,12 +53,17 @@ void Connection::open() {
   if (!m_settings.usesSQLite())
     if (const QString problem = m_settings.odbcProblem(); !problem.isEmpty()) throw DatabaseError(problem);
   if (m_certificateCheck) m_certificateCheck->prepare();
-  if (!db.open()) {
+  if (!(m_certificateCheck ? m_certificateCheck->open(db) : db.open())) {
     if (m_certificateCheck)
       if (const QString refusal = m_certificateCheck->refusal(); !refusal.isEmpty())
         throw DatabaseError(sanitized(refusal));
     throw DatabaseError(sanitized(clientMessage(db.lastError())));
   }
+  if (m_certificateCheck)
+    if (const QString clear = m_certificateCheck->unencryptedSession(); !clear.isEmpty()) {
+      db.close();
+      throw DatabaseError(sanitized(clear));
+    }
   if (const QString problem = guardSqlite(db); !problem.isEmpty()) {
     db.close();
     throw DatabaseError(problem);

@@ -4,6 +4,7 @@
 #include "erp/read_only_statement.h"
 #include "files/bounded_file.h"
 
+#include <gnutls/x509.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -188,9 +189,21 @@ bool trustSetting(const QSettings::SettingsMap& ini, const QString& path) {
   refuseSetting(setting, path, QStringLiteral("must be yes or no, not \"%1\"").arg(value));
 }
 
+// Whether every PEM certificate block of Text decodes to a certificate.
+bool certificatesDecode(const QByteArray& text) {
+  const gnutls_datum_t pem{reinterpret_cast<unsigned char*>(const_cast<char*>(text.constData())),
+                           static_cast<unsigned>(text.size())};
+  gnutls_x509_crt_t* list = nullptr;
+  unsigned count = 0;
+  if (gnutls_x509_crt_list_import2(&list, &count, &pem, GNUTLS_X509_FMT_PEM, 0) < 0) return false;
+  for (unsigned i = 0; i < count; ++i) gnutls_x509_crt_deinit(list[i]);
+  gnutls_free(list);
+  return count > 0;
+}
+
 // The certificates of CAFile, read whole now so that what is checked is what
-// was read; a file that is missing, not a regular file, too large or holds no
-// PEM certificate is refused by name.
+// was read; a file that is missing, not a regular file, too large, holds no
+// PEM certificate or one that does not decode is refused by name.
 QByteArray caCertificates(const QString& file, const QString& path) {
   const QString setting = QStringLiteral("Connection/CAFile");
   const QFileInfo info(file);
@@ -203,6 +216,11 @@ QByteArray caCertificates(const QString& file, const QString& path) {
     refuseSetting(setting, path, QStringLiteral("names %1, which is larger than 1 MB").arg(file));
   if (!text.contains("-----BEGIN CERTIFICATE-----"))
     refuseSetting(setting, path, QStringLiteral("names %1, which holds no PEM certificate").arg(file));
+  if (!certificatesDecode(text))
+    refuseSetting(setting, path,
+                  QStringLiteral("names %1, which holds a certificate that cannot be read (a PEM block that is "
+                                 "not a certificate in base64)")
+                      .arg(file));
   return text;
 }
 

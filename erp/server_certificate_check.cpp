@@ -2,6 +2,9 @@
 
 #include "erp/database_error.h"
 
+#include <dlfcn.h>
+#include <gnutls/gnutls.h>
+#include <gnutls/x509.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <QAtomicInt>
@@ -26,8 +29,19 @@ QTemporaryDir& privateFolder() {
 
 QString logPath() { return privateFolder().filePath(QStringLiteral("freetds.log")); }
 
-// FreeTDS's log levels are bits; 0x4 is its errors alone.
-constexpr const char* errorsOnly = "0x4";
+// FreeTDS's log levels are bits; 0x4 is its errors alone. Its steps (0x20)
+// would say what the server answered on encryption, but write a few lines for
+// every row.
+constexpr const char* logLevels = "0x4";
+
+// The TLS sessions GnuTLS begins and ends on this thread while an attempt to
+// connect is watched (ServerCertificateCheck::open).
+thread_local ServerCertificateCheck::TlsSessions* watchedSessions = nullptr;
+
+template <typename Function>
+Function libraryDefinition(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
 
 // A freetds.conf value ends at ";" or "#", and blanks are folded.
 bool fitsFreeTdsConf(const QString& value) {
@@ -76,16 +90,39 @@ struct StatusBit {
   const char* reason;
 };
 constexpr StatusBit statusBits[] = {
-    {1u << 5, "certificate revoked"},          {1u << 7, "issuer not a certificate authority"},
-    {1u << 8, "insecure signature algorithm"}, {1u << 9, "certificate not valid yet"},
-    {1u << 10, "certificate expired"},         {1u << 11, "signature does not verify"},
+    {GNUTLS_CERT_REVOKED, "certificate revoked"},
+    {GNUTLS_CERT_SIGNER_NOT_CA, "issuer not a certificate authority"},
+    {GNUTLS_CERT_INSECURE_ALGORITHM, "insecure signature algorithm"},
+    {GNUTLS_CERT_NOT_ACTIVATED, "certificate not valid yet"},
+    {GNUTLS_CERT_EXPIRED, "certificate expired"},
+    {GNUTLS_CERT_SIGNATURE_FAILURE, "signature does not verify"},
+    {GNUTLS_CERT_REVOCATION_DATA_SUPERSEDED, "revocation data superseded"},
+    {GNUTLS_CERT_UNEXPECTED_OWNER, "unexpected owner"},
+    {GNUTLS_CERT_REVOCATION_DATA_ISSUED_IN_FUTURE, "revocation data issued in the future"},
+    {GNUTLS_CERT_SIGNER_CONSTRAINTS_FAILURE,
+     "issuer's constraints broken (its issuer may not sign it: name constraints, key usage or path length)"},
+    {GNUTLS_CERT_MISMATCH, "not the certificate expected"},
+    {GNUTLS_CERT_PURPOSE_MISMATCH,
+     "unsuitable certificate purpose (its extended key usage does not include server authentication)"},
+    {GNUTLS_CERT_MISSING_OCSP_STATUS, "revocation status missing"},
+    {GNUTLS_CERT_INVALID_OCSP_STATUS, "revocation status invalid"},
+    {GNUTLS_CERT_UNKNOWN_CRIT_EXTENSIONS, "unknown critical extension"},
 };
-constexpr unsigned signerNotFound = 1u << 6;
+constexpr unsigned signerNotFound = GNUTLS_CERT_SIGNER_NOT_FOUND;
+// Set with every reason above: says nothing of its own.
+constexpr unsigned invalid = GNUTLS_CERT_INVALID;
+
+unsigned knownBits() {
+  unsigned bits = signerNotFound | invalid;
+  for (const StatusBit& s : statusBits) bits |= s.bit;
+  return bits;
+}
+
 
 }  // namespace
 
 bool ServerCertificateCheck::neededFor(const ConnectionSettings& settings) {
-  return settings.verifiesCertificate() || (!settings.usesSQLite() && settings.encrypt == QLatin1String("off"));
+  return !settings.usesSQLite() && settings.encrypt != QLatin1String("request");
 }
 
 ServerCertificateCheck::ServerCertificateCheck(ConnectionSettings settings) : m_settings(std::move(settings)) {
@@ -98,7 +135,7 @@ QString ServerCertificateCheck::connectionString() const {
   const std::optional<QString> log = odbcValue(logPath());  // none: a folder no parser reads whole
   if (!log) return m_settings.odbcConnectionString(section);
   return m_settings.odbcConnectionString(section) +
-         QStringLiteral("DumpFile=%1;DebugFlags=%2;").arg(*log, QLatin1String(errorsOnly));
+         QStringLiteral("DumpFile=%1;DebugFlags=%2;").arg(*log, QLatin1String(logLevels));
 }
 
 QString ServerCertificateCheck::sectionText() const {
@@ -132,24 +169,60 @@ void ServerCertificateCheck::prepare() {
   qputenv("FREETDSCONF", QFile::encodeName(conf));
 }
 
-QString ServerCertificateCheck::refusal() const {
+bool ServerCertificateCheck::open(QSqlDatabase& db) {
+  m_sessions = {};
+  watchedSessions = &m_sessions;
+  const bool opened = db.open();
+  watchedSessions = nullptr;
+  return opened;
+}
+
+QString ServerCertificateCheck::attemptLog() const {
   QFile log(logPath());
   if (!log.open(QIODevice::ReadOnly) || !log.seek(m_logStart)) return {};
-  const QString text = QString::fromUtf8(log.read(256 * 1024));
+  return QString::fromUtf8(log.read(maxAttemptLogBytes));
+}
+
+QString ServerCertificateCheck::serverName() const {
+  return QStringLiteral("The SQL Server %1 (port %2)").arg(m_settings.server).arg(m_settings.port);
+}
+
+QString ServerCertificateCheck::refusal() const {
+  const QString text = attemptLog();
   const bool handshakeFailed = text.contains(QLatin1String("handshake failed: "));
-  if (!m_settings.verifiesCertificate() && handshakeFailed)
+  if (m_settings.encrypt == QLatin1String("off")) {
     // With Encrypt=off FreeTDS sets up encryption only when the server demands it.
-    return QStringLiteral(
-               "The SQL Server %1 (port %2) demands encryption and Connection/Encrypt is off: set "
-               "Encrypt=require; the login and its password were not sent")
-        .arg(m_settings.server)
-        .arg(m_settings.port);
-  const QString why = m_settings.verifiesCertificate() ? reasons(text) : QString();
+    if (!handshakeFailed) return {};
+    return QStringLiteral("%1 demands encryption and Connection/Encrypt is off: set Encrypt=require; the login and "
+                          "its password were not sent")
+        .arg(serverName());
+  }
+  // FreeTDS gives up before the login, without a word, when the server's
+  // answer to its request for encryption sets none up.
+  if (m_settings.encrypt == QLatin1String("require") && m_sessions.begun == 0 &&
+      text.contains(QLatin1String("login packet rejected")))
+    return QStringLiteral("%1 did not agree to encrypt the session: it answered that it does not encrypt, and "
+                          "Connection/Encrypt is require; the login and its password were not sent")
+        .arg(serverName());
+  const QString why = reasons(text);
   if (why.isEmpty()) return {};
-  return QStringLiteral("The SQL Server %1 (port %2) was not trusted: %3; the login and its password were not sent")
-      .arg(m_settings.server)
-      .arg(m_settings.port)
-      .arg(why);
+  return QStringLiteral("%1 was not trusted: %2; the login and its password were not sent").arg(serverName(), why);
+}
+
+QString ServerCertificateCheck::unencryptedSession() const {
+  if (m_settings.encrypt != QLatin1String("require")) return {};
+  // FreeTDS ends the TLS session right after the login when the server
+  // agreed to encrypt the login alone; a session that carries the whole
+  // connection is still open.
+  if (m_sessions.begun > m_sessions.ended) return {};
+  const QString answer = m_sessions.begun > 0
+                             ? QStringLiteral("it agreed to encrypt the login alone, so the statement and the rows "
+                                              "would travel in clear (a server that breaks the protocol, or someone "
+                                              "in between who rewrote its answer)")
+                             : QStringLiteral("no encryption was set up");
+  return QStringLiteral("%1 did not agree to encrypt the session: %2; the connection was closed before any "
+                        "statement was sent")
+      .arg(serverName(), answer);
 }
 
 QString ServerCertificateCheck::reasons(const QString& text) const {
@@ -166,6 +239,8 @@ QString ServerCertificateCheck::reasons(const QString& text) const {
                         .arg(m_settings.caFile));
     for (const StatusBit& s : statusBits)
       if (bits & s.bit) why << QLatin1String(s.reason);
+    if (const unsigned other = bits & ~knownBits())
+      why << QStringLiteral("certificate refused (GnuTLS status 0x%1)").arg(other, 0, 16);
   }
   if (text.contains(QLatin1String("Certificate hostname does not match")))
     why << QStringLiteral("name mismatch (its certificate is not made out to %1)")
@@ -177,3 +252,32 @@ QString ServerCertificateCheck::reasons(const QString& text) const {
 }
 
 }  // namespace guias
+
+// GnuTLS's sessions begin and end here for every caller in the process, as
+// below; those of a watched attempt to connect are counted.
+extern "C" int gnutls_init(gnutls_session_t* session, unsigned int flags) {
+  static const auto begin = guias::libraryDefinition<int (*)(gnutls_session_t*, unsigned int)>("gnutls_init");
+  const int result = begin(session, flags);
+  if (result == GNUTLS_E_SUCCESS && guias::watchedSessions) ++guias::watchedSessions->begun;
+  return result;
+}
+
+extern "C" void gnutls_deinit(gnutls_session_t session) {
+  static const auto end = guias::libraryDefinition<void (*)(gnutls_session_t)>("gnutls_deinit");
+  if (session && guias::watchedSessions) ++guias::watchedSessions->ended;
+  end(session);
+}
+
+// FreeTDS checks the server's certificate with this GnuTLS function, which
+// leaves the certificate's purpose unchecked: a certificate made for clients
+// alone would pass. Defined here and exported from the program, it takes the
+// library's place for every caller in the process: the same check, with the
+// purpose of a TLS server. This process is a TLS client only.
+extern "C" int gnutls_certificate_verify_peers2(gnutls_session_t session, unsigned int* status) {
+  static char serverAuthentication[] = GNUTLS_KP_TLS_WWW_SERVER;
+  gnutls_typed_vdata_st purpose{};
+  purpose.type = GNUTLS_DT_KEY_PURPOSE_OID;
+  purpose.data = reinterpret_cast<unsigned char*>(serverAuthentication);
+  return gnutls_certificate_verify_peers(session, &purpose, 1, status);
+}
+

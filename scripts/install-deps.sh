@@ -19,6 +19,7 @@ build_and_run=(
   libcups2-dev  # printer layer: queues, drivers (PPDs) and jobs through the CUPS client library
   zlib1g-dev  # gzip-compressed label layout documents
   libsqlite3-dev unixodbc-dev  # the item query's limits: SQLite's progress handler, ODBC's cancel
+  libgnutls28-dev  # the SQL Server certificate's purpose, checked in the ODBC driver's place
   libzint-dev  # symbologies other than Code 39 on layouts of the user's own
   zlib1g-dev  # black-and-white PNG pages compressed directly
   python3  # the demo database's generator

@@ -3,6 +3,7 @@
 // HostNameInCertificate, and the combinations that would protect nothing.
 #include "erp/connection_settings.h"
 #include "erp/database_error.h"
+#include "tests/support/test_certificates.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -13,7 +14,12 @@ namespace guias {
 
 namespace {
 
-const QByteArray pem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+// A certificate that decodes: the test CA's.
+QByteArray caPem() {
+  QFile file(TestCertificates::shared().pem("ca"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << TestCertificates::shared().problem().toStdString();
+  return file.readAll();
+}
 
 QString write(const QTemporaryDir& dir, const char* name, const QByteArray& text) {
   const QString path = dir.filePath(QLatin1String(name));
@@ -27,6 +33,7 @@ QString write(const QTemporaryDir& dir, const char* name, const QByteArray& text
 
 TEST(CertificateSettings, AreReadWithoutRegardToLetterCaseAndCAFileFromTheSettingsFolder) {
   QTemporaryDir dir;
+  const QByteArray pem = caPem();
   write(dir, "ca.pem", pem);
   const ConnectionSettings s = ConnectionSettings::load(
       write(dir, "guias.ini",
@@ -48,8 +55,10 @@ TEST(CertificateSettings, AreReadWithoutRegardToLetterCaseAndCAFileFromTheSettin
 
 TEST(CertificateSettings, WhatCannotServeIsRefusedNamingTheSettingAndTheFile) {
   QTemporaryDir dir;
+  const QByteArray pem = caPem();
   write(dir, "ca.pem", pem);
   write(dir, "words.pem", "not a certificate\n");
+  write(dir, "garbage.pem", pem + "-----BEGIN CERTIFICATE-----\nMIIB!!\n-----END CERTIFICATE-----\n");
   write(dir, "huge.pem", pem + QByteArray(ConnectionSettings::maxCaFileBytes, '\n'));
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.pem")));
   const struct {
@@ -65,6 +74,8 @@ TEST(CertificateSettings, WhatCannotServeIsRefusedNamingTheSettingAndTheFile) {
        "CAFile in the settings file %2 names /dev/zero, which cannot be read as a file"},
       {"no certificate", "Encrypt=require\nCAFile=words.pem\n",
        "CAFile in the settings file %2 names %1/words.pem, which holds no PEM certificate"},
+      {"a certificate block that does not decode", "Encrypt=require\nCAFile=garbage.pem\n",
+       "CAFile in the settings file %2 names %1/garbage.pem, which holds a certificate that cannot be read"},
       {"too large", "Encrypt=require\nCAFile=huge.pem\n",
        "CAFile in the settings file %2 names %1/huge.pem, which is larger than 1 MB"},
       {"without require", "Encrypt=request\nCAFile=ca.pem\n",

@@ -38,6 +38,22 @@ QString modeName(TdsServer::Mode mode) {
   return QStringLiteral("normal");
 }
 
+QString encryptionName(TdsServer::Encryption encryption) {
+  switch (encryption) {
+    case TdsServer::Encryption::Offered:
+      return QStringLiteral("offered");
+    case TdsServer::Encryption::Forced:
+      return QStringLiteral("forced");
+    case TdsServer::Encryption::LoginOnly:
+      return QStringLiteral("login-only");
+    case TdsServer::Encryption::NotSupported:
+      return QStringLiteral("not-supported");
+    case TdsServer::Encryption::Default:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 TdsServer::Options TdsServer::slowRows(double rowInterval) {
@@ -75,6 +91,8 @@ TdsServer::TdsServer(const Options& options) {
   if (!options.tlsCertificate.isEmpty())
     arguments << QStringLiteral("--tls-cert") << options.tlsCertificate << QStringLiteral("--tls-key")
               << options.tlsKey;
+  if (const QString encryption = encryptionName(options.encryption); !encryption.isEmpty())
+    arguments << QStringLiteral("--encryption") << encryption;
   m_process.start(QStringLiteral("python3"), arguments);
   // The server prints its port once it listens.
   while (m_process.waitForReadyRead(10000)) {

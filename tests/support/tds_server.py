@@ -2,10 +2,29 @@
 """A small SQL Server stand-in for the tests: just enough of TDS 7.x for the
 FreeTDS ODBC driver to log in and run one query, on loopback only.
 
-It answers the pre-login without encryption, or, given --tls-cert and
---tls-key, with encryption on as a server configured to force it does: the
-TLS handshake then runs inside pre-login packets and the login and every
-later packet travel over TLS. It accepts one login (any other
+Encryption (--encryption) is negotiated in the pre-login as SQL Server 2005
+and later do; they always hold a certificate (their own self-signed one when
+none is configured), so without --tls-cert the server makes one for itself:
+  offered       the default without --tls-cert: a client that asks for
+                encryption (ON) gets the whole session encrypted, one that
+                offers it (OFF) gets the login packet alone encrypted, one that
+                cannot encrypt (NOT_SUP) talks in clear.
+  forced        the default with --tls-cert, as a server configured to force
+                encryption: ON to ON or OFF, the whole session encrypted; a
+                client that cannot encrypt is told so (REQ) and hung up on.
+  login-only    answers OFF to ON or OFF (a server that breaks the rule
+                "ON is answered ON", or a machine in the middle that rewrote
+                both pre-logins) and encrypts the login packet alone.
+  not-supported answers "encryption not supported" to everyone: no SQL Server
+                2005 or later does; kept for checks of a client's reaction.
+The TLS handshake runs inside pre-login packets; then the login (and, when
+the whole session is encrypted, every later packet) travels over TLS.
+
+It acknowledges the TDS version the client asks for, up to 7.4, and speaks it:
+before 7.2 requests carry no ALL_HEADERS, DONE counts rows in 32 bits and
+column metadata has 16-bit user types (and, in 7.0, no collations).
+
+It accepts one login (any other
 gets SQL Server's login-failed error 18456), answers the one statement it
 knows with nvarchar columns read from a JSON file, and any other statement
 with an error token. Fault modes make it go silent after accepting a
@@ -36,7 +55,9 @@ import ssl
 import socket
 import socketserver
 import struct
+import subprocess
 import sys
+import tempfile
 import threading
 
 # Packet types
@@ -58,6 +79,7 @@ TYPE_NVARCHAR = 0xE7
 COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])  # SQL_Latin1_General_CP1_CI_AS
 SERVER_NAME = "GUIASTEST"
 TDS74 = 0x74000004
+TDS72_MAJOR, TDS71_MAJOR = 0x72, 0x71  # a LOGIN7 version's top byte
 
 
 def ucs2(text):
@@ -74,8 +96,26 @@ def us_varchar(text):
     return struct.pack("<H", len(data) // 2) + data
 
 
-def done(status=DONE_FINAL, command=0, rows=0):
-    return struct.pack("<BHHQ", TK_DONE, status, command, rows)
+def done(status=DONE_FINAL, command=0, rows=0, wide=True):
+    """A DONE token; before TDS 7.2 its row count has 32 bits (not Wide)."""
+    return struct.pack("<BHH" + ("Q" if wide else "I"), TK_DONE, status, command, rows)
+
+
+def acknowledged_version(requested):
+    """The TDS version a LOGINACK names for a client that asked for Requested
+    (as LOGIN7 carries it): the client's own from 7.0 to 7.3, else 7.4."""
+    major = requested >> 24
+    if major == 0x70:
+        return 0x07000000  # 7.0 is acknowledged in the older byte order
+    if 0x71 <= major <= 0x73:
+        return requested
+    return TDS74
+
+
+def spoken_major(requested):
+    """The version spoken on a connection, as a LOGIN7 version's top byte."""
+    major = requested >> 24
+    return major if 0x70 <= major <= 0x74 else 0x74
 
 
 def error_token(number, state, severity, message):
@@ -114,11 +154,15 @@ class TTable:
                 columns.append((c["name"], int(c.get("length", 100))))
         return TTable(columns, [list(r) for r in table["rows"]])
 
-    def metadata(self):
+    def metadata(self, major=0x74):
+        """Column metadata as TDS version Major has it: 16-bit user types
+        before 7.2, no collation in 7.0."""
         out = struct.pack("<BH", TK_COLMETADATA, len(self.columns))
+        user_type = "<I" if major >= TDS72_MAJOR else "<H"
         for name, length in self.columns:
-            out += struct.pack("<IH", 0, 0x0001)  # user type, flags: nullable
-            out += struct.pack("<BH", TYPE_NVARCHAR, min(length * 2, 8000)) + COLLATION
+            out += struct.pack(user_type, 0) + struct.pack("<H", 0x0001)  # user type, flags: nullable
+            out += struct.pack("<BH", TYPE_NVARCHAR, min(length * 2, 8000))
+            out += COLLATION if major >= TDS71_MAJOR else b""
             out += b_varchar(name)
         return out
 
@@ -233,12 +277,30 @@ class TTlsChannel:
         self.sock.sendall(self.outgoing.read())
 
 
+def encryption_mode(args):
+    return args.encryption or ("forced" if args.tls_cert else "offered")
+
+
+def load_own_certificate(context):
+    """A self-signed certificate made now, as SQL Server makes its own when
+    none is configured; the files are gone once loaded."""
+    with tempfile.TemporaryDirectory() as folder:
+        cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-keyout", key, "-out", cert, "-days", "30", "-subj",
+                        "/CN=SSL_Self_Signed_Fallback"], check=True, capture_output=True)
+        context.load_cert_chain(cert, key)
+
+
 def tls_context(args):
-    """The server's TLS settings; none without a certificate."""
-    if not args.tls_cert:
+    """The server's TLS settings; none when it never encrypts."""
+    if encryption_mode(args) == "not-supported":
         return None
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(args.tls_cert, args.tls_key)
+    if args.tls_cert:
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+    else:
+        load_own_certificate(context)
     # SQL Server speaks TLS 1.3 only in TDS 8's strict mode, never inside the
     # pre-login; and FreeTDS 1.3 loses its last handshake message under 1.3.
     context.maximum_version = ssl.TLSVersion.TLSv1_2
@@ -249,6 +311,7 @@ class TServerState:
     def __init__(self, args):
         self.args = args
         self.table = TTable.load(args.rows) if args.rows else TTable([("ItemCode", 50)], [])
+        self.encryption = encryption_mode(args)
         self.tls = tls_context(args)
         self.lock = threading.Lock()
         self.transactions = 0
@@ -269,6 +332,8 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         self.packet_size = 4096
         self.packet_id = 1
         self.transaction_id = 0
+        self.major = 0x74  # the TDS version spoken, as a LOGIN7 version's top byte
+        self.login_only = False  # TLS ends once the login is read
         self.request.settimeout(self.state.args.lifetime)
         self.channel = self.request  # a TTlsChannel once the handshake is done
 
@@ -332,25 +397,40 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
             elif kind == PT_ATTENTION:
                 self.state.record({"event": "attention"})
                 if self.state.args.mode != "hold-query":
-                    self.send_message(done(DONE_ATTN))
+                    self.send_message(self.done(DONE_ATTN))
             else:
                 self.send_message(error_token(4002, 1, 16, "The incoming tabular data stream (TDS) "
-                                              "protocol stream is incorrect.") + done(DONE_ERROR))
+                                              "protocol stream is incorrect.") + self.done(DONE_ERROR))
+
+    def done(self, status=DONE_FINAL, command=0, rows=0):
+        return done(status, command, rows, wide=self.major >= TDS72_MAJOR)
+
+    def negotiate(self, asked):
+        """The pre-login's answer to a client that sent Asked, and what it
+        encrypts: None, "login" (the login packet alone), "session", or
+        "hang-up" after the answer."""
+        mode = self.state.encryption
+        if mode == "not-supported":
+            return ENCRYPT_NOT_SUP, None
+        if asked not in (ENCRYPT_OFF, ENCRYPT_ON, ENCRYPT_REQ):
+            # A client that cannot encrypt: forced encryption says so, then hangs up.
+            return (ENCRYPT_REQ, "hang-up") if mode == "forced" else (ENCRYPT_NOT_SUP, None)
+        if mode == "forced" or (mode == "offered" and asked != ENCRYPT_OFF):
+            return ENCRYPT_ON, "session"
+        return ENCRYPT_OFF, "login"
 
     def prelogin(self, payload):
-        """Answers the pre-login; with a certificate, demands encryption and
-        runs the TLS handshake. False when the connection is to end."""
+        """Answers the pre-login and runs the TLS handshake when it agreed
+        to encrypt. False when the connection is to end."""
         option = parse_prelogin(payload).get(PL_ENCRYPTION, b"")
         encryption = option[0] if option else None
         self.state.record({"event": "prelogin", "encryption": encryption})
-        if self.state.tls is None:
-            self.send_message(prelogin_reply())
+        answer, scope = self.negotiate(encryption)
+        self.send_message(prelogin_reply(answer))
+        if scope is None:
             return True
-        if encryption not in (ENCRYPT_OFF, ENCRYPT_ON, ENCRYPT_REQ):
-            # As SQL Server does with forced encryption: say so, then hang up.
-            self.send_message(prelogin_reply(ENCRYPT_REQ))
+        if scope == "hang-up":
             return False
-        self.send_message(prelogin_reply(ENCRYPT_ON))
         channel = TTlsChannel(self.state.tls, self.request)
         try:
             channel.handshake(self.read_prelogin, lambda data: self.send_message(data, PT_PRELOGIN))
@@ -358,9 +438,13 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
             reason = getattr(error, "reason", None) or str(error)
             self.state.record({"event": "tls", "handshake": "failed", "reason": reason})
             return False
-        self.state.record({"event": "tls", "handshake": "done", "version": channel.tls.version()})
+        self.state.record({"event": "tls", "handshake": "done", "version": channel.tls.version(), "scope": scope})
         self.channel = channel
+        self.login_only = scope == "login"
         return True
+
+    def encrypted(self):
+        return self.channel is not self.request
 
     def read_prelogin(self):
         kind, payload = self.read_message()
@@ -373,29 +457,34 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         args = self.state.args
         accepted = fields["user"] == args.user and fields["password"] == args.password
         event = {k: v for k, v in fields.items() if k != "password"}
-        event.update(event="login", password_ok=fields["password"] == args.password, accepted=accepted)
+        event.update(event="login", password_ok=fields["password"] == args.password, accepted=accepted,
+                     encrypted=self.encrypted())
         self.state.record(event)
+        if self.login_only:
+            self.channel = self.request  # the reply and all that follows go in clear
+        self.major = spoken_major(int(fields["tds_version"], 16))
         if not accepted:
             message = "Login failed for user '%s'." % fields["user"]
-            self.send_message(error_token(18456, 1, 14, message) + done(DONE_ERROR))
+            self.send_message(error_token(18456, 1, 14, message) + self.done(DONE_ERROR))
             return False
         if 512 <= fields["packet_size"] <= 32767:
             self.packet_size = fields["packet_size"]
         database = fields["database"] or "master"
         reply = envchange(1, b_varchar(database), b_varchar("master"))
-        reply += envchange(7, bytes([len(COLLATION)]) + COLLATION, b"\x00")
+        if self.major >= TDS71_MAJOR:
+            reply += envchange(7, bytes([len(COLLATION)]) + COLLATION, b"\x00")
         reply += envchange(2, b_varchar("us_english"), b_varchar(""))
-        reply += loginack(TDS74)
+        reply += loginack(acknowledged_version(int(fields["tds_version"], 16)))
         reply += envchange(4, b_varchar(str(self.packet_size)), b_varchar("4096"))
         if fields["option_flags3"] & 0x10:  # the client asked for feature extensions: none supported
             reply += bytes([TK_FEATUREEXTACK, 0xFF])
-        self.send_message(reply + done())
+        self.send_message(reply + self.done())
         return True
 
     def transaction(self, payload):
         """A transaction manager request (begin, commit or rollback), answered
         as SQL Server does, with the change of transaction descriptor."""
-        headers = struct.unpack_from("<I", payload, 0)[0] if len(payload) >= 4 else 0
+        headers = self.headers_length(payload)
         request = struct.unpack_from("<H", payload, headers)[0] if len(payload) >= headers + 2 else None
         name = {5: "begin", 7: "commit", 8: "rollback"}.get(request)
         flags = 0
@@ -406,7 +495,7 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
                            "descriptor": self.descriptor_of(payload), "begin_new": bool(flags & 0x01)})
         if name is None:
             self.send_message(error_token(4002, 1, 16, "The incoming tabular data stream (TDS) "
-                                          "protocol stream is incorrect.") + done(DONE_ERROR))
+                                          "protocol stream is incorrect.") + self.done(DONE_ERROR))
             return
         reply = b""
         if name in ("commit", "rollback"):
@@ -417,12 +506,17 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
             self.state.transactions += 1
             self.transaction_id = self.state.transactions
             reply += envchange(8, b"\x08" + struct.pack("<Q", self.transaction_id), b"\x00")
-        self.send_message(reply + done())
+        self.send_message(reply + self.done())
 
-    @staticmethod
-    def descriptor_of(payload):
+    def headers_length(self, payload):
+        """The length of a request's ALL_HEADERS, which TDS 7.2 brought in."""
+        if self.major < TDS72_MAJOR or len(payload) < 4:
+            return 0
+        return struct.unpack_from("<I", payload, 0)[0]
+
+    def descriptor_of(self, payload):
         """The transaction descriptor in a request's ALL_HEADERS; 0 outside a transaction."""
-        if len(payload) < 4:
+        if self.headers_length(payload) == 0:
             return 0
         total = struct.unpack_from("<I", payload, 0)[0]
         at = 4
@@ -436,11 +530,11 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
     def batch(self, kind, payload):
         if kind == PT_RPC:
             self.state.record({"event": "rpc"})
-            self.send_message(error_token(2812, 62, 16, "Could not find stored procedure.") + done(DONE_ERROR))
+            self.send_message(error_token(2812, 62, 16, "Could not find stored procedure.") + self.done(DONE_ERROR))
             return True
-        headers = struct.unpack_from("<I", payload, 0)[0] if len(payload) >= 4 else 0
-        sql = payload[headers:].decode("utf-16-le", errors="replace")
-        self.state.record({"event": "batch", "sql": sql, "descriptor": self.descriptor_of(payload)})
+        sql = payload[self.headers_length(payload):].decode("utf-16-le", errors="replace")
+        self.state.record({"event": "batch", "sql": sql, "descriptor": self.descriptor_of(payload),
+                           "encrypted": self.encrypted()})
         if normalized(sql) == normalized(self.state.args.query):
             if self.state.args.mode == "hold-query":
                 return True  # the reply never comes
@@ -460,27 +554,27 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
             words = statement.split()
             head = words[0].lower()
             if head == "set":
-                out += done(more)
+                out += self.done(more)
             elif head == "use":
                 database = words[1].strip("[]\"") if len(words) > 1 else ""
-                out += envchange(1, b_varchar(database), b_varchar(database)) + done(more)
+                out += envchange(1, b_varchar(database), b_varchar(database)) + self.done(more)
             else:
                 message = "Incorrect syntax near '%s'." % words[0]
-                return out + error_token(102, 1, 15, message) + done(DONE_ERROR)
-        return out or done()
+                return out + error_token(102, 1, 15, message) + self.done(DONE_ERROR)
+        return out or self.done()
 
     def answer_query(self):
         table = self.state.table
         rows = [table.row(r) for r in table.rows]
-        body = table.metadata() + b"".join(rows)
+        body = table.metadata(self.major) + b"".join(rows)
         cut = self.state.args.close_after_rows
         if self.state.args.mode == "close-mid-rows" and cut < len(rows):
             # Everything up to the middle of row `cut`, sent as an unfinished message.
-            prefix = len(table.metadata()) + sum(len(r) for r in rows[:cut]) + len(rows[cut]) // 2
+            prefix = len(table.metadata(self.major)) + sum(len(r) for r in rows[:cut]) + len(rows[cut]) // 2
             self.send_message(body[:prefix], last=False)
             self.request.shutdown(socket.SHUT_RDWR)
             return False
-        self.send_message(body + done(DONE_COUNT, CMD_SELECT, len(rows)))
+        self.send_message(body + self.done(DONE_COUNT, CMD_SELECT, len(rows)))
         return True
 
 
@@ -490,7 +584,7 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
         which is confirmed as SQL Server confirms it."""
         table = self.state.table
         rows = [table.row(r) for r in table.rows] or [table.row(["x"] * len(table.columns))]
-        self.send_message(table.metadata(), last=False)
+        self.send_message(table.metadata(self.major), last=False)
         n = 0
         while True:
             self.send_message(rows[n % len(rows)], last=False)
@@ -500,7 +594,7 @@ class TConnectionHandler(socketserver.BaseRequestHandler):
                 kind, _ = self.read_message()
                 if kind == PT_ATTENTION:
                     self.state.record({"event": "attention"})
-                    self.send_message(done(DONE_ATTN))
+                    self.send_message(self.done(DONE_ATTN))
                     return True
 
 
@@ -532,8 +626,10 @@ def main():
                         help="in slow-rows mode, seconds between rows, sent endlessly until cancelled")
     parser.add_argument("--close-after-rows", type=int, default=1,
                         help="in close-mid-rows mode, rows sent whole before the connection drops")
-    parser.add_argument("--tls-cert", help="PEM certificate: demand encryption and present it")
+    parser.add_argument("--tls-cert", help="PEM certificate to present (default: one made at start)")
     parser.add_argument("--tls-key", help="PEM private key of --tls-cert")
+    parser.add_argument("--encryption", choices=["offered", "forced", "login-only", "not-supported"],
+                        help="what the pre-login agrees to (default: forced with --tls-cert, else offered)")
     parser.add_argument("--lifetime", type=float, default=300, help="seconds before the server exits on its own")
     parser.add_argument("--no-stdin-watch", action="store_true", help="keep running when stdin closes")
     args = parser.parse_args()

@@ -67,13 +67,15 @@ TestCertificates::TestCertificates() {
       run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey(key("self-signed")) +
           QStringList{QStringLiteral("-out"), pem("self-signed"), QStringLiteral("-days"), day, QStringLiteral("-subj"),
                       subject("localhost"), QStringLiteral("-addext"), altName("localhost")}) &&
-      makeSigned("localhost", "localhost") && makeSigned("other-name", "sql.example") && makeExpired();
+      makeSigned("localhost", "localhost") && makeSigned("other-name", "sql.example") &&
+      makeSigned("client-only", "localhost", "extendedKeyUsage=clientAuth\n") && makeExpired() &&
+      writeFile(pem("garbage"), "-----BEGIN CERTIFICATE-----\nnot base64 at all!\n-----END CERTIFICATE-----\n");
 }
 
-bool TestCertificates::makeSigned(const char* name, const char* host) {
+bool TestCertificates::makeSigned(const char* name, const char* host, const QByteArray& extraExtensions) {
   const QString request = m_dir.filePath(QLatin1String(name) + QStringLiteral(".csr"));
   const QString extensions = m_dir.filePath(QLatin1String(name) + QStringLiteral(".ext"));
-  return writeFile(extensions, altName(host).toUtf8() + '\n') &&
+  return writeFile(extensions, altName(host).toUtf8() + '\n' + extraExtensions) &&
          run(QStringList{QStringLiteral("req")} + newKey(key(name)) +
              QStringList{QStringLiteral("-out"), request, QStringLiteral("-subj"), subject(host)}) &&
          run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), request, QStringLiteral("-CA"),
@@ -123,6 +125,32 @@ const std::vector<CertificateCase>& certificateCases() {
        QStringLiteral("was not trusted: certificate expired")},
       {"Encrypt=off", "localhost", "localhost", "Encrypt=off\n",
        QStringLiteral("demands encryption and Connection/Encrypt is off: set Encrypt=require")},
+      {"a certificate for client authentication alone", "client-only", "localhost", "Encrypt=require\nCAFile={ca}\n",
+       QStringLiteral("was not trusted: unsuitable certificate purpose (its extended key usage does not include "
+                      "server authentication)")},
+      {"a CAFile whose certificate block is not base64", "localhost", "localhost",
+       "Encrypt=require\nCAFile={garbage}\n", QStringLiteral("which holds a certificate that cannot be read"),
+       TdsServer::Encryption::Default, CertificateCase::Refused::BySettings},
+      {"the login alone encrypted, Encrypt=request", "localhost", "localhost", "Encrypt=request\n", {},
+       TdsServer::Encryption::LoginOnly},
+      {"the login alone encrypted, Encrypt=require", "localhost", "localhost", "Encrypt=require\nCAFile={ca}\n",
+       QStringLiteral("did not agree to encrypt the session: it agreed to encrypt the login alone"),
+       TdsServer::Encryption::LoginOnly, CertificateCase::Refused::AfterLogin},
+      {"the login alone encrypted, Encrypt=require, trust switched on", "self-signed", "localhost",
+       "Encrypt=require\nTrustServerCertificate=yes\n",
+       QStringLiteral("did not agree to encrypt the session: it agreed to encrypt the login alone"),
+       TdsServer::Encryption::LoginOnly, CertificateCase::Refused::AfterLogin},
+      {"no encryption at all, Encrypt=require", "localhost", "localhost", "Encrypt=require\nCAFile={ca}\n",
+       QStringLiteral("did not agree to encrypt the session: it answered that it cannot encrypt"),
+       TdsServer::Encryption::NotSupported},
+      {"TrustServerCertificate=yes with Encrypt=request", "self-signed", "localhost",
+       "Encrypt=request\nTrustServerCertificate=yes\n",
+       QStringLiteral("TrustServerCertificate in the settings file %1 is yes, which needs Encrypt=require"),
+       TdsServer::Encryption::Default, CertificateCase::Refused::BySettings},
+      {"TrustServerCertificate=yes with Encrypt=off", "self-signed", "localhost",
+       "Encrypt=off\nTrustServerCertificate=yes\n",
+       QStringLiteral("TrustServerCertificate in the settings file %1 is yes, which needs Encrypt=require"),
+       TdsServer::Encryption::Default, CertificateCase::Refused::BySettings},
   };
   return cases;
 }
@@ -132,6 +160,7 @@ TdsServer::Options certificateCaseServer(const CertificateCase& c) {
   options.rows = {{"A-1", QStringLiteral("Broca de acero"), "7790001"}};
   options.tlsCertificate = TestCertificates::shared().pem(c.certificate);
   options.tlsKey = TestCertificates::shared().key(c.certificate);
+  options.encryption = c.encryption;
   return options;
 }
 
@@ -141,6 +170,7 @@ QString writeCertificateCaseSettings(const CertificateCase& c, quint16 port, con
   QByteArray settings = c.settings;
   settings.replace("{ca}", QFile::encodeName(certificates.pem("ca")));
   settings.replace("{self}", QFile::encodeName(certificates.pem("self-signed")));
+  settings.replace("{garbage}", QFile::encodeName(certificates.pem("garbage")));
   const QString path = folder + QStringLiteral("/guias.ini");
   QFile ini(path);
   if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) return path;
