@@ -357,7 +357,9 @@ TEST_F(SqlServerPath, ValuesNoParserReadsWholeAreRefusedBeforeTheDriverSeesThem)
 // A server that cannot encrypt (this one) must not get a login in plain text
 // when the settings require encryption.
 TEST_F(SqlServerPath, RequiredEncryptionNeverFallsBackToPlainText) {
-  TdsServer server(TdsServer::Options{});
+  TdsServer::Options options;
+  options.encryption = TdsServer::Encryption::NotSupported;
+  TdsServer server(options);
   ASSERT_TRUE(server.started());
   IniValues values;
   values.encrypt = QStringLiteral("require");

@@ -141,7 +141,7 @@ const std::vector<CertificateCase>& certificateCases() {
        QStringLiteral("did not agree to encrypt the session: it agreed to encrypt the login alone"),
        TdsServer::Encryption::LoginOnly, CertificateCase::Refused::AfterLogin},
       {"no encryption at all, Encrypt=require", "localhost", "localhost", "Encrypt=require\nCAFile={ca}\n",
-       QStringLiteral("did not agree to encrypt the session: it answered that it cannot encrypt"),
+       QStringLiteral("did not agree to encrypt the session: it answered that it does not encrypt"),
        TdsServer::Encryption::NotSupported},
       {"TrustServerCertificate=yes with Encrypt=request", "self-signed", "localhost",
        "Encrypt=request\nTrustServerCertificate=yes\n",
