@@ -118,7 +118,6 @@ unsigned knownBits() {
   return bits;
 }
 
-
 }  // namespace
 
 bool ServerCertificateCheck::neededFor(const ConnectionSettings& settings) {
@@ -193,16 +192,18 @@ QString ServerCertificateCheck::refusal() const {
   if (m_settings.encrypt == QLatin1String("off")) {
     // With Encrypt=off FreeTDS sets up encryption only when the server demands it.
     if (!handshakeFailed) return {};
-    return QStringLiteral("%1 demands encryption and Connection/Encrypt is off: set Encrypt=require; the login and "
-                          "its password were not sent")
+    return QStringLiteral(
+               "%1 demands encryption and Connection/Encrypt is off: set Encrypt=require; the login and "
+               "its password were not sent")
         .arg(serverName());
   }
   // FreeTDS gives up before the login, without a word, when the server's
   // answer to its request for encryption sets none up.
   if (m_settings.encrypt == QLatin1String("require") && m_sessions.begun == 0 &&
       text.contains(QLatin1String("login packet rejected")))
-    return QStringLiteral("%1 did not agree to encrypt the session: it answered that it does not encrypt, and "
-                          "Connection/Encrypt is require; the login and its password were not sent")
+    return QStringLiteral(
+               "%1 did not agree to encrypt the session: it answered that it does not encrypt, and "
+               "Connection/Encrypt is require; the login and its password were not sent")
         .arg(serverName());
   const QString why = reasons(text);
   if (why.isEmpty()) return {};
@@ -216,12 +217,14 @@ QString ServerCertificateCheck::unencryptedSession() const {
   // connection is still open.
   if (m_sessions.begun > m_sessions.ended) return {};
   const QString answer = m_sessions.begun > 0
-                             ? QStringLiteral("it agreed to encrypt the login alone, so the statement and the rows "
-                                              "would travel in clear (a server that breaks the protocol, or someone "
-                                              "in between who rewrote its answer)")
+                             ? QStringLiteral(
+                                   "it agreed to encrypt the login alone, so the statement and the rows "
+                                   "would travel in clear (a server that breaks the protocol, or someone "
+                                   "in between who rewrote its answer)")
                              : QStringLiteral("no encryption was set up");
-  return QStringLiteral("%1 did not agree to encrypt the session: %2; the connection was closed before any "
-                        "statement was sent")
+  return QStringLiteral(
+             "%1 did not agree to encrypt the session: %2; the connection was closed before any "
+             "statement was sent")
       .arg(serverName(), answer);
 }
 
@@ -280,4 +283,3 @@ extern "C" int gnutls_certificate_verify_peers2(gnutls_session_t session, unsign
   purpose.data = reinterpret_cast<unsigned char*>(serverAuthentication);
   return gnutls_certificate_verify_peers(session, &purpose, 1, status);
 }
-

@@ -37,7 +37,9 @@ TEST(WindowServerCertificate, ARefusedCertificateIsShownAsAnUnreachableServerIs)
     EXPECT_FALSE(boxes.texts().join(u'|').contains(TdsServer::Options().password));
     EXPECT_EQ(f.itemGrid->model()->rowCount(), 0);
     EXPECT_EQ(server.batches(), QStringList());
-    if (c.refused == CertificateCase::Refused::BeforeLogin) EXPECT_TRUE(server.logins().empty());
+    if (c.refused == CertificateCase::Refused::BeforeLogin) {
+      EXPECT_TRUE(server.logins().empty());
+    }
   });
 }
 
