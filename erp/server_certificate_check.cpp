@@ -169,6 +169,14 @@ void ServerCertificateCheck::prepare() {
 }
 
 bool ServerCertificateCheck::open(QSqlDatabase& db) {
+  // A program linked without exporting them would count no session and
+  // refuse every server for a reason that is not the server's.
+  const bool exported = ::dlsym(RTLD_DEFAULT, "gnutls_init") == reinterpret_cast<void*>(&::gnutls_init) &&
+                        ::dlsym(RTLD_DEFAULT, "gnutls_deinit") == reinterpret_cast<void*>(&::gnutls_deinit);
+  if (m_settings.encrypt == QLatin1String("require") && !exported)
+    throw DatabaseError(QStringLiteral("%1 cannot be checked for encryption: this program was built without "
+                                       "exporting its GnuTLS functions to the ODBC driver")
+                            .arg(serverName()));
   m_sessions = {};
   watchedSessions = &m_sessions;
   const bool opened = db.open();

@@ -34,8 +34,9 @@ endlessly, slowly or fast, until the client cancels. Transaction
 requests (begin, commit, rollback) are answered and recorded.
 
 On start it prints the port it listens on. With --record it appends one JSON
-object per event (prelogin, tls, login, batch, transaction, attention) to a file, so a test can see what the client
-sent; the password itself is never recorded, only whether it matched.
+object per event (prelogin, tls, login, batch, rpc, transaction, attention)
+to a file, so a test can see what the client sent and whether it came
+encrypted; the password itself is never recorded, only whether it matched.
 
 Rows file: {"columns": ["ItemCode", {"name": "ItemName", "length": 100}],
             "rows": [["A1", "Ñandú"], ["A2", null]]}
