@@ -12,10 +12,11 @@ namespace guias {
 // that demands encryption was refused with Encrypt=off, and, with
 // Encrypt=require, whether the server agreed to encrypt the whole session.
 // GnuTLS's gnutls_certificate_verify_peers2, gnutls_init and gnutls_deinit are
-// defined by this program (see the source) and take the library's place. FreeTDS 1.3 takes the
-// trusted certificates and the name check only from a freetds.conf section:
-// the connection names a section of a file in a folder of this process's own,
-// FREETDSCONF pointing at it. FreeTDS reports a refused certificate only as a
+// defined by this program (see the source) and take the library's place.
+//
+// FreeTDS 1.3 takes the trusted certificates and the name check only from a
+// freetds.conf section: the connection names a section of a file in a folder
+// of this process's own, FREETDSCONF pointing at it. FreeTDS reports a refused certificate only as a
 // failed connection; the reason is in its error log, which it writes to that
 // folder too (errors only: never the password nor any row).
 class ServerCertificateCheck {
