@@ -665,15 +665,11 @@ class LayoutBuilder {
 
   // The memo's lines: fixed text as it is, each field between delimiters that
   // no fixed character is, so that fixed text is never read as an expression.
-  // A text without fields is plain.
+  // A text without fields is plain. Refuses a text past the memo's budget.
   static QStringList memoLines(const SpanText& text, MemoView& memo, const Attributes& a) {
     const bool hasFields = std::any_of(text.pieces.begin(), text.pieces.end(), [](const auto& line) {
       return std::any_of(line.begin(), line.end(), [](const SpanText::Piece& piece) { return piece.field; });
     });
-    if (text.fixed.size() > MemoView::maxCharacters)
-      a.fail(QStringLiteral("a text of %1 characters is longer than the %2 a text may hold")
-                 .arg(text.fixed.size())
-                 .arg(MemoView::maxCharacters));
     const std::optional<std::pair<QChar, QChar>> delimiters = delimitersAvoiding(text.fixed);
     if (hasFields && !delimiters)
       a.fail(
@@ -682,12 +678,19 @@ class LayoutBuilder {
     const auto [open, close] = delimiters.value_or(std::pair<QChar, QChar>{});
     if (delimiters) memo.expressionDelimiters = QString(open) + u',' + close;
     QStringList lines;
+    qsizetype characters = 0;
     for (const auto& line : text.pieces) {
       QString joined;
       for (const SpanText::Piece& piece : line)
         joined += piece.field ? open + dataReference(piece.text) + close : piece.text;
+      characters += joined.size();
       lines << joined;
     }
+    // Fields counted as written, so that their number is bounded too.
+    if (characters > MemoView::maxCharacters)
+      a.fail(QStringLiteral("a text of %1 characters is longer than the %2 a text may hold")
+                 .arg(characters)
+                 .arg(MemoView::maxCharacters));
     return lines;
   }
 

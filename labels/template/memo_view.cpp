@@ -87,9 +87,12 @@ void CustomMemoView::getData() {
   }
   qsizetype characters = 0;
   for (const QString& line : memo) characters += line.size();
-  if (characters > maxCharacters)
-    throw ReportError(QStringLiteral("%1: a text of %2 characters is longer than the %3 a text may hold")
-                          .arg(name(), QString::number(characters), QString::number(maxCharacters)));
+  if (characters > maxCharacters) refuseLength();
+}
+
+void CustomMemoView::refuseLength() const {
+  throw ReportError(
+      QStringLiteral("%1: the text is longer than the %2 characters a text may hold").arg(name()).arg(maxCharacters));
 }
 
 void CustomMemoView::expandOwnText() {
@@ -97,7 +100,15 @@ void CustomMemoView::expandOwnText() {
   const QString text = joinLines(memo);
   std::vector<std::pair<qsizetype, qsizetype>> inserted;
   if (text.contains(open)) {
-    const auto evaluate = [this](const QString& expression) { return calcText(expression); };
+    // The text grows by each value less its expression; past the budget it
+    // goes no further, whatever the values still to come.
+    qsizetype characters = text.size();
+    const auto evaluate = [this, &characters](const QString& expression) {
+      QString value = calcText(expression);
+      characters += value.size() - expression.size() - 2;
+      if (characters > maxCharacters + 2 * memo.size()) refuseLength();
+      return value;
+    };
     const QString expanded = expandExpressions(text, open, close, evaluate, &inserted);
     memo = splitLines(expanded);
     macros = placesInLines(expanded, macroPositions(expanded, inserted));

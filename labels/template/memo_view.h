@@ -95,6 +95,7 @@ class CustomMemoView : public Stretcheable {
  private:
   // Expands the expressions of the memo's own text and finds its macros.
   void expandOwnText();
+  [[noreturn]] void refuseLength() const;
 
   // The text beforePrint kept: scratch of a fill, never part of a comparison.
   struct SavedText {

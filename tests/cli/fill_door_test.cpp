@@ -59,7 +59,7 @@ struct FillCase {
   QString values;
   int exitCode;
   QStringList says;      // each on stderr
-  QString prints;        // words of the written page, when it is written
+  QString prints{};      // words of the written page, when it is written
   bool written = false;  // a refused barcode still prints its label, with the error text for the symbol
 };
 
@@ -76,8 +76,7 @@ std::vector<FillCase> fillCases() {
        plainValues,
        0,
        {},
-       QString::fromUtf8("[{\xee\x80\x80 \xee\x80\x82"
-                         "6*7\xee\x80\x83")},
+       QStringLiteral("[{ 6*7")},  // the private-use characters have no glyph to read back
       {"50,000 minus signs in fixed text print as they are", document(text(deepText)), plainValues, 0, {}, {}},
       {"300,000 parentheses in fixed text are past the text budget",
        document(text(everyDelimiter + "\xee\x80\x82" + QByteArray("(").repeated(300000) + pastDelimiter)),
@@ -103,7 +102,12 @@ std::vector<FillCase> fillCases() {
        document(text("<Field name=\"ItemName\"/>")),
        QStringLiteral("ItemCode=A-1;ItemName=%1;CodeBars=ABC").arg(QString(100000, u'n')),
        2,
-       {"Text1: a text of 100000 characters is longer than the 65536 a text may hold"}},
+       {"Text1: the text is longer than the 65536 characters a text may hold"}},
+      {"10,000 merge fields in a text are past the text budget",
+       document(text(QByteArray("<Field name=\"ItemName\"/>").repeated(10000))),
+       plainValues,
+       2,
+       {"<Object-text> on line 6: a text of 260000 characters is longer than the 65536"}},
       {"a value saying the page macros prints them as they are",
        document(text("Hoja [TOTALPAGES#]: <Field name=\"ItemName\"/>")),
        QStringLiteral("ItemCode=A-1;ItemName=Pack [TOTALPAGES#] of [COPYNAME#]x;CodeBars=ABC"),
@@ -185,8 +189,12 @@ TEST_P(FillDoorTest, RefusedOrBoundedAndValuesStayData) {
   for (const QString& words : c.says)
     EXPECT_TRUE(result.err.contains(words)) << words.toStdString() << "\nin\n" << result.err.left(2000).toStdString();
   EXPECT_LT(result.err.size(), 2000) << "a message quotes no more than the start of a value";
-  if (c.exitCode != 0) EXPECT_EQ(QFile::exists(out), c.written);
-  if (!c.prints.isEmpty()) EXPECT_EQ(joinedWords(out), c.prints);
+  if (c.exitCode != 0) {
+    EXPECT_EQ(QFile::exists(out), c.written);
+  }
+  if (!c.prints.isEmpty()) {
+    EXPECT_EQ(joinedWords(out), c.prints);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FillDoorTest, testing::ValuesIn(fillCases()), [](const auto& info) {

@@ -339,9 +339,19 @@ TEST(Fill, ATextPastTheBudgetIsAFillError) {
   LabelFill label({{"A-001", QString(MemoView::maxCharacters + 1, u'n'), "8400000000059"}});
   EXPECT_FALSE(label.prepare());
   ASSERT_EQ(label.shown.texts().size(), 1);
-  EXPECT_EQ(label.shown.texts()[0], heading +
-                                        "frxDBDataset1DESCRIPCIO: a text of 65537 characters is longer than the "
-                                        "65536 a text may hold\r\n");
+  EXPECT_EQ(label.shown.texts()[0],
+            heading + "frxDBDataset1DESCRIPCIO: the text is longer than the 65536 characters a text may hold\r\n");
+}
+
+// A caption whose values would pass the budget stops at the value that passes it.
+TEST(Fill, ATextStopsGrowingAtTheBudget) {
+  LabelFill many({{"A-001", QString(20000, u'n'), "8400000000059"}});
+  many.memo3().memo =
+      QStringList{QStringLiteral("[<frxDBDataset1.\"ItemName\">]").repeated(1000), QStringLiteral("CODIGO:")};
+  EXPECT_FALSE(many.prepare());
+  ASSERT_EQ(many.shown.texts().size(), 1);
+  EXPECT_EQ(many.shown.texts()[0],
+            heading + "Memo3: the text is longer than the 65536 characters a text may hold\r\n");
 }
 
 TEST(Fill, AMissingDatasetFillsNothing) {
