@@ -4,6 +4,7 @@
 #include "labels/barcode/code_page.h"
 #include "labels/barcode/font_conversion.h"
 #include "labels/barcode/pixel_edges.h"
+#include "labels/barcode/quoted_value.h"
 #include "labels/template/report_error.h"
 #include "platform/canvas.h"
 #include "units/units.h"
@@ -111,9 +112,12 @@ std::string Barcode::code39() {
   std::string result = star.data;
   result += '0';
   int sum = 0;
+  // Checked before anything else looks at the value, which may be megabytes.
+  if (m_text.size() > std::size_t{maxCode39Characters})
+    throw ReportError(QStringLiteral("%1: %2 cannot be encoded in Code 39 (at most %3 characters)")
+                          .arg(className, quotedText(), QString::number(maxCode39Characters)));
   if (!canEncode(m_text))
-    throw ReportError(
-        QStringLiteral("%1: \"%2\" cannot be encoded in Code 39").arg(className, fromSystemCodePage(m_text)));
+    throw ReportError(QStringLiteral("%1: %2 cannot be encoded in Code 39").arg(className, quotedText()));
   for (const char c : m_text) {
     const int idx = findIdx(c);
     result += tabelle_39[idx].data;
@@ -131,6 +135,10 @@ std::string Barcode::code39() {
   }
   result += star.data;
   return result;
+}
+
+QString Barcode::quotedText() const {
+  return quotedValue(fromSystemCodePage(m_text.substr(0, quotedCharacters)), qsizetype(m_text.size()));
 }
 
 void Barcode::oneBarProps(char code, int& width, BarLineType& lineType) const {

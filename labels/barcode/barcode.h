@@ -39,6 +39,11 @@ class Barcode {
   // Whether Text (in the system code page) holds only Code 39 data
   // characters; a symbol that skipped the others would read as another value.
   static bool canEncode(const std::string& text);
+  // The longest Code 39 value encoded; a longer one is refused before any
+  // work is done on it.
+  static constexpr int maxCode39Characters = 1000;
+  // The value as an error message quotes it (see quotedValue).
+  QString quotedText() const;
 
   const std::string& text() const { return m_text; }
   void setText(const std::string& text) { m_text = text; }

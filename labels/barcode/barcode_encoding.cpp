@@ -57,8 +57,8 @@ QString overrunText(const BarcodeView& view, const Barcode& generator) {
   const double past = std::max(-margin - start, start + length - (paper - margin));
   if (past <= tolerance) return {};
   // One pass over the placeholders: the value may hold "%" and digits of its own.
-  return QStringLiteral("TfrxBarcode: \"%1\" makes a symbol %2 mm long that runs %3 mm past the edge of the label")
-      .arg(fromSystemCodePage(generator.text()), QString::number(length / unitsPerMm, 'f', 1),
+  return QStringLiteral("TfrxBarcode: %1 makes a symbol %2 mm long that runs %3 mm past the edge of the label")
+      .arg(generator.quotedText(), QString::number(length / unitsPerMm, 'f', 1),
            QString::number(past / unitsPerMm, 'f', 1));
 }
 

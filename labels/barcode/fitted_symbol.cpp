@@ -106,6 +106,12 @@ int modulePixels(const ModuleSymbol& symbol, const QRect& box, const FittedLook&
   return std::max(1, module);
 }
 
+bool fitsInBox(const ModuleSymbol& symbol, const QRect& box, int quarter) {
+  const BoxFrame frame(box, quarter);
+  if (symbol.columns > frame.length()) return false;
+  return !symbol.matrix || symbol.rows <= frame.thickness();
+}
+
 void drawFittedSymbol(Canvas& canvas, const QRect& box, const ModuleSymbol& symbol, const FittedLook& look) {
   if (symbol.columns <= 0 || symbol.rows <= 0 || box.isEmpty()) return;
   const BoxFrame frame(box, look.quarter);

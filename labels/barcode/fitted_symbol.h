@@ -24,6 +24,10 @@ struct FittedLook {
 // lets it fit (square modules for a matrix symbol), at least 1.
 int modulePixels(const ModuleSymbol& symbol, const QRect& box, const FittedLook& look);
 
+// Whether Symbol fits in Box turned by Quarter at one pixel per module at
+// least: along its row for a linear symbol, both ways for a matrix one.
+bool fitsInBox(const ModuleSymbol& symbol, const QRect& box, int quarter);
+
 // Draws Symbol inside Box on the device's pixel grid, every module the same
 // whole number of pixels, turned by Look.quarter within the box. A linear
 // symbol's bars take the box's height (across the row) less the text band at

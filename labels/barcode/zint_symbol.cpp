@@ -1,5 +1,6 @@
 #include "labels/barcode/zint_symbol.h"
 
+#include "labels/barcode/quoted_value.h"
 #include "labels/template/report_error.h"
 
 #include <zint.h>
@@ -15,17 +16,18 @@ struct Symbology {
   BarcodeType type;
   int zint;
   const char* name;
-  int dataDigits;  // EAN and UPC: digits before the check digit; 0 for the others
+  int dataDigits;     // EAN and UPC: digits before the check digit; 0 for the others
+  int maxCharacters;  // the longest value its largest symbol may hold (EAN, UPC: their own lengths)
 };
 
 const Symbology symbologies[] = {
-    {BarcodeType::CodeEAN13, BARCODE_EANX, "EAN-13", 12},
-    {BarcodeType::CodeEAN8, BARCODE_EANX, "EAN-8", 7},
-    {BarcodeType::CodeUPC_A, BARCODE_UPCA, "UPC-A", 11},
-    {BarcodeType::Code128B, BARCODE_CODE128, "Code 128", 0},
-    {BarcodeType::Code_2_5_interleaved, BARCODE_C25INTER, "Interleaved 2 of 5", 0},
-    {BarcodeType::CodeDataMatrix, BARCODE_DATAMATRIX, "DataMatrix", 0},
-    {BarcodeType::CodeQR, BARCODE_QRCODE, "QR Code", 0},
+    {BarcodeType::CodeEAN13, BARCODE_EANX, "EAN-13", 12, 0},
+    {BarcodeType::CodeEAN8, BARCODE_EANX, "EAN-8", 7, 0},
+    {BarcodeType::CodeUPC_A, BARCODE_UPCA, "UPC-A", 11, 0},
+    {BarcodeType::Code128B, BARCODE_CODE128, "Code 128", 0, 160},
+    {BarcodeType::Code_2_5_interleaved, BARCODE_C25INTER, "Interleaved 2 of 5", 0, 90},
+    {BarcodeType::CodeDataMatrix, BARCODE_DATAMATRIX, "DataMatrix", 0, 3116},
+    {BarcodeType::CodeQR, BARCODE_QRCODE, "QR Code", 0, 7089},
 };
 
 const Symbology* find(BarcodeType type) {
@@ -35,8 +37,8 @@ const Symbology* find(BarcodeType type) {
 }
 
 [[noreturn]] void refuse(const Symbology& symbology, const QString& value, const QString& reason) {
-  throw ReportError(QStringLiteral("TfrxBarcode: \"%1\" cannot be encoded in %2 (%3)")
-                        .arg(value, QString::fromLatin1(symbology.name), reason));
+  throw ReportError(QStringLiteral("TfrxBarcode: %1 cannot be encoded in %2 (%3)")
+                        .arg(quotedValue(value), QString::fromLatin1(symbology.name), reason));
 }
 
 bool digitsOnly(const QString& value) {
@@ -107,6 +109,9 @@ bool drawnByLibzint(BarcodeType type) { return find(type) != nullptr; }
 ModuleSymbol encodeWithLibzint(BarcodeType type, const QString& value, bool checkSum) {
   const Symbology* symbology = find(type);
   if (!symbology) throw ReportError(QStringLiteral("TfrxBarcode: wrong BarcodeType"));
+  // Checked before anything else looks at the value, which may be megabytes.
+  if (symbology->dataDigits == 0 && value.size() > symbology->maxCharacters)
+    refuse(*symbology, value, QStringLiteral("at most %1 characters").arg(symbology->maxCharacters));
   QString data = value;
   if (symbology->dataDigits > 0) data = eanData(*symbology, value);
   if (type == BarcodeType::Code_2_5_interleaved) checkInterleaved(*symbology, value, checkSum);

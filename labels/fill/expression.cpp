@@ -3,6 +3,7 @@
 #include "labels/template/report_error.h"
 #include "labels/template/value_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -10,10 +11,31 @@
 namespace guias {
 
 struct Expression::Node {
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // Frees the subtree from an explicit stack: a tree of any depth goes
+  // without a call per level.
+  ~Node() {
+    std::vector<std::unique_ptr<Node>> pending;
+    release(pending);
+    while (!pending.empty()) {
+      std::unique_ptr<Node> node = std::move(pending.back());
+      pending.pop_back();
+      node->release(pending);
+    }
+  }
+
+  void release(std::vector<std::unique_ptr<Node>>& into) {
+    if (left) into.push_back(std::move(left));
+    if (right) into.push_back(std::move(right));
+  }
+
   enum class Kind { Literal, Get, Identifier, Negate, Binary } kind = Kind::Literal;
   QVariant literal;
   QString name;  // identifier
   QChar op;      // + - * /
+  int depth = 1;  // levels of the subtree, this node included
   std::unique_ptr<Node> left;
   std::unique_ptr<Node> right;
 };
@@ -21,6 +43,13 @@ struct Expression::Node {
 namespace {
 
 using Node = Expression::Node;
+
+// What an error message quotes of a long word or number.
+QString shortened(const QString& text) {
+  constexpr qsizetype shown = 32;
+  if (text.size() <= shown) return text;
+  return QStringLiteral("%1... (%2 characters)").arg(text.left(shown)).arg(text.size());
+}
 
 // Recursive descent over the expression text:
 //   Expr   := Term (('+' | '-') Term)*
@@ -40,6 +69,32 @@ class Parser {
 
  private:
   [[noreturn]] void fail(const QString& message) const { throw CompileError(message); }
+
+  [[noreturn]] static void tooDeep() {
+    throw CompileError(QStringLiteral("Expression nested deeper than %1 levels").arg(Expression::maxDepth));
+  }
+
+  // One more level of the parser's own recursion, for as long as it lives.
+  class Level {
+   public:
+    explicit Level(int& depth) : m_depth(depth) {
+      if (++m_depth > Expression::maxDepth) tooDeep();
+    }
+    ~Level() { --m_depth; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    int& m_depth;
+  };
+
+  // Gives Node the depth of its subtree; refuses a tree deeper than the limit.
+  static std::unique_ptr<Node> measured(std::unique_ptr<Node> node) {
+    const int below = std::max(node->left ? node->left->depth : 0, node->right ? node->right->depth : 0);
+    node->depth = below + 1;
+    if (node->depth > Expression::maxDepth) tooDeep();
+    return node;
+  }
 
   void skipBlanks() {
     while (m_pos < m_text.size() && m_text[m_pos].isSpace()) ++m_pos;
@@ -64,10 +119,11 @@ class Parser {
     node->op = op;
     node->left = std::move(left);
     node->right = std::move(right);
-    return node;
+    return measured(std::move(node));
   }
 
   std::unique_ptr<Node> expr() {
+    const Level level(m_depth);
     auto left = term();
     for (;;) {
       if (accept(u'+'))
@@ -93,10 +149,11 @@ class Parser {
 
   std::unique_ptr<Node> unary() {
     if (accept(u'-')) {
+      const Level level(m_depth);
       auto node = std::make_unique<Node>();
       node->kind = Node::Kind::Negate;
       node->left = unary();
-      return node;
+      return measured(std::move(node));
     }
     return primary();
   }
@@ -111,7 +168,7 @@ class Parser {
     auto node = std::make_unique<Node>();
     node->kind = Node::Kind::Get;
     node->left = std::move(argument);
-    return node;
+    return measured(std::move(node));
   }
 
   std::unique_ptr<Node> primary() {
@@ -159,7 +216,7 @@ class Parser {
     if (isReal) return digits.toDouble();
     bool ok = false;
     const qlonglong value = digits.toLongLong(&ok);
-    if (!ok) fail(QStringLiteral("Number out of range: %1").arg(digits));
+    if (!ok) fail(QStringLiteral("Number out of range: %1").arg(shortened(digits)));
     return value;
   }
 
@@ -185,7 +242,7 @@ class Parser {
       expect(u')');
       return getCall(std::move(argument));
     }
-    if (!m_context.identifier(word)) fail(QStringLiteral("Unknown identifier '%1'").arg(word));
+    if (!m_context.identifier(word)) fail(QStringLiteral("Unknown identifier '%1'").arg(shortened(word)));
     auto node = std::make_unique<Node>();
     node->kind = Node::Kind::Identifier;
     node->name = word;
@@ -195,6 +252,7 @@ class Parser {
   const QString& m_text;
   ExpressionContext& m_context;
   qsizetype m_pos = 0;
+  int m_depth = 0;  // levels of recursion now open
 };
 
 bool isText(const QVariant& v) { return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar; }

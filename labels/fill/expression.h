@@ -32,6 +32,10 @@ class CompileError : public GuiasError {
 // + joins texts when either side is text and adds numbers otherwise.
 class Expression {
  public:
+  // The deepest expression compiled: brackets, unary minus, Get and chains of
+  // operators all count, so evaluating one never recurses deeper.
+  static constexpr int maxDepth = 256;
+
   // Throws CompileError.
   static std::unique_ptr<Expression> compile(const QString& text, ExpressionContext& context);
   ~Expression();

@@ -27,6 +27,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -322,12 +323,14 @@ void collectSpan(const Node& span, const SpanStyle& outer, SpanText& text, const
   }
 }
 
-// Two characters no fixed text of the memo holds, as its expression delimiters.
-std::pair<QChar, QChar> delimitersAvoiding(const QString& fixed) {
-  const std::pair<QChar, QChar> choices[] = {{u'[', u']'}, {u'{', u'}'}, {QChar(0xE000), QChar(0xE001)}};
+// Two characters no fixed text of the memo holds, as its expression
+// delimiters; nothing when the fixed text holds one of every pair.
+std::optional<std::pair<QChar, QChar>> delimitersAvoiding(const QString& fixed) {
+  const std::pair<QChar, QChar> choices[] = {
+      {u'[', u']'}, {u'{', u'}'}, {QChar(0xE000), QChar(0xE001)}, {QChar(0xE002), QChar(0xE003)}};
   for (const auto& choice : choices)
     if (!fixed.contains(choice.first) && !fixed.contains(choice.second)) return choice;
-  return {QChar(0xE002), QChar(0xE003)};
+  return std::nullopt;
 }
 
 Font fontOf(const SpanStyle& style) {
@@ -645,16 +648,7 @@ class LayoutBuilder {
 
     auto memo = std::make_unique<MemoView>();
     memo->setName(nextName(QStringLiteral("Text")));
-    const auto [open, close] = delimitersAvoiding(text.fixed);
-    memo->expressionDelimiters = QString(open) + u',' + close;
-    QStringList lines;
-    for (const auto& line : text.pieces) {
-      QString joined;
-      for (const SpanText::Piece& piece : line)
-        joined += piece.field ? open + dataReference(piece.text) + close : piece.text;
-      lines << joined;
-    }
-    memo->memo = lines;
+    memo->memo = memoLines(text, *memo, a);
     memo->setParentFont(false);
     memo->setFont(fontOf(style));
     memo->hAlign = horizontal(a);
@@ -667,6 +661,37 @@ class LayoutBuilder {
     if (p.clockwise != 0)
       a.fail(QStringLiteral("a turned text is not supported; only barcodes, shapes and images turn"));
     attach(std::move(memo), p.bounds);
+  }
+
+  // The memo's lines: fixed text as it is, each field between delimiters that
+  // no fixed character is, so that fixed text is never read as an expression.
+  // A text without fields is plain. Refuses a text past the memo's budget.
+  static QStringList memoLines(const SpanText& text, MemoView& memo, const Attributes& a) {
+    const bool hasFields = std::any_of(text.pieces.begin(), text.pieces.end(), [](const auto& line) {
+      return std::any_of(line.begin(), line.end(), [](const SpanText::Piece& piece) { return piece.field; });
+    });
+    const std::optional<std::pair<QChar, QChar>> delimiters = delimitersAvoiding(text.fixed);
+    if (hasFields && !delimiters)
+      a.fail(
+          QStringLiteral("a text with merge fields whose fixed text holds [, {, U+E000 and U+E002 is not supported"));
+    memo.allowExpressions = delimiters.has_value();
+    const auto [open, close] = delimiters.value_or(std::pair<QChar, QChar>{});
+    if (delimiters) memo.expressionDelimiters = QString(open) + u',' + close;
+    QStringList lines;
+    qsizetype characters = 0;
+    for (const auto& line : text.pieces) {
+      QString joined;
+      for (const SpanText::Piece& piece : line)
+        joined += piece.field ? open + dataReference(piece.text) + close : piece.text;
+      characters += joined.size();
+      lines << joined;
+    }
+    // Fields counted as written, so that their number is bounded too.
+    if (characters > MemoView::maxCharacters)
+      a.fail(QStringLiteral("a text of %1 characters is longer than the %2 a text may hold")
+                 .arg(characters)
+                 .arg(MemoView::maxCharacters));
+    return lines;
   }
 
   static HAlign horizontal(const Attributes& a) {

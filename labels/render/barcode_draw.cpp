@@ -5,6 +5,7 @@
 #include "labels/barcode/code_page.h"
 #include "labels/barcode/fitted_symbol.h"
 #include "labels/barcode/font_conversion.h"
+#include "labels/barcode/quoted_value.h"
 #include "labels/render/view_draw.h"
 #include "labels/template/page.h"
 #include "labels/template/preview_pages.h"
@@ -79,6 +80,21 @@ void drawSymbol(const BarcodeView& view, const BarcodeSymbol& symbol, Barcode& g
     generator.drawBarcode(state.canvas(), box, view.showText);
 }
 
+// The error text of a symbol drawn in its box that would run past it at
+// this resolution (and scan as nothing); else empty.
+QString overflowText(const BarcodeView& view, const ModuleSymbol& symbol, int quarter, const QRect& box) {
+  if (fitsInBox(symbol, box, quarter)) return {};
+  const bool turned = quarter == 90 || quarter == 270;
+  const int along = turned ? box.height() : box.width();
+  const int across = turned ? box.width() : box.height();
+  if (!symbol.matrix)
+    return QStringLiteral("TfrxBarcode: %1 makes a symbol of %2 modules, longer than its box of %3 dots")
+        .arg(quotedValue(view.text), QString::number(symbol.columns), QString::number(along));
+  return QStringLiteral("TfrxBarcode: %1 makes a symbol of %2 x %3 modules, larger than its box of %4 x %5 dots")
+      .arg(quotedValue(view.text), QString::number(symbol.columns), QString::number(symbol.rows),
+           QString::number(along), QString::number(across));
+}
+
 }  // namespace
 
 QString drawBarCodeView(const BarcodeView& view, Canvas& canvas, const DeviceMapping& mapping) {
@@ -88,13 +104,16 @@ QString drawBarCodeView(const BarcodeView& view, Canvas& canvas, const DeviceMap
   Barcode generator;
   configureGenerator(generator, view);
   const ViewDrawState state = beginDraw(view, canvas, mapping);
+  QString error = symbol.error;
+  if (error.isEmpty() && keepsBounds(view))
+    error = overflowText(view, symbol.modules, generator.quarterAngle(), state.rect().toQRect());
   drawBackground(view.color, state);
-  if (symbol.error.isEmpty())
+  if (error.isEmpty())
     drawSymbol(view, symbol, generator, state);
   else
-    drawErrorText(canvas, symbol.error, state);
+    drawErrorText(canvas, error, state);
   drawFrame(view.frame, state);
-  return symbol.error;
+  return error;
 }
 
 QRectF barCodeRealBounds(const BarcodeView& view) {

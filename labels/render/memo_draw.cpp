@@ -8,16 +8,15 @@ namespace guias {
 
 namespace {
 
-// Replaces every Macro in Line, ignoring case, with Value; the search goes on
-// behind the inserted text.
-void replaceAll(QString& line, const QString& macro, const QString& value) {
-  qsizetype from = 0;
-  for (;;) {
-    const qsizetype at = line.indexOf(macro, from, Qt::CaseInsensitive);
-    if (at < 0) return;
-    line.replace(at, macro.size(), value);
-    from = at + value.size();
-  }
+const QString totalPagesMacro = QStringLiteral("[TOTALPAGES#]");
+const QString copyNameMacro = QStringLiteral("[COPYNAME#]");
+
+// Replaces Macro at At in Line, ignoring case, with Value; nothing when Line
+// does not say it there.
+bool replaceAt(QString& line, qsizetype at, const QString& macro, const QString& value) {
+  if (QStringView(line).mid(at, macro.size()).compare(macro, Qt::CaseInsensitive) != 0) return false;
+  line.replace(at, macro.size(), value);
+  return true;
 }
 
 }  // namespace
@@ -43,9 +42,12 @@ QStringList expandedMemo(const CustomMemoView& memo, int totalPages, int copyNo,
   QStringList lines = memo.memo;
   const std::optional<QVariant> copyName = variables.find(QStringLiteral("CopyName") + QString::number(copyNo));
   const QString copyNameText = copyName ? copyName->toString() : QString();
-  for (QString& line : lines) {
-    replaceAll(line, QStringLiteral("[TOTALPAGES#]"), QString::number(totalPages));
-    replaceAll(line, QStringLiteral("[COPYNAME#]"), copyNameText);
+  // From the last to the first, so that a replacement moves no place still to come.
+  for (auto place = memo.macros.rbegin(); place != memo.macros.rend(); ++place) {
+    if (place->line < 0 || place->line >= lines.size() || place->at < 0) continue;
+    QString& line = lines[place->line];
+    if (!replaceAt(line, place->at, totalPagesMacro, QString::number(totalPages)))
+      replaceAt(line, place->at, copyNameMacro, copyNameText);
   }
   return lines;
 }

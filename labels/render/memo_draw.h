@@ -15,9 +15,10 @@ class Canvas;
 // gaps and, on framed sides, half the frame line.
 DeviceRect memoTextRect(const CustomMemoView& memo, const ViewDrawState& state);
 
-// The memo's lines with the draw-time substitutions made: "[TOTALPAGES#]"
-// becomes totalPages and "[COPYNAME#]" the variable "CopyName<copyNo>"
-// (nothing when there is none), both matched ignoring case.
+// The memo's lines with the draw-time substitutions made where the memo's own
+// text says them (memo.macros; never inside a value the fill put there):
+// "[TOTALPAGES#]" becomes totalPages and "[COPYNAME#]" the variable
+// "CopyName<copyNo>" (nothing when there is none), both matched ignoring case.
 QStringList expandedMemo(const CustomMemoView& memo, int totalPages, int copyNo, const Variables& variables);
 
 // Draws the memo: background and frame, then its text (substituted when it

@@ -17,12 +17,22 @@ struct BarcodeSymbol;
 
 // The values a fill gives an object for one row: its bounds and, by class, a
 // memo's lines and value, a barcode's text and symbol, a view's tagStr and URL.
+// Where a memo's own text, not a value the fill put into it, says
+// "[TOTALPAGES#]" or "[COPYNAME#]": a line of the filled text and the
+// position in it. Only these are replaced when the memo is drawn.
+struct TextMacro {
+  qsizetype line = 0;
+  qsizetype at = 0;
+  bool operator==(const TextMacro&) const = default;
+};
+
 struct FillData {
   double left = 0;
   double top = 0;
   double width = 0;
   double height = 0;
   QStringList lines;
+  std::vector<TextMacro> macros;
   QVariant value;
   QString text;
   std::shared_ptr<const BarcodeSymbol> symbol;

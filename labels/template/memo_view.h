@@ -48,7 +48,14 @@ class CustomMemoView : public Stretcheable {
   void setFillData(const FillData& data) override;
   bool operator==(const CustomMemoView&) const = default;
 
+  // The most characters a memo's filled text may hold; a longer one is a
+  // fill error before anything lays it out.
+  static constexpr qsizetype maxCharacters = 65536;
+
   QStringList memo;
+  // The macros of the memo's own text in its filled lines (not those of a
+  // value put into it), for drawing; set by getData.
+  std::vector<TextMacro> macros;
   bool allowExpressions = true;
   QString expressionDelimiters = QStringLiteral("[,]");
   Format displayFormat;
@@ -86,6 +93,10 @@ class CustomMemoView : public Stretcheable {
   CustomMemoView& operator=(const CustomMemoView&) = default;
 
  private:
+  // Expands the expressions of the memo's own text and finds its macros.
+  void expandOwnText();
+  [[noreturn]] void refuseLength() const;
+
   // The text beforePrint kept: scratch of a fill, never part of a comparison.
   struct SavedText {
     bool saved = false;

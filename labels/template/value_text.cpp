@@ -81,7 +81,8 @@ qsizetype findClosing(const QString& text, qsizetype start, QStringView openers,
 }
 
 QString expandExpressions(const QString& text, QChar open, QChar close,
-                          const std::function<QString(const QString&)>& evaluate) {
+                          const std::function<QString(const QString&)>& evaluate,
+                          std::vector<std::pair<qsizetype, qsizetype>>* inserted) {
   QString result = text;
   const QString openers(open), closers(close);
   qsizetype from = 0;
@@ -92,6 +93,7 @@ QString expandExpressions(const QString& text, QChar open, QChar close,
     if (end < 0) break;
     const QString value = evaluate(result.mid(start + 1, end - start - 1));
     result.replace(start, end - start + 1, value);
+    if (inserted) inserted->emplace_back(start, value.size());
     from = start + value.size();
   }
   return result;

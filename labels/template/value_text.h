@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace guias {
 
@@ -20,9 +22,11 @@ QString joinLines(const QStringList& lines);
 // Replaces every expression between Open and its matching Close (nested pairs
 // counted, delimiters inside single- or double-quoted text ignored),
 // delimiters included, by Evaluate(expression). The search goes on after the
-// inserted text; an Open without its Close stays as it is.
+// inserted text; an Open without its Close stays as it is. Inserted, when
+// given, receives where each inserted text stands in the result (start, length).
 QString expandExpressions(const QString& text, QChar open, QChar close,
-                          const std::function<QString(const QString&)>& evaluate);
+                          const std::function<QString(const QString&)>& evaluate,
+                          std::vector<std::pair<qsizetype, qsizetype>>* inserted = nullptr);
 
 // The position of the delimiter that closes the one at Start (Text[Start] is
 // an opener), or -1. Openers and Closers are sets of characters of equal

@@ -402,17 +402,23 @@ const WindowFixture::Rows itemsAtTheLimits = {
     {"BADBAR", "Código que Code 39 no admite", repeated(QStringLiteral("ñ*a~"), 1000)},
 };
 
+// A long value as a barcode error quotes it: its start and its length.
+QString quoted(const QString& value) {
+  if (value.size() <= 32) return u'"' + value + u'"';
+  return QStringLiteral("\"%1...\" (%2 characters)").arg(value.left(32)).arg(value.size());
+}
+
 // The box shown after printing a label whose barcode value builds no symbol.
 QString barcodeRefusal(const QString& value) {
-  return QStringLiteral("TfrxBarcode: \"%1\" cannot be encoded in Code 39.").arg(value);
+  return QStringLiteral("TfrxBarcode: %1 cannot be encoded in Code 39.").arg(quoted(value));
 }
 
 // The same for BAR1000's value, whose symbol would be 3.4 m long.
 QString barcodeOverrun(const QString& value) {
   return QStringLiteral(
-             "TfrxBarcode: \"%1\" makes a symbol 3446.2 mm long that runs 3351.2 mm past the edge of the "
+             "TfrxBarcode: %1 makes a symbol 3446.2 mm long that runs 3351.2 mm past the edge of the "
              "label.")
-      .arg(value);
+      .arg(quoted(value));
 }
 
 TEST(TextLimits, SearchTextsOfTenThousandCharactersFindOrLeaveTheRowAlone) {

@@ -2,6 +2,7 @@
 // ([Label] Template=): what it prints, and what it does with a layout it
 // cannot use.
 #include "app/line_edit.h"
+#include "app/preview_window.h"
 #include "labels/template/label_template.h"
 #include "platform/qt/qt_print_service.h"
 #include "tests/app/app_fixture.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -81,6 +83,56 @@ TEST(LayoutSetting, ALayoutThatCannotBeUsedIsShownAtStartAndTheBuiltInLabelTakes
     EXPECT_TRUE(shown.contains(QStringLiteral("The built-in label is printed instead."))) << shown.toStdString();
     EXPECT_NE(w.form().labelReport->findObject(QString::fromLatin1(LabelNames::barCode)), nullptr);
     EXPECT_EQ(w.form().itemQuery->recordCount(), 2) << "start-up goes on";
+  }
+}
+
+// A layout's text whose fixed part looks like a deep expression, with the
+// preview open from the start: fixed text is plain and the preview shows it;
+// with a merge field it cannot be told from its fields, so the layout is
+// refused and the built-in label takes its place. Never a crash.
+TEST(LayoutSetting, FixedTextLikeADeepExpressionIsPlainOrTheLayoutIsRefused) {
+  QTemporaryDir dir;
+  const QByteArray everyDelimiter = "[{\xee\x80\x80 \xee\x80\x82";  // [ { U+E000 U+E002
+  const QByteArray deep = "\xee\x80\x82" + QByteArray("-").repeated(50000) + "7\xee\x80\x83";
+  const auto layout = [&dir](const char* name, const QByteArray& span) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "<?xml version=\"1.0\"?>\n<Glabels-document xmlns=\"http://glabels.org/xmlns/3.0/\">\n"
+        "<Template brand=\"guias\" part=\"test\" size=\"Other\">\n"
+        "<Label-rectangle id=\"0\" width=\"60mm\" height=\"40mm\"><Layout nx=\"1\" ny=\"1\" x0=\"0mm\" "
+        "y0=\"0mm\" dx=\"0mm\" dy=\"0mm\"/></Label-rectangle></Template>\n<Objects id=\"0\" rotate=\"False\">\n"
+        "<Object-text x=\"2mm\" y=\"2mm\" w=\"56mm\" h=\"30mm\"><Span>" +
+        span + "</Span></Object-text>\n</Objects>\n</Glabels-document>\n");
+    return path;
+  };
+  const struct {
+    QString path;
+    const char* refusal;  // empty: the layout is used
+  } cases[] = {
+      {layout("plain.glabels", everyDelimiter + deep), ""},
+      {layout("field.glabels", everyDelimiter + deep + "<Field name=\"ItemName\"/>"),
+       "<Object-text> on line 6: a text with merge fields whose fixed text holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    WindowFixture w(items, SqliteFixture::itemsInRowOrder(), layoutSetting(c.path) + "[Window]\nPreview=on\n");
+    w.showActive();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    ASSERT_NE(w.form().previewWindow, nullptr);
+    EXPECT_FALSE(w.form().previewWindow->page().isNull()) << "the preview drew its label";
+    EXPECT_TRUE(w.form().previewWindow->problems().isEmpty()) << w.form().previewWindow->problems().toStdString();
+    const bool builtIn = w.form().labelReport->findObject(QString::fromLatin1(LabelNames::barCode)) != nullptr;
+    if (*c.refusal == '\0') {
+      EXPECT_TRUE(w.boxes().shown().empty()) << w.boxes().texts().join(u'\n').toStdString();
+      EXPECT_FALSE(builtIn);
+      continue;
+    }
+    ASSERT_EQ(w.boxes().texts().size(), 1) << w.boxes().texts().join(u'\n').toStdString();
+    EXPECT_TRUE(w.boxes().texts().front().contains(QString::fromUtf8(c.refusal)))
+        << w.boxes().texts().front().toStdString();
+    EXPECT_TRUE(builtIn);
   }
 }
 

@@ -124,6 +124,36 @@ TEST(Code39Encoding, AValueWithACharacterOutsideTheDataSetBuildsNoSymbol) {
       << "leading and trailing spaces stay";
 }
 
+// A value past the longest Code 39 encoded is refused before any work is done
+// on it, its message quoting only its start and its length.
+TEST(Code39Encoding, AValuePastTheLengthLimitIsRefusedWithItsStartAndLength) {
+  const struct {
+    std::string text;
+    const char* message;  // empty: encodes
+  } cases[] = {
+      {std::string(Barcode::maxCode39Characters, 'A'), ""},
+      {std::string(Barcode::maxCode39Characters + 1, 'A'),
+       "TfrxBarcode: \"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA...\" (1001 characters) cannot be encoded in Code 39 (at most "
+       "1000 characters)"},
+      {std::string(4 << 20, 'a'),
+       "TfrxBarcode: \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" (4194304 characters) cannot be encoded in Code 39 (at "
+       "most 1000 characters)"},
+      {std::string(40, 'a'),
+       "TfrxBarcode: \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" (40 characters) cannot be encoded in Code 39"},
+  };
+  for (const auto& c : cases) {
+    Barcode generator;
+    generator.setTyp(BarcodeType::Code39);
+    generator.setText(c.text);
+    try {
+      generator.makeData();
+      EXPECT_STREQ(c.message, "") << c.text.size();
+    } catch (const ReportError& error) {
+      EXPECT_EQ(error.message(), QString::fromUtf8(c.message)) << c.text.size();
+    }
+  }
+}
+
 TEST(Code39Width, FollowsElementCountsAndTheWideRatio) {
   struct Row {
     const char* name;

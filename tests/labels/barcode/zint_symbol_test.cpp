@@ -69,6 +69,34 @@ TEST(LibzintSymbols, ValuesTheSymbologyCannotHoldAreRefusedWithTheirReason) {
   }
 }
 
+// A value past what the symbology's largest symbol holds is refused before
+// libzint sees it, the message quoting its start and its length only.
+TEST(LibzintSymbols, ValuesPastTheSymbologysLengthAreRefusedWithTheirStartOnly) {
+  const QString huge(4 << 20, u'7');
+  const struct {
+    BarcodeType type;
+    int limit;
+    const char* name;
+  } cases[] = {
+      {BarcodeType::Code128B, 160, "Code 128"},
+      {BarcodeType::Code_2_5_interleaved, 90, "Interleaved 2 of 5"},
+      {BarcodeType::CodeDataMatrix, 3116, "DataMatrix"},
+      {BarcodeType::CodeQR, 7089, "QR Code"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorOf(c.type, huge),
+              QStringLiteral("TfrxBarcode: \"77777777777777777777777777777777...\" (4194304 characters) cannot be "
+                             "encoded in %1 (at most %2 characters)")
+                  .arg(QLatin1String(c.name))
+                  .arg(c.limit));
+    // At the limit libzint decides (Code 128 holds 160 characters only where they pack).
+    EXPECT_FALSE(errorOf(c.type, huge.left(c.limit)).contains(QStringLiteral("at most"))) << c.name;
+  }
+  EXPECT_EQ(errorOf(BarcodeType::CodeEAN13, huge),
+            QStringLiteral("TfrxBarcode: \"77777777777777777777777777777777...\" (4194304 characters) cannot be "
+                           "encoded in EAN-13 (12 or 13 digits)"));
+}
+
 struct Encoded {
   BarcodeType type;
   const char* value;

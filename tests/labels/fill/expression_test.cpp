@@ -1,3 +1,4 @@
+#include "labels/fill/expression.h"
 #include "labels/template/report_error.h"
 #include "tests/labels/fill/label_fill_fixture.h"
 
@@ -97,6 +98,66 @@ TEST_F(Calc, ReportVariablesAndThoseOfTheEnginesCaller) {
   m_label.report->variables.set(QStringLiteral("Lote"), QStringLiteral("L-7"));
   m_label.variables.set(QStringLiteral("Planta"), QStringLiteral("Norte"));
   EXPECT_EQ(value("<lote> + ' ' + Planta").toString(), QStringLiteral("L-7 Norte"));
+}
+
+// Knows no names: expressions of literals only.
+class NoNames final : public ExpressionContext {
+ public:
+  QVariant get(const QString&) override { return {}; }
+  std::optional<QVariant> identifier(const QString&) override { return std::nullopt; }
+};
+
+// Nesting and operator chains of any length are refused with a message at
+// the depth limit, never by running out of stack; up to it they evaluate.
+TEST(ExpressionDepth, DeepExpressionsAreRefusedAndThoseAtTheLimitEvaluate) {
+  const int limit = Expression::maxDepth;
+  const auto repeat = [](const char* text, int times) { return QString::fromLatin1(text).repeated(times); };
+  const struct {
+    const char* name;
+    QString deep;     // far past the limit
+    QString shallow;  // within it
+    qlonglong value;  // of the shallow one
+  } cases[] = {
+      {"minus signs", repeat("-", 50000) + u'7', repeat("-", limit - 2) + u'7', 7},
+      {"parentheses", repeat("(", 300000) + u'7' + repeat(")", 300000),
+       repeat("(", limit - 1) + u'7' + repeat(")", limit - 1), 7},
+      {"a chain of additions", repeat("1+", 2000000) + u'1', repeat("1+", limit - 2) + u'1', limit - 1},
+      {"a chain of products", repeat("1*", 200000) + u'1', repeat("1*", limit - 2) + u'1', 1},
+      {"Get calls", repeat("Get(", 100000) + QStringLiteral("'x'") + repeat(")", 100000), {}, 0},
+      {"right-nested additions", repeat("1+(", 100000) + u'1' + repeat(")", 100000), {}, 0},
+  };
+  NoNames context;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Expression::compile(c.deep, context);
+      ADD_FAILURE() << "compiled";
+    } catch (const CompileError& e) {
+      EXPECT_STREQ(e.what(), "Expression nested deeper than 256 levels");
+    }
+    if (c.shallow.isEmpty()) continue;
+    const std::unique_ptr<Expression> shallow = Expression::compile(c.shallow, context);
+    EXPECT_EQ(shallow->evaluate(context).toLongLong(), c.value);
+  }
+}
+
+TEST(ExpressionErrors, QuoteTheStartOfALongWord) {
+  NoNames context;
+  const struct {
+    QString text;
+    const char* message;
+  } cases[] = {
+      {QString(100000, u'9'), "Number out of range: 99999999999999999999999999999999... (100000 characters)"},
+      {QString(100000, u'z'), "Unknown identifier 'zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz... (100000 characters)'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Expression::compile(c.text, context);
+      ADD_FAILURE() << c.message;
+    } catch (const CompileError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
 }
 
 }  // namespace

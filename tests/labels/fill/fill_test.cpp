@@ -317,6 +317,43 @@ TEST(Fill, CaptionExpressionsReadRowsAndSystemNames) {
   EXPECT_EQ(label.memo3().memo[0], QStringLiteral("[<Line>] de ['lote ' + <frxDBDataset1.\"ItemCode\">]"));
 }
 
+// The page macros of a memo's own text are kept for drawing, with their
+// places; the same words in a value the fill puts into the text are data.
+TEST(Fill, PageMacrosAreRecordedInTheMemosOwnTextOnly) {
+  LabelFill label({{"A-001", "Pack [TOTALPAGES#] of [COPYNAME#]x", "8400000000059"}});
+  label.memo3().expressionDelimiters = QStringLiteral("{,}");
+  label.memo3().memo = QStringList{"[copyname#]", "Hoja [TOTALPAGES#]: {<frxDBDataset1.\"ItemName\">} [TotalPages#]"};
+  ASSERT_TRUE(label.prepare());
+  const auto page = label.report->previewPages().getPage(0);
+  const auto& memo = *dynamic_cast<const MemoView*>(page->findObject(QStringLiteral("Memo3")));
+  EXPECT_EQ(memo.memo,
+            (QStringList{"[copyname#]", "Hoja [TOTALPAGES#]: Pack [TOTALPAGES#] of [COPYNAME#]x [TotalPages#]"}));
+  EXPECT_EQ(memo.macros, (std::vector<TextMacro>{{0, 0}, {1, 5}, {1, 55}}));
+  const auto& description = *dynamic_cast<const MemoView*>(page->findObject(QStringLiteral("frxDBDataset1DESCRIPCIO")));
+  EXPECT_TRUE(description.macros.empty()) << "a bound memo is all data";
+}
+
+// A text past the budget is a fill error before anything lays it out, naming
+// the object; the value is not quoted.
+TEST(Fill, ATextPastTheBudgetIsAFillError) {
+  LabelFill label({{"A-001", QString(MemoView::maxCharacters + 1, u'n'), "8400000000059"}});
+  EXPECT_FALSE(label.prepare());
+  ASSERT_EQ(label.shown.texts().size(), 1);
+  EXPECT_EQ(label.shown.texts()[0],
+            heading + "frxDBDataset1DESCRIPCIO: the text is longer than the 65536 characters a text may hold\r\n");
+}
+
+// A caption whose values would pass the budget stops at the value that passes it.
+TEST(Fill, ATextStopsGrowingAtTheBudget) {
+  LabelFill many({{"A-001", QString(20000, u'n'), "8400000000059"}});
+  many.memo3().memo =
+      QStringList{QStringLiteral("[<frxDBDataset1.\"ItemName\">]").repeated(1000), QStringLiteral("CODIGO:")};
+  EXPECT_FALSE(many.prepare());
+  ASSERT_EQ(many.shown.texts().size(), 1);
+  EXPECT_EQ(many.shown.texts()[0],
+            heading + "Memo3: the text is longer than the 65536 characters a text may hold\r\n");
+}
+
 TEST(Fill, AMissingDatasetFillsNothing) {
   LabelFill label(threeItems);
   label.report->clearDatasets();

@@ -127,21 +127,30 @@ TEST_F(PageDrawTest, MirrorMarginsSwapOnEverySecondPageOnly) {
   EXPECT_EQ(label.pages().getPage(1)->leftMargin, 10);
 }
 
-TEST_F(PageDrawTest, MacrosInATextTakeTheirValuesAtDrawTime) {
-  LabelPages label(
-      {{screw.code, QStringLiteral("Hoja [totalpages#] de [TOTALPAGES#] [CopyName#]"), screw.bars}, screw});
+// Only where a memo's own text says them (the places the fill recorded): an
+// item's name saying the same prints as it is.
+TEST_F(PageDrawTest, MacrosOfAMemosOwnTextTakeTheirValuesAtDrawTime) {
+  const QString macros = QStringLiteral("Hoja [totalpages#] de [TOTALPAGES#] [CopyName#]");
+  LabelPages label({{screw.code, macros, screw.bars}, screw}, [&macros](ReportPage& page) {
+    MemoView& caption = LabelPages::memo(page, LabelNames::caption);
+    caption.memo = QStringList{macros};
+    caption.macros = {{0, 5}, {0, 22}, {0, 36}};
+  });
   label.variables().set(QStringLiteral("CopyName2"), QStringLiteral("COPIA"));
   label.pages().copyNo = 2;
   RecordingCanvas canvas;
   label.draw(0, canvas);
-  EXPECT_TRUE(texts(canvas).contains(QStringLiteral("Hoja 2 de 2 COPIA")));
+  QString drawn = texts(canvas).join(u' ');
+  EXPECT_TRUE(drawn.contains(QStringLiteral("Hoja 2 de 2 COPIA"))) << drawn.toStdString();
+  EXPECT_TRUE(drawn.contains(macros)) << "the item's name is data: " << drawn.toStdString();
 
   canvas.clear();
   label.pages().copyNo = 1;
   label.draw(0, canvas);
-  EXPECT_TRUE(texts(canvas).contains(QStringLiteral("Hoja 2 de 2 "))) << "no such variable: nothing";
-  EXPECT_EQ(LabelPages::memo(*label.pages().getPage(0), LabelNames::description).memo.at(0),
-            QStringLiteral("Hoja [totalpages#] de [TOTALPAGES#] [CopyName#]"));
+  drawn = texts(canvas).join(u' ');
+  EXPECT_TRUE(drawn.contains(QStringLiteral("Hoja 2 de 2"))) << drawn.toStdString();
+  EXPECT_EQ(drawn.count(QStringLiteral("[CopyName#]")), 1) << "no such variable: nothing; " << drawn.toStdString();
+  EXPECT_EQ(LabelPages::memo(*label.pages().getPage(0), LabelNames::caption).memo.at(0), macros);
 }
 
 TEST_F(PageDrawTest, PageOutsideTheStoreDrawsNothing) {
