@@ -190,7 +190,8 @@ bool QtPrintDevice::applySettings(const DeviceMode& mode) {
   // understands best; its unprintable strips become the layout's margins, so
   // the device's origin is the corner of the printable area.
   const PpdDriver::Paper* named = m_driver.paperFor(size);
-  if (named) size = named->size;
+  // A driverless printer's sheet keeps its exact size; a PPD's is in whole points.
+  if (named && !m_pixelStream) size = named->size;
   // A driverless printer's raster is the whole sheet.
   const QMarginsF margins = m_pixelStream ? QMarginsF() : named ? named->margins : m_driver.customMargins;
   const QPageLayout::Orientation orientation =
