@@ -101,6 +101,12 @@ QImage readPage(cups_raster_t* raster, const cups_page_header2_t& header) {
   return page;
 }
 
+// A media-size collection of Width x Length hundredths of a millimetre, as
+// ippeveprinter's attribute files write it.
+QString mediaSize(int width, int length) {
+  return QStringLiteral("{MEMBER integer x-dimension %1 MEMBER integer y-dimension %2}").arg(width).arg(length);
+}
+
 }  // namespace
 
 bool enterLoopbackNamespace(QString* why) {
@@ -168,7 +174,8 @@ PrivateBus::PrivateBus() {
             QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                            "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>\n"
-                           "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
+                           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                           "<allow receive_sender=\"*\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>"
                            "<allow user=\"*\"/></policy></busconfig>\n")
                 .arg(socket));
   m_daemon = std::make_unique<BackgroundProgram>(
@@ -189,15 +196,28 @@ EverywherePrinter::EverywherePrinter(int dpi) {
   const QString spool = m_root.filePath(QStringLiteral("spool"));
   QDir().mkpath(spool);
   const QString attributes = m_root.filePath(QStringLiteral("printer.conf"));
-  writeText(attributes, QStringLiteral("ATTR mimeMediaType document-format-supported image/pwg-raster\n"
-                                       "ATTR resolution pwg-raster-document-resolution-supported %1dpi\n"
-                                       "ATTR keyword pwg-raster-document-type-supported black_1,sgray_8\n"
-                                       "ATTR resolution printer-resolution-supported %1dpi\n"
-                                       "ATTR resolution printer-resolution-default %1dpi\n"
-                                       "ATTR keyword media-supported om_label_100x50mm,oe_4x6-label_4x6in\n"
-                                       "ATTR keyword media-default om_label_100x50mm\n"
-                                       "ATTR keyword media-ready om_label_100x50mm\n")
-                            .arg(dpi));
+  // The label loaded, whole-sheet: no margins.
+  const QString label = QStringLiteral(
+      "{MEMBER collection media-size %1 MEMBER keyword media-size-name om_label_100x50mm "
+      "MEMBER integer media-bottom-margin 0 MEMBER integer media-left-margin 0 "
+      "MEMBER integer media-right-margin 0 MEMBER integer media-top-margin 0}")
+                            .arg(mediaSize(10000, 5000));
+  QString text = QStringLiteral(
+                     "ATTR mimeMediaType document-format-supported image/pwg-raster\n"
+                     "ATTR resolution pwg-raster-document-resolution-supported %1dpi\n"
+                     "ATTR keyword pwg-raster-document-type-supported black_1,sgray_8\n"
+                     "ATTR resolution printer-resolution-supported %1dpi\n"
+                     "ATTR resolution printer-resolution-default %1dpi\n"
+                     "ATTR keyword media-supported om_label_100x50mm,oe_4x6-label_4x6in\n"
+                     "ATTR keyword media-default om_label_100x50mm\n"
+                     "ATTR keyword media-ready om_label_100x50mm\n")
+                     .arg(dpi);
+  text += QStringLiteral("ATTR collection media-size-supported %1,%2\n")
+              .arg(mediaSize(10000, 5000), mediaSize(10160, 15240));
+  text += QStringLiteral("ATTR collection media-col-default %1\nATTR collection media-col-ready %1\n").arg(label);
+  for (const char* side : {"bottom", "left", "right", "top"})
+    text += QStringLiteral("ATTR integer media-%1-margin-supported 0\n").arg(QLatin1String(side));
+  writeText(attributes, text);
   m_port = freePort();
   m_server = std::make_unique<BackgroundProgram>(
       tool("ippeveprinter"),
@@ -254,7 +274,7 @@ LabelPrinterApplication::LabelPrinterApplication() {
                   QStringLiteral("spool-directory=%1/spool").arg(root), QStringLiteral("-o"),
                   QStringLiteral("server-options=no-web-interface")},
       m_root.filePath(QStringLiteral("server.out")),
-      {QStringLiteral("HOME=%1").arg(root), QStringLiteral("TMPDIR=%1").arg(root)});
+      QStringList{QStringLiteral("HOME=%1").arg(root), QStringLiteral("TMPDIR=%1").arg(root)});
   if (!waitForListener(m_port, 20000))
     throw std::runtime_error(("lprint did not come up:\n" + log()).toStdString());
   run({QStringLiteral("add"), QStringLiteral("-d"), QStringLiteral("Z"), QStringLiteral("-m"),
@@ -271,7 +291,7 @@ void LabelPrinterApplication::run(const QStringList& arguments) const {
   all.insert(1, QStringLiteral("-u"));
   all.insert(2, QStringLiteral("ipp://127.0.0.1:%1/ipp/system").arg(m_port));
   BackgroundProgram client(tool("lprint"), all, m_root.filePath(QStringLiteral("client.out")),
-                           {QStringLiteral("HOME=%1").arg(m_root.path())});
+                           QStringList{QStringLiteral("HOME=%1").arg(m_root.path())});
   QElapsedTimer clock;
   clock.start();
   while (client.running() && clock.elapsed() < 30000) QThread::msleep(25);
