@@ -300,7 +300,19 @@ void LabelPrinterApplication::run(const QStringList& arguments) const {
 QString LabelPrinterApplication::uri() const { return QStringLiteral("ipp://127.0.0.1:%1/ipp/print/Z").arg(m_port); }
 
 std::vector<QByteArray> LabelPrinterApplication::waitForJobs(size_t count, int timeoutMs) const {
-  return m_device->waitFor(count, timeoutMs);
+  // The application also connects to ask the printer's status (~HQES); only
+  // connections that carry labels count.
+  const auto labels = [this] {
+    std::vector<QByteArray> jobs;
+    for (const QByteArray& job : m_device->jobs())
+      if (job.contains("^XA")) jobs.push_back(job);
+    return jobs;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (labels().size() < count && clock.elapsed() < timeoutMs)
+    m_device->waitFor(m_device->jobs().size() + 1, static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())));
+  return labels();
 }
 
 void LabelPrinterApplication::stop() {

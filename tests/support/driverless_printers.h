@@ -79,6 +79,7 @@ class LabelPrinterApplication {
   static bool available();
 
   QString uri() const;  // of its printer
+  // The jobs that reached its device with labels in them, once Count have.
   std::vector<QByteArray> waitForJobs(size_t count, int timeoutMs = 60000) const;
   void stop();
   QString log() const;

@@ -225,6 +225,12 @@ void PrivateCups::addDriverlessQueue(const QString& name, const QString& uri, co
                         uri,                  QStringLiteral("-m"), QStringLiteral("everywhere")};
   for (const QString& option : options) arguments << QStringLiteral("-o") << option;
   runClient(arguments);
+  // The scheduler makes the queue's PPD from the printer's answers after
+  // lpadmin returns; until then the queue describes nothing.
+  const QString ppd = m_root.filePath(QStringLiteral("ppd/%1.ppd").arg(name));
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (!QFile::exists(ppd) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!QFile::exists(ppd)) throw std::runtime_error(("no PPD was made for " + name + ":\n" + log()).toStdString());
 }
 
 void PrivateCups::setDefault(const QString& name) { runClient({QStringLiteral("-d"), name}); }
