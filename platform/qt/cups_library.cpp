@@ -176,4 +176,20 @@ int cupsRasterInitPWGHeader(cups_page_header2_t* h, pwg_media_t* media, const ch
   GUIAS_CUPS_FORWARD(cupsRasterInitPWGHeader, h, media, type, xdpi, ydpi, sides, sheet_back);
 }
 
+// What became of a job and its printer.
+ipp_t* cupsDoRequest(http_t* http, ipp_t* request, const char* resource) {
+  GUIAS_CUPS_FORWARD(cupsDoRequest, http, request, resource);
+}
+const char* cupsUser(void) { GUIAS_CUPS_FORWARD(cupsUser); }
+ipp_t* ippNewRequest(ipp_op_t op) { GUIAS_CUPS_FORWARD(ippNewRequest, op); }
+ipp_attribute_t* ippAddString(ipp_t* ipp, ipp_tag_t group, ipp_tag_t value_tag, const char* name, const char* language,
+                              const char* value) {
+  GUIAS_CUPS_FORWARD(ippAddString, ipp, group, value_tag, name, language, value);
+}
+ipp_attribute_t* ippAddStrings(ipp_t* ipp, ipp_tag_t group, ipp_tag_t value_tag, const char* name, int num_values,
+                               const char* language, const char* const* values) {
+  GUIAS_CUPS_FORWARD(ippAddStrings, ipp, group, value_tag, name, num_values, language, values);
+}
+int ippGetBoolean(ipp_attribute_t* attr, int element) { GUIAS_CUPS_FORWARD(ippGetBoolean, attr, element); }
+
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include "platform/qt/cups_connection.h"
 #include "platform/qt/cups_options.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/queue_state.h"
 #include "platform/qt/raster_job.h"
 #include "platform/qt/raster_page.h"
 #include "platform/qt/spool_file.h"
@@ -431,7 +432,7 @@ void QtPrintDevice::finishStreaming() {
     throw PrintServiceError(*failure);
   if (!job) return;
   job->finish();
-  m_lastJob = SubmittedJob{m_name, job->id(), m_jobPages};
+  m_lastJob = SubmittedJob{m_name, job->id(), m_jobPages, stalledJobState(m_server, m_pump, queueName(), job->id())};
 }
 
 void QtPrintDevice::endPainting() {
@@ -472,6 +473,9 @@ void QtPrintDevice::abortDoc() {
 
 Canvas* QtPrintDevice::pageCanvas() { return m_canvas.get(); }
 
+// An instance ("queue/instance") prints on its queue.
+QByteArray QtPrintDevice::queueName() const { return m_name.section(u'/', 0, 0).toLocal8Bit(); }
+
 void QtPrintDevice::submit(const QString& spoolFile) {
   CupsOptions options;
   jobOptions(options, m_jobMode, m_jobMedia);
@@ -480,13 +484,13 @@ void QtPrintDevice::submit(const QString& spoolFile) {
   const QByteArray file = spoolFile.toLocal8Bit();
   const QByteArray title = m_docName.toUtf8();
   CupsConnection cups(m_server, m_pump);
-  if (!cups.connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
+  if (!cups.connected()) throw cups.notAnswering();
   const int job = cups.call([&](http_t* http) {
     return cupsPrintFile2(http, queue.constData(), file.constData(), title.constData(), options.count(),
                           options.options());
   });
   if (job == 0) throw CupsConnection::jobRefused(m_server, m_pump, queue);
-  m_lastJob = SubmittedJob{m_name, job, m_jobPages};
+  m_lastJob = SubmittedJob{m_name, job, m_jobPages, stalledJobState(m_server, m_pump, queue, job)};
 }
 
 }  // namespace guias

@@ -110,6 +110,7 @@ class QtPrintDevice final : public PrintDevice {
   // Puts the page drawn as pixels, if any, on the spool's page.
   void placeRasterPage();
   void submit(const QString& spoolFile);
+  QByteArray queueName() const;
 
   QString m_name;
   QString m_server;

@@ -95,7 +95,7 @@ auto RasterJob::call(Call&& call) {
 RasterJob::RasterJob(const QString& server, EventPump* pump, const QByteArray& queue, const QByteArray& title,
                      const CupsOptions& options, Stream stream)
     : m_server(server), m_pump(pump), m_queue(queue), m_cups(std::make_unique<CupsConnection>(server, pump)) {
-  if (!m_cups->connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
+  if (!m_cups->connected()) throw m_cups->notAnswering();
   m_id = call([&](http_t* http) {
     return cupsCreateJob(http, queue.constData(), title.constData(), options.count(), options.options());
   });
@@ -145,7 +145,7 @@ void RasterJob::send() {
   });
   m_stream.clear();
   // A connection that broke is a scheduler that went away; any other answer says why it stopped the job.
-  if (status == HTTP_STATUS_ERROR) refused(QStringLiteral("the print system does not answer"));
+  if (status == HTTP_STATUS_ERROR) refused(m_cups->notAnswering().message());
   if (status != HTTP_STATUS_CONTINUE) {
     call([](http_t* http) {
       ippDelete(cupsGetResponse(http, "/"));

@@ -145,7 +145,7 @@ TEST_F(CupsFaultTest, SchedulerStoppedBetweenTwoPrints) {
   ASSERT_EQ(jobsArrived(1), 1u);
 
   m_cups->stopScheduler();
-  EXPECT_EQ(printCode(QStringLiteral("B-2"), 3), refused(QStringLiteral("the print system does not answer.")));
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 3), refused(QStringLiteral("The print service at %1 does not answer.").arg(m_cups->server())));
   EXPECT_EQ(m_w.form().copiesEdit->text(), QStringLiteral("3")) << "the copies stay for another try";
   expectWindowUsable(m_w, items, m_printing->progress.alive());
 
@@ -169,7 +169,7 @@ TEST_F(CupsFaultTest, SchedulerStoppedInTheMiddleOfAJobOfManyCopies) {
   const QStringList boxes = printCode(QStringLiteral("DUP"), 40);
   m_printing->pump.onCall = nullptr;
   ASSERT_GT(pagesBefore, 0) << "the print loop never paused";
-  EXPECT_EQ(boxes, refused(QStringLiteral("the print system does not answer.")));
+  EXPECT_EQ(boxes, refused(QStringLiteral("The print service at %1 does not answer.").arg(m_cups->server())));
   expectWindowUsable(m_w, items, m_printing->progress.alive());
 
   m_cups->startScheduler();
@@ -252,7 +252,7 @@ TEST(PrintServiceSilence, ThePrintCommandGivesUpWithinSecondsAndTheWindowStaysUs
   click(w);
   EXPECT_LT(clock.elapsed(), 20000) << "the wait has no bound worth the name";
   EXPECT_EQ(w.boxes().texts(),
-            QStringList{QStringLiteral("the print service at %1 does not answer.").arg(silent.address())});
+            QStringList{QStringLiteral("The print service at %1 does not answer.").arg(silent.address())});
   EXPECT_GT(ticks, 20) << "the window's events waited for the print service";
   EXPECT_EQ(w.form().copiesEdit->text(), QStringLiteral("2")) << "the copies stay for another try";
   expectWindowUsable(w, items, printing.progress.alive());

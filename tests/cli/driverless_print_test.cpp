@@ -13,7 +13,9 @@
 #include "tests/support/sqlite_fixture.h"
 #include "tests/support/zpl_graphics.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -136,6 +138,55 @@ TEST_F(DriverlessPrintTest, EveryLabelOfAJobScansInTheOrderGivenThroughAPrinterA
     pages.push_back(graphic.copy(0, 0, labelDots(203).width(), labelDots(203).height()));
   ASSERT_EQ(pages.size(), static_cast<size_t>(labelCount)) << jobs.back().left(2000).toStdString();
   expectScans(pages, codes, labelDots(203));
+}
+
+// The queues' printers say their own resolution, and the labels are drawn at
+// it: what the preview names ("Impresora: Everywhere300 (300 ppp)").
+TEST_F(DriverlessPrintTest, APrinterIsDrawnForAtTheResolutionItNames) {
+  QtPrintService service;
+  for (const auto& [queue, dpi] : {std::pair{QStringLiteral("Everywhere203"), 203},
+                                   std::pair{QStringLiteral("Everywhere300"), 300},
+                                   std::pair{QStringLiteral("LabelApp"), 203}}) {
+    SCOPED_TRACE(queue.toStdString());
+    const std::unique_ptr<PrintDevice> device = service.openPrinter(queue);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->deviceCaps().pixelsPerInchX, dpi);
+    EXPECT_EQ(device->deviceCaps().pixelsPerInchY, dpi);
+  }
+}
+
+// Twenty copies of one label travel as one image, the printer asked for
+// twenty (ZPL's ^PQ); guias-print still counts twenty labels.
+TEST_F(DriverlessPrintTest, CopiesOfOneLabelTravelOnceAndThePrinterMakesThem) {
+  const size_t before = shared->application->waitForJobs(0, 0).size();
+  const QString code = shared->codes[0];
+  const ProcessRun run = print(QStringLiteral("LabelApp"), {QStringLiteral("--copies"), QStringLiteral("20"), code});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral(", 20 pages"))) << run.out.toStdString();
+  const std::vector<QByteArray> jobs = shared->application->waitForJobs(before + 1);
+  ASSERT_EQ(jobs.size(), before + 1) << shared->application->log().toStdString();
+  const std::vector<QImage> graphics = zplGraphics(jobs.back());
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(jobs.back().contains("^PQ20")) << jobs.back().right(200).toStdString();
+  expectScans({graphics[0].copy(QRect(QPoint(), labelDots(203)))}, {code}, labelDots(203));
+}
+
+// Last: the printer application stops. The job stays queued, and guias-print
+// says so with the print service's words, naming the job.
+TEST_F(DriverlessPrintTest, AJobForAPrinterThatIsGoneIsSaidAsThePrintServiceSaysIt) {
+  shared->application->stop();
+  const ProcessRun run = print(QStringLiteral("LabelApp"), {shared->codes[0]});
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  const QRegularExpression said(QStringLiteral("^guias-print: Job (\\d+) on \"LabelApp\" is queued but not printing: .+\\n$"));
+  const QRegularExpressionMatch match = said.match(run.err);
+  ASSERT_TRUE(match.hasMatch()) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("LabelApp: job %1, 1 page").arg(match.captured(1)))) << run.out.toStdString();
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "LabelApp", 0, CUPS_WHICHJOBS_ACTIVE);
+  bool queued = false;
+  for (int i = 0; i < count; ++i) queued = queued || jobs[i].id == match.captured(1).toInt();
+  cupsFreeJobs(count, jobs);
+  EXPECT_TRUE(queued) << "the job is kept to print when the printer is back";
 }
 
 }  // namespace
