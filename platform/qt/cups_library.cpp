@@ -142,7 +142,6 @@ unsigned cupsRasterWritePixels(cups_raster_t* r, unsigned char* p, unsigned len)
   GUIAS_CUPS_FORWARD(cupsRasterWritePixels, r, p, len);
 }
 
-
 // What a destination says over IPP, and pages as PWG and Apple raster.
 cups_dinfo_t* cupsCopyDestInfo(http_t* http, cups_dest_t* dest) { GUIAS_CUPS_FORWARD(cupsCopyDestInfo, http, dest); }
 void cupsFreeDestInfo(cups_dinfo_t* dinfo) { GUIAS_CUPS_FORWARD(cupsFreeDestInfo, dinfo); }
@@ -162,7 +161,9 @@ ipp_attribute_t* ippFindAttribute(ipp_t* ipp, const char* name, ipp_tag_t type) 
 ipp_t* ippGetCollection(ipp_attribute_t* attr, int element) { GUIAS_CUPS_FORWARD(ippGetCollection, attr, element); }
 int ippGetCount(ipp_attribute_t* attr) { GUIAS_CUPS_FORWARD(ippGetCount, attr); }
 int ippGetInteger(ipp_attribute_t* attr, int element) { GUIAS_CUPS_FORWARD(ippGetInteger, attr, element); }
-int ippGetRange(ipp_attribute_t* attr, int element, int* upper) { GUIAS_CUPS_FORWARD(ippGetRange, attr, element, upper); }
+int ippGetRange(ipp_attribute_t* attr, int element, int* upper) {
+  GUIAS_CUPS_FORWARD(ippGetRange, attr, element, upper);
+}
 int ippGetResolution(ipp_attribute_t* attr, int element, int* yres, ipp_res_t* units) {
   GUIAS_CUPS_FORWARD(ippGetResolution, attr, element, yres, units);
 }

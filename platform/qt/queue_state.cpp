@@ -56,9 +56,9 @@ Snapshot look(CupsConnection& cups, const QByteArray& queue, int job) {
       snapshot.jobMessage = textOf(answer, "job-state-message");
       ippDelete(answer);
     }
-    if (ipp_t* answer = askFor(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "ipp://localhost/printers/" + queue,
-                               {"printer-state", "printer-state-message", "printer-state-reasons",
-                                "printer-is-accepting-jobs"})) {
+    if (ipp_t* answer =
+            askFor(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "ipp://localhost/printers/" + queue,
+                   {"printer-state", "printer-state-message", "printer-state-reasons", "printer-is-accepting-jobs"})) {
       snapshot.printerState = static_cast<ipp_pstate_t>(numberOf(answer, "printer-state", IPP_PSTATE_IDLE));
       snapshot.printerMessage = textOf(answer, "printer-state-message");
       if (ipp_attribute_t* accepting = ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
@@ -87,7 +87,8 @@ bool printerKeepsJob(const Snapshot& snapshot) {
 
 QString wordsOf(const QString& message, const QStringList& reasons) {
   QString words = message;
-  if (!reasons.isEmpty()) words += (words.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' + reasons.join(u", ") + u')';
+  if (!reasons.isEmpty())
+    words += (words.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' + reasons.join(u", ") + u')';
   return words;
 }
 

@@ -145,7 +145,8 @@ TEST_F(CupsFaultTest, SchedulerStoppedBetweenTwoPrints) {
   ASSERT_EQ(jobsArrived(1), 1u);
 
   m_cups->stopScheduler();
-  EXPECT_EQ(printCode(QStringLiteral("B-2"), 3), refused(QStringLiteral("The print service at %1 does not answer.").arg(m_cups->server())));
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 3),
+            refused(QStringLiteral("The print service at %1 does not answer.").arg(m_cups->server())));
   EXPECT_EQ(m_w.form().copiesEdit->text(), QStringLiteral("3")) << "the copies stay for another try";
   expectWindowUsable(m_w, items, m_printing->progress.alive());
 

@@ -3,8 +3,8 @@
 // application driving a ZPL label printer. Every printer runs here, in a
 // network namespace that holds only loopback; what reaches it is decoded and
 // scanned by two independent readers.
-#include "tests/cli/guias_print_runner.h"
 #include "platform/qt/qt_print_service.h"
+#include "tests/cli/guias_print_runner.h"
 #include "tests/support/barcode_readers.h"
 #include "tests/support/code39_values.h"
 #include "tests/support/driverless_printers.h"
@@ -15,8 +15,8 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -109,9 +109,8 @@ QSize labelDots(int dpi) { return QSize(10000 * dpi / 2540, 5000 * dpi / 2540); 
 
 TEST_F(DriverlessPrintTest, EveryLabelOfAJobScansInTheOrderGivenOnPwgRasterPrinters) {
   const QStringList codes = askedOrder(shared->codes);
-  for (const auto& [queue, printer, dpi] :
-       {std::tuple{QStringLiteral("Everywhere203"), shared->at203.get(), 203},
-        std::tuple{QStringLiteral("Everywhere300"), shared->at300.get(), 300}}) {
+  for (const auto& [queue, printer, dpi] : {std::tuple{QStringLiteral("Everywhere203"), shared->at203.get(), 203},
+                                            std::tuple{QStringLiteral("Everywhere300"), shared->at300.get(), 300}}) {
     SCOPED_TRACE(queue.toStdString());
     const int before = printer->waitForDocuments(0, 0).size();
     const ProcessRun run = print(queue, codes);
@@ -144,9 +143,9 @@ TEST_F(DriverlessPrintTest, EveryLabelOfAJobScansInTheOrderGivenThroughAPrinterA
 // it: what the preview names ("Impresora: Everywhere300 (300 ppp)").
 TEST_F(DriverlessPrintTest, APrinterIsDrawnForAtTheResolutionItNames) {
   QtPrintService service;
-  for (const auto& [queue, dpi] : {std::pair{QStringLiteral("Everywhere203"), 203},
-                                   std::pair{QStringLiteral("Everywhere300"), 300},
-                                   std::pair{QStringLiteral("LabelApp"), 203}}) {
+  for (const auto& [queue, dpi] :
+       {std::pair{QStringLiteral("Everywhere203"), 203}, std::pair{QStringLiteral("Everywhere300"), 300},
+        std::pair{QStringLiteral("LabelApp"), 203}}) {
     SCOPED_TRACE(queue.toStdString());
     const std::unique_ptr<PrintDevice> device = service.openPrinter(queue);
     ASSERT_NE(device, nullptr);
@@ -177,10 +176,12 @@ TEST_F(DriverlessPrintTest, AJobForAPrinterThatIsGoneIsSaidAsThePrintServiceSays
   shared->application->stop();
   const ProcessRun run = print(QStringLiteral("LabelApp"), {shared->codes[0]});
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
-  const QRegularExpression said(QStringLiteral("^guias-print: Job (\\d+) on \"LabelApp\" is queued but not printing: .+\\n$"));
+  const QRegularExpression said(
+      QStringLiteral("^guias-print: Job (\\d+) on \"LabelApp\" is queued but not printing: .+\\n$"));
   const QRegularExpressionMatch match = said.match(run.err);
   ASSERT_TRUE(match.hasMatch()) << run.err.toStdString();
-  EXPECT_TRUE(run.out.contains(QStringLiteral("LabelApp: job %1, 1 page").arg(match.captured(1)))) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QStringLiteral("LabelApp: job %1, 1 page").arg(match.captured(1))))
+      << run.out.toStdString();
   cups_job_t* jobs = nullptr;
   const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "LabelApp", 0, CUPS_WHICHJOBS_ACTIVE);
   bool queued = false;

@@ -242,10 +242,8 @@ TEST(GuiasPrintServerDown, EveryRequestNamesTheServiceThatDoesNotAnswer) {
   ASSERT_TRUE(settingsWithName.open(QIODevice::WriteOnly));
   settingsWithName.write(text + "[Printer]\nName=ZebraSrv\n");
   settingsWithName.close();
-  const std::pair<QStringList, QString> requests[] = {{{"A1"}, plain},
-                                                      {{"A1", "--printer", "Zebra"}, plain},
-                                                      {{"A1"}, withName},
-                                                      {{"--list-printers"}, plain}};
+  const std::pair<QStringList, QString> requests[] = {
+      {{"A1"}, plain}, {{"A1", "--printer", "Zebra"}, plain}, {{"A1"}, withName}, {{"--list-printers"}, plain}};
   for (const auto& [arguments, config] : requests) {
     SCOPED_TRACE((arguments.join(u' ') + u' ' + config).toStdString());
     const ProcessRun run =

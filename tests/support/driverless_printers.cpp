@@ -198,9 +198,9 @@ EverywherePrinter::EverywherePrinter(int dpi) {
   const QString attributes = m_root.filePath(QStringLiteral("printer.conf"));
   // The label loaded, whole-sheet: no margins.
   const QString label = QStringLiteral(
-      "{MEMBER collection media-size %1 MEMBER keyword media-size-name om_label_100x50mm "
-      "MEMBER integer media-bottom-margin 0 MEMBER integer media-left-margin 0 "
-      "MEMBER integer media-right-margin 0 MEMBER integer media-top-margin 0}")
+                            "{MEMBER collection media-size %1 MEMBER keyword media-size-name om_label_100x50mm "
+                            "MEMBER integer media-bottom-margin 0 MEMBER integer media-left-margin 0 "
+                            "MEMBER integer media-right-margin 0 MEMBER integer media-top-margin 0}")
                             .arg(mediaSize(10000, 5000));
   QString text = QStringLiteral(
                      "ATTR mimeMediaType document-format-supported image/pwg-raster\n"
@@ -275,8 +275,7 @@ LabelPrinterApplication::LabelPrinterApplication() {
                   QStringLiteral("server-options=no-web-interface")},
       m_root.filePath(QStringLiteral("server.out")),
       QStringList{QStringLiteral("HOME=%1").arg(root), QStringLiteral("TMPDIR=%1").arg(root)});
-  if (!waitForListener(m_port, 20000))
-    throw std::runtime_error(("lprint did not come up:\n" + log()).toStdString());
+  if (!waitForListener(m_port, 20000)) throw std::runtime_error(("lprint did not come up:\n" + log()).toStdString());
   run({QStringLiteral("add"), QStringLiteral("-d"), QStringLiteral("Z"), QStringLiteral("-m"),
        QStringLiteral("zpl_4inch-203dpi-dt"), QStringLiteral("-v"),
        QStringLiteral("socket://127.0.0.1:%1").arg(m_device->port())});
@@ -334,8 +333,7 @@ std::vector<QImage> rasterPages(const QByteArray& stream) {
   std::vector<QImage> pages;
   cups_page_header2_t header;
   while (cupsRasterReadHeader2(raster, &header)) {
-    if (header.cupsWidth == 0 || header.cupsHeight == 0 || header.cupsWidth > 20000 || header.cupsHeight > 20000)
-      break;
+    if (header.cupsWidth == 0 || header.cupsHeight == 0 || header.cupsWidth > 20000 || header.cupsHeight > 20000) break;
     QImage page = readPage(raster, header);
     if (page.isNull()) break;
     pages.push_back(std::move(page));

@@ -221,8 +221,9 @@ void PrivateCups::addQueue(const QString& name, const QString& driver, const QSt
 }
 
 void PrivateCups::addDriverlessQueue(const QString& name, const QString& uri, const QStringList& options) {
-  QStringList arguments{QStringLiteral("-p"), name,         QStringLiteral("-E"), QStringLiteral("-v"),
-                        uri,                  QStringLiteral("-m"), QStringLiteral("everywhere")};
+  QStringList arguments{QStringLiteral("-p"),        name, QStringLiteral("-E"),
+                        QStringLiteral("-v"),        uri,  QStringLiteral("-m"),
+                        QStringLiteral("everywhere")};
   for (const QString& option : options) arguments << QStringLiteral("-o") << option;
   runClient(arguments);
   // The scheduler makes the queue's PPD from the printer's answers after
