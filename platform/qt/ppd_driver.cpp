@@ -175,6 +175,7 @@ PpdDriver PpdDriver::fetch(http_t* http, const cups_dest_t& dest) {
   if (const ppd_choice_t* duplex = ppdFindMarkedChoice(ppd, "Duplex")) driver.defaultDuplex = duplexOf(duplex->choice);
   driver.takesRaster = startsFromRaster(ppd);
   driver.passThrough = passedThrough(ppd);
+  driver.manualCopies = ppd->manual_copies != 0;
   return driver;
 }
 

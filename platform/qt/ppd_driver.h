@@ -53,6 +53,10 @@ struct PpdDriver {
   // The formats the queue hands to the printer as they are (a filter of a
   // type to itself, with no program): what a driverless queue's PPD says.
   QByteArrayList passThrough;
+  // The PPD has copies made by CUPS's own filters (cupsManualCopies), which
+  // a format passed through untouched never meets: such a queue prints a
+  // job's copies option once.
+  bool manualCopies = false;
 
   // The page header the driver's raster filter expects for a job with these
   // options, as the queue's defaults and the PPD's complete them: resolution,

@@ -390,7 +390,8 @@ void QtPrintDevice::sendRasterPage() {
   }
   QImage dots = page->dots();
   // A driverless printer makes copies itself: a page like the one before
-  // is counted, not sent again.
+  // is counted, not sent again (and sent as often as it came where the
+  // queue would not pass the copies on).
   if (m_pixelStream && m_heldCount > 0 && dots == m_heldDots &&
       std::memcmp(m_heldHeader.get(), m_pageHeader.get(), sizeof(cups_page_header2_t)) == 0) {
     ++m_heldCount;
@@ -420,7 +421,7 @@ void QtPrintDevice::finishStreaming() {
   // A job whose pages were all one page goes as that page, printed as many
   // times as it came, where the printer makes that many copies.
   const long long copies = static_cast<long long>(m_heldCount) * std::max(1, m_jobMode.copies);
-  if (!m_rasterJob && !m_streamFailure && m_heldCount > 1 && copies <= m_ipp.maxCopies) {
+  if (!m_rasterJob && !m_streamFailure && m_heldCount > 1 && copies <= m_ipp.maxCopies && !m_driver.manualCopies) {
     openRasterJob(std::exchange(m_heldCount, 1));
   }
   sendHeldPages();

@@ -77,11 +77,12 @@ Snapshot look(CupsConnection& cups, const QByteArray& queue, int job) {
 bool finished(const Snapshot& snapshot) { return snapshot.jobState >= IPP_JSTATE_STOPPED; }
 
 // A printer that is stopped, takes no jobs or names a reason other than a
-// mere report keeps the job from printing.
+// mere report or the scheduler's waiting for the printer to finish keeps the
+// job from printing.
 bool printerKeepsJob(const Snapshot& snapshot) {
   if (snapshot.printerState == IPP_PSTATE_STOPPED || !snapshot.accepting) return true;
   for (const QString& reason : snapshot.reasons)
-    if (!reason.endsWith(u"-report")) return true;
+    if (!reason.endsWith(u"-report") && reason != u"cups-waiting-for-job-completed") return true;
   return false;
 }
 

@@ -154,9 +154,11 @@ TEST_F(DriverlessPrintTest, APrinterIsDrawnForAtTheResolutionItNames) {
   }
 }
 
-// Twenty copies of one label travel as one image, the printer asked for
-// twenty (ZPL's ^PQ); guias-print still counts twenty labels.
-TEST_F(DriverlessPrintTest, CopiesOfOneLabelTravelOnceAndThePrinterMakesThem) {
+// A driverless queue of CUPS 2 has its copies made by CUPS's filters
+// (cupsManualCopies), which a raster passed through never meets: twenty
+// copies of one label reach the printer as twenty labels, and guias-print
+// counts twenty.
+TEST_F(DriverlessPrintTest, EveryCopyReachesAPrinterApplication) {
   const size_t before = shared->application->waitForJobs(0, 0).size();
   const QString code = shared->codes[0];
   const ProcessRun run = print(QStringLiteral("LabelApp"), {QStringLiteral("--copies"), QStringLiteral("20"), code});
@@ -164,30 +166,29 @@ TEST_F(DriverlessPrintTest, CopiesOfOneLabelTravelOnceAndThePrinterMakesThem) {
   EXPECT_TRUE(run.out.contains(QStringLiteral(", 20 pages"))) << run.out.toStdString();
   const std::vector<QByteArray> jobs = shared->application->waitForJobs(before + 1);
   ASSERT_EQ(jobs.size(), before + 1) << shared->application->log().toStdString();
-  const std::vector<QImage> graphics = zplGraphics(jobs.back());
-  ASSERT_EQ(graphics.size(), 1u);
-  EXPECT_TRUE(jobs.back().contains("^PQ20")) << jobs.back().right(200).toStdString();
-  expectScans({graphics[0].copy(QRect(QPoint(), labelDots(203)))}, {code}, labelDots(203));
+  std::vector<QImage> labels;
+  for (const QImage& graphic : zplGraphics(jobs.back())) labels.push_back(graphic.copy(QRect(QPoint(), labelDots(203))));
+  ASSERT_EQ(labels.size(), 20u);
+  expectScans(labels, QStringList(20, code), labelDots(203));
 }
 
-// Last: the printer application stops. The job stays queued, and guias-print
-// says so with the print service's words, naming the job.
-TEST_F(DriverlessPrintTest, AJobForAPrinterThatIsGoneIsSaidAsThePrintServiceSaysIt) {
-  shared->application->stop();
-  const ProcessRun run = print(QStringLiteral("LabelApp"), {shared->codes[0]});
+// A queue stopped by its administrator keeps the job; guias-print says so
+// with the print service's words, naming the job, and the job prints once
+// the queue is started again.
+TEST_F(DriverlessPrintTest, AJobOnAStoppedPrinterIsSaidAsThePrintServiceSaysIt) {
+  const QString queue = QStringLiteral("Everywhere203");
+  const int before = shared->at203->waitForDocuments(0, 0).size();
+  sharedPrivateCups().disableQueue(queue);
+  const ProcessRun run = print(queue, {shared->codes[0]});
+  sharedPrivateCups().enableQueue(queue);
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
   const QRegularExpression said(
-      QStringLiteral("^guias-print: Job (\\d+) on \"LabelApp\" is queued but not printing: .+\\n$"));
+      QStringLiteral("^guias-print: Job (\\d+) on \"Everywhere203\" is queued but not printing: .*paused.*\\n$"));
   const QRegularExpressionMatch match = said.match(run.err);
   ASSERT_TRUE(match.hasMatch()) << run.err.toStdString();
-  EXPECT_TRUE(run.out.contains(QStringLiteral("LabelApp: job %1, 1 page").arg(match.captured(1))))
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Everywhere203: job %1, 1 page").arg(match.captured(1))))
       << run.out.toStdString();
-  cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "LabelApp", 0, CUPS_WHICHJOBS_ACTIVE);
-  bool queued = false;
-  for (int i = 0; i < count; ++i) queued = queued || jobs[i].id == match.captured(1).toInt();
-  cupsFreeJobs(count, jobs);
-  EXPECT_TRUE(queued) << "the job is kept to print when the printer is back";
+  EXPECT_EQ(shared->at203->waitForDocuments(before + 1).size(), before + 1) << "the job prints once the queue runs";
 }
 
 }  // namespace
