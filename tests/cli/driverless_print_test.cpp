@@ -167,7 +167,8 @@ TEST_F(DriverlessPrintTest, EveryCopyReachesAPrinterApplication) {
   const std::vector<QByteArray> jobs = shared->application->waitForJobs(before + 1);
   ASSERT_EQ(jobs.size(), before + 1) << shared->application->log().toStdString();
   std::vector<QImage> labels;
-  for (const QImage& graphic : zplGraphics(jobs.back())) labels.push_back(graphic.copy(QRect(QPoint(), labelDots(203))));
+  for (const QImage& graphic : zplGraphics(jobs.back()))
+    labels.push_back(graphic.copy(QRect(QPoint(), labelDots(203))));
   ASSERT_EQ(labels.size(), 20u);
   expectScans(labels, QStringList(20, code), labelDots(203));
 }
