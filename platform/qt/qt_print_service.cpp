@@ -25,12 +25,13 @@ namespace {
 // What a PDF device answers when neither printer nor driver names a resolution.
 constexpr int unnamedResolution = 600;
 
-// A raster driver's own resolution comes first: its page headers are made
-// at it. Otherwise the printer's, then what its PPD says; 0 when none does.
+// The resolution of the raster a driverless printer takes as it is; else a
+// PPD's own (what the scheduler derives from a PPD that names none is a
+// guess); else, for a queue without a PPD, the printer's. 0 when none names one.
 int namedResolution(const PpdDriver& driver, const IppPrinter& ipp) {
-  if (driver.takesRaster && driver.defaultResolution > 0) return driver.defaultResolution;
-  if (ipp.defaultResolution > 0) return ipp.defaultResolution;
-  return driver.defaultResolution;
+  if (!driver.takesRaster && ipp.pixelFormat != IppPrinter::PixelFormat::None) return ipp.defaultResolution;
+  if (driver.hasPpd) return driver.defaultResolution;
+  return ipp.defaultResolution;
 }
 
 RasterJob::Stream pixelStreamOf(const IppPrinter& ipp) {
@@ -139,9 +140,11 @@ std::optional<DeviceMode> QtPrintDevice::driverSettings() {
   mode.fields = DeviceField::Orientation | DeviceField::PaperSize | DeviceField::Copies | DeviceField::DefaultSource |
                 DeviceField::Duplex;
   mode.orientation = DeviceOrientation::Portrait;
-  // The media the printer has loaded, else its driver's default paper, else A4.
+  // The driver's default paper; for a queue without a PPD, the media the
+  // printer has loaded (what the scheduler derives from a PPD loses its
+  // names); else A4.
   QPageSize size = m_driver.defaultPaper;
-  if (m_ipp.defaultMediaMm.isValid() && !m_ipp.defaultMediaMm.isEmpty())
+  if (!m_driver.hasPpd && m_ipp.defaultMediaMm.isValid() && !m_ipp.defaultMediaMm.isEmpty())
     size = QPageSize(m_ipp.defaultMediaMm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
   if (!size.isValid()) size = QPageSize(QPageSize::A4);
   mode.paperSize = PaperCode{paperCode(size)};

@@ -80,9 +80,9 @@ class QtPrintDevice final : public PrintDevice {
   Canvas* pageCanvas() override;
   std::optional<SubmittedJob> lastJob() const override { return m_lastJob; }
 
-  // The resolution pages are drawn at: a raster driver's default, else the
-  // printer's own (IPP), else the PPD's, else 600 pixels per inch for a queue
-  // that names none (a raw queue passes our PDF on).
+  // The resolution pages are drawn at: that of the raster a driverless
+  // printer takes (IPP), else the PPD's, else, without a PPD, the printer's
+  // own; else 600 pixels per inch (a raw queue passes our PDF on).
   int resolution() const { return m_resolution; }
   // Active from the first startPage to the end of the job.
   QPainter& painter() { return m_painter; }

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QImage>
 #include <QJsonObject>
 #include <QPushButton>
@@ -132,7 +133,8 @@ class CupsFaultTest : public testing::Test {
 
 TEST_F(CupsFaultTest, SchedulerStoppedBeforeTheFirstPrint) {
   m_cups->stopScheduler();
-  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2), QStringList{"No printers installed on your system"});
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2),
+            QStringList{QStringLiteral("The print service at %1 does not answer.").arg(m_cups->server())});
   expectWindowUsable(m_w, items, m_printing->progress.alive());
 
   m_cups->startScheduler();
@@ -209,7 +211,14 @@ TEST_F(CupsFaultTest, QueueRefusingJobs) {
 
 TEST_F(CupsFaultTest, StoppedQueueHoldsTheJobUntilItIsStartedAgain) {
   m_cups->disableQueue(m_queue);
-  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2), QStringList()) << "the queue took the job";
+  // The queue took the job, and the window says why it does not print, in CUPS's words.
+  const QStringList boxes = printCode(QStringLiteral("B-2"), 2);
+  ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Job \\d+ on \"%1\" is queued but not printing: Paused \\(paused\\)$")
+                                     .arg(m_queue))
+                  .match(boxes[0])
+                  .hasMatch())
+      << boxes[0].toStdString();
   expectWindowUsable(m_w, items, m_printing->progress.alive());
   EXPECT_TRUE(m_cups->received(m_queue).empty());
 
