@@ -214,8 +214,8 @@ TEST_F(CupsFaultTest, StoppedQueueHoldsTheJobUntilItIsStartedAgain) {
   // The queue took the job, and the window says why it does not print, in CUPS's words.
   const QStringList boxes = printCode(QStringLiteral("B-2"), 2);
   ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Job \\d+ on \"%1\" is queued but not printing: Paused \\(paused\\)$")
-                                     .arg(m_queue))
+  EXPECT_TRUE(QRegularExpression(
+                  QStringLiteral("^Job \\d+ on \"%1\" is queued but not printing: Paused \\(paused\\)$").arg(m_queue))
                   .match(boxes[0])
                   .hasMatch())
       << boxes[0].toStdString();
