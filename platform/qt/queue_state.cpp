@@ -4,9 +4,16 @@
 #include "platform/qt/cups_connection.h"
 
 #include <cups/cups.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
+#include <cerrno>
+#include <utility>
 
 namespace guias {
 
@@ -23,6 +30,7 @@ struct Snapshot {
   bool accepting = true;
   QString printerMessage;
   QStringList reasons;  // the printer's, "none" left out
+  QByteArray deviceUri;
 };
 
 QString textOf(ipp_t* response, const char* name) {
@@ -58,9 +66,11 @@ Snapshot look(CupsConnection& cups, const QByteArray& queue, int job) {
     }
     if (ipp_t* answer =
             askFor(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "ipp://localhost/printers/" + queue,
-                   {"printer-state", "printer-state-message", "printer-state-reasons", "printer-is-accepting-jobs"})) {
+                   {"printer-state", "printer-state-message", "printer-state-reasons", "printer-is-accepting-jobs",
+                    "device-uri"})) {
       snapshot.printerState = static_cast<ipp_pstate_t>(numberOf(answer, "printer-state", IPP_PSTATE_IDLE));
       snapshot.printerMessage = textOf(answer, "printer-state-message");
+      snapshot.deviceUri = textOf(answer, "device-uri").toUtf8();
       if (ipp_attribute_t* accepting = ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
         snapshot.accepting = ippGetBoolean(accepting, 0);
       if (ipp_attribute_t* reasons = ippFindAttribute(answer, "printer-state-reasons", IPP_TAG_ZERO))
@@ -93,6 +103,55 @@ QString wordsOf(const QString& message, const QStringList& reasons) {
   return words;
 }
 
+// The host and port of a network printer's device URI (ipp, ipps, http,
+// socket); empty for any other device.
+std::pair<QByteArray, int> networkAddressOf(const QByteArray& uri) {
+  const QUrl url(QString::fromUtf8(uri));
+  const QString scheme = url.scheme();
+  const QStringList network{QStringLiteral("ipp"), QStringLiteral("ipps"), QStringLiteral("http"),
+                            QStringLiteral("https"), QStringLiteral("socket")};
+  if (!network.contains(scheme) || url.host().isEmpty()) return {};
+  const int defaultPort = scheme == u"socket" ? 9100 : scheme == u"ipps" || scheme == u"https" ? 443 : 631;
+  return {url.host().toUtf8(), url.port(defaultPort)};
+}
+
+// Whether something takes a connection at Host:Port within limitMs.
+bool answers(const QByteArray& host, int port, int limitMs) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &found) != 0) return false;
+  bool taken = false;
+  for (addrinfo* address = found; address && !taken; address = address->ai_next) {
+    const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) continue;
+    if (::connect(fd, address->ai_addr, address->ai_addrlen) == 0) {
+      taken = true;
+    } else if (errno == EINPROGRESS) {
+      pollfd wait{fd, POLLOUT, 0};
+      int error = 0;
+      socklen_t length = sizeof error;
+      taken = ::poll(&wait, 1, limitMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+              error == 0;
+    }
+    ::close(fd);
+  }
+  ::freeaddrinfo(found);
+  return taken;
+}
+
+// A job still printing after the watch, with nothing said against its
+// printer: a network printer that takes no connection is gone or unreachable
+// (the print service retries quietly for a while before it says so).
+QString unreachablePrinter(const Snapshot& snapshot) {
+  const auto [host, port] = networkAddressOf(snapshot.deviceUri);
+  if (host.isEmpty() || answers(host, port, 2000)) return {};
+  QString words = QStringLiteral("the printer at %1:%2 does not answer").arg(QString::fromUtf8(host)).arg(port);
+  if (!snapshot.printerMessage.isEmpty())
+    words += QStringLiteral(" (the print service says \"%1\")").arg(snapshot.printerMessage);
+  return words;
+}
+
 }  // namespace
 
 QString stalledJobState(const QString& server, EventPump* pump, const QByteArray& queue, int job) {
@@ -113,7 +172,7 @@ QString stalledJobState(const QString& server, EventPump* pump, const QByteArray
     const QString words = wordsOf(snapshot.jobMessage, {});
     return words.isEmpty() ? wordsOf(snapshot.printerMessage, snapshot.reasons) : words;
   }
-  if (!printerKeepsJob(snapshot)) return {};
+  if (!printerKeepsJob(snapshot)) return unreachablePrinter(snapshot);
   const QString words = wordsOf(snapshot.printerMessage, snapshot.reasons);
   return words.isEmpty() ? QStringLiteral("(stopped)") : words;
 }

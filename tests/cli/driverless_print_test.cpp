@@ -192,6 +192,24 @@ TEST_F(DriverlessPrintTest, AJobOnAStoppedPrinterIsSaidAsThePrintServiceSaysIt) 
   EXPECT_EQ(shared->at203->waitForDocuments(before + 1).size(), before + 1) << "the job prints once the queue runs";
 }
 
+// Last: the printer application stops. The job stays queued, and guias-print
+// says that its printer does not answer, naming the job.
+TEST_F(DriverlessPrintTest, AJobForAPrinterThatIsGoneIsSaid) {
+  shared->application->stop();
+  const ProcessRun run = print(QStringLiteral("LabelApp"), {shared->codes[0]});
+  EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+  const QRegularExpression said(QStringLiteral(
+      "^guias-print: Job (\\d+) on \"LabelApp\" is queued but not printing: the printer at 127.0.0.1:\\d+ does not answer.*\\n$"));
+  const QRegularExpressionMatch match = said.match(run.err);
+  ASSERT_TRUE(match.hasMatch()) << run.err.toStdString();
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "LabelApp", 0, CUPS_WHICHJOBS_ACTIVE);
+  bool queued = false;
+  for (int i = 0; i < count; ++i) queued = queued || jobs[i].id == match.captured(1).toInt();
+  cupsFreeJobs(count, jobs);
+  EXPECT_TRUE(queued) << "the job is kept to print when the printer is back";
+}
+
 }  // namespace
 
 }  // namespace guias

@@ -65,7 +65,9 @@ class JobListener {
       if (::poll(&wait, 1, 100) <= 0) continue;
       const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
-      keep(readToEnd(client));
+      // A connection that sends nothing (someone checking that the printer answers) is no job.
+      const QByteArray data = readToEnd(client);
+      if (!data.isEmpty()) keep(data);
       ::close(client);
     }
   }
