@@ -64,10 +64,9 @@ Snapshot look(CupsConnection& cups, const QByteArray& queue, int job) {
       snapshot.jobMessage = textOf(answer, "job-state-message");
       ippDelete(answer);
     }
-    if (ipp_t* answer =
-            askFor(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "ipp://localhost/printers/" + queue,
-                   {"printer-state", "printer-state-message", "printer-state-reasons", "printer-is-accepting-jobs",
-                    "device-uri"})) {
+    if (ipp_t* answer = askFor(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "ipp://localhost/printers/" + queue,
+                               {"printer-state", "printer-state-message", "printer-state-reasons",
+                                "printer-is-accepting-jobs", "device-uri"})) {
       snapshot.printerState = static_cast<ipp_pstate_t>(numberOf(answer, "printer-state", IPP_PSTATE_IDLE));
       snapshot.printerMessage = textOf(answer, "printer-state-message");
       snapshot.deviceUri = textOf(answer, "device-uri").toUtf8();
@@ -131,8 +130,8 @@ bool answers(const QByteArray& host, int port, int limitMs) {
       pollfd wait{fd, POLLOUT, 0};
       int error = 0;
       socklen_t length = sizeof error;
-      taken = ::poll(&wait, 1, limitMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
-              error == 0;
+      taken =
+          ::poll(&wait, 1, limitMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
     }
     ::close(fd);
   }

@@ -198,8 +198,9 @@ TEST_F(DriverlessPrintTest, AJobForAPrinterThatIsGoneIsSaid) {
   shared->application->stop();
   const ProcessRun run = print(QStringLiteral("LabelApp"), {shared->codes[0]});
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
-  const QRegularExpression said(QStringLiteral(
-      "^guias-print: Job (\\d+) on \"LabelApp\" is queued but not printing: the printer at 127.0.0.1:\\d+ does not answer.*\\n$"));
+  const QRegularExpression said(
+      QStringLiteral("^guias-print: Job (\\d+) on \"LabelApp\" is queued but not printing: the printer at "
+                     "127.0.0.1:\\d+ does not answer.*\\n$"));
   const QRegularExpressionMatch match = said.match(run.err);
   ASSERT_TRUE(match.hasMatch()) << run.err.toStdString();
   cups_job_t* jobs = nullptr;
