@@ -376,6 +376,8 @@ QStringList MainWindow::printLabel(const QString& copiesText) {
   const PrintOutcome outcome = print(*m_printing, *labelReport);
   showPrintErrors(outcome.refusals);
   if (!outcome.deliveryError.isEmpty()) throw PrintServiceError(outcome.deliveryError);
+  // A job the printer does not print is said as the print service says it.
+  showPrintErrors(outcome.stalledJobs);
   return outcome.problemTexts();
 }
 

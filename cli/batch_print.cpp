@@ -274,6 +274,9 @@ ExitCode BatchPrint::printJob(Report& label, const std::vector<CodeRows>& codes)
       throw PrintServiceError(outcome.deliveryError);  // said as the window's error box says it
     announceJobs(outcome);
     if (outcome.noPrinters) return ExitCode::PrintFailed;
+    // A job queued that does not print is said as the print service says it.
+    for (const QString& text : outcome.stalledJobs) report(text);
+    if (!outcome.stalledJobs.isEmpty()) return ExitCode::PrintFailed;
     reportBarcodeErrors(outcome, codes);
     return ExitCode::Done;
   } catch (...) {

@@ -90,6 +90,9 @@ struct SubmittedJob {
   QString printer;
   int id = 0;
   int pages = 0;
+  // What keeps the job from printing, in the print service's words (the
+  // printer's state); empty while it prints or once it has.
+  QString stalled;
   bool operator==(const SubmittedJob&) const = default;
 };
 

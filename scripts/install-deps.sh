@@ -39,6 +39,9 @@ tests=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # a display for the window test, printing and label checks
   xvfb xauth cups cups-client cups-bsd cups-filters poppler-utils zbar-tools zxing-cpp-tools
+  # driverless printing fixtures: an IPP Everywhere printer and a printer
+  # application for label printers, each run in a namespace of its own
+  cups-ipp-utils lprint dbus-daemon  # their DNS-SD client wants a message bus: a private one
   dmtx-utils  # a second DataMatrix reader beside ZXingReader (zbarimg reads none)
   hyperfine zint imagemagick
   glabels glabels-data  # a designer's own output of the same layouts, and its document format's DTD

@@ -105,8 +105,11 @@ void PrintLoop::doPrint() {
   // Labels that never reach the printer are a failure the user must hear of.
   if (!m_printer.deliveryError().isEmpty())
     m_outcome.deliveryError = jobRefusedText.arg(m_printer.name(), m_printer.deliveryError());
-  else if (m_printer.lastJob())
-    m_outcome.jobs.push_back(*m_printer.lastJob());
+  else if (const std::optional<SubmittedJob>& job = m_printer.lastJob()) {
+    m_outcome.jobs.push_back(*job);
+    if (!job->stalled.isEmpty())
+      m_outcome.stalledJobs << jobStalledText.arg(QString::number(job->id), job->printer, job->stalled);
+  }
 }
 
 bool PrintLoop::printPages() {

@@ -33,6 +33,9 @@ struct PrintOutcome {
   // A job the print service did not take: the printer's name and the
   // service's reason, as the user reads it; empty when it took the job.
   QString deliveryError;
+  // The jobs taken that do not print, each named with what the print
+  // service says keeps it, as the user reads it.
+  QStringList stalledJobs;
 
   // Records the problems Texts of Page, each once, keeping the pages in order.
   void addProblems(int page, const QStringList& texts);

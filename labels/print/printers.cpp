@@ -70,8 +70,16 @@ QString checkedPrinterName(PrintContext& context, const QString& name, const QSt
 }
 
 std::optional<ChosenPrinter> chosenPrinter(PrintContext& context, const QString& name) {
-  // A service that had no printers at the last look may have some now, as print looks again.
-  Printers& printers = context.printersFound();
+  // A service that had no printers at the last look may have some now, as
+  // print looks again; one that does not answer has none to show (a print
+  // says why).
+  Printers* found = nullptr;
+  try {
+    found = &context.printersFound();
+  } catch (const PrintServiceError&) {
+    return std::nullopt;
+  }
+  Printers& printers = *found;
   if (!printers.hasPhysicalPrinters()) return std::nullopt;
   printers.selectPrinter(name);
   const CustomPrinter* printer = printers.printer();

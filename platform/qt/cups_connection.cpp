@@ -52,7 +52,7 @@ CupsConnection::~CupsConnection() {
 }
 
 PrintServiceError CupsConnection::notAnswering() const {
-  return PrintServiceError(QStringLiteral("the print service at %1 does not answer").arg(m_address));
+  return PrintServiceError(QStringLiteral("The print service at %1 does not answer").arg(m_address));
 }
 
 PrintServiceError CupsConnection::jobRefused(const QString& server, EventPump* pump, const QByteArray& queue) {
@@ -61,7 +61,7 @@ PrintServiceError CupsConnection::jobRefused(const QString& server, EventPump* p
   const QString given = QString::fromUtf8(cupsLastErrorString());
   if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) return PrintServiceError(given);
   CupsConnection again(server, pump);
-  if (!again.connected()) return PrintServiceError(QStringLiteral("the print system does not answer"));
+  if (!again.connected()) return again.notAnswering();
   const bool known = again.call([&](http_t* http) {
     cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), nullptr);
     cupsFreeDests(dest ? 1 : 0, dest);

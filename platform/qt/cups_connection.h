@@ -14,7 +14,7 @@ class EventPump;
 
 // One connection to the CUPS scheduler, on which no call waits without end:
 // a scheduler that accepts and then says nothing for silenceLimitMs is given
-// up on, and the call throws PrintServiceError "the print service at X does
+// up on, and the call throws PrintServiceError "The print service at X does
 // not answer". While it waits, the event pump, when given, keeps the window painting.
 class CupsConnection {
  public:

@@ -12,6 +12,7 @@
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
+#include <cups/pwg.h>
 #include <cups/raster.h>
 #include <dlfcn.h>
 
@@ -140,5 +141,56 @@ unsigned cupsRasterWriteHeader2(cups_raster_t* r, cups_page_header2_t* h) {
 unsigned cupsRasterWritePixels(cups_raster_t* r, unsigned char* p, unsigned len) {
   GUIAS_CUPS_FORWARD(cupsRasterWritePixels, r, p, len);
 }
+
+// What a destination says over IPP, and pages as PWG and Apple raster.
+cups_dinfo_t* cupsCopyDestInfo(http_t* http, cups_dest_t* dest) { GUIAS_CUPS_FORWARD(cupsCopyDestInfo, http, dest); }
+void cupsFreeDestInfo(cups_dinfo_t* dinfo) { GUIAS_CUPS_FORWARD(cupsFreeDestInfo, dinfo); }
+ipp_attribute_t* cupsFindDestDefault(http_t* http, cups_dest_t* dest, cups_dinfo_t* dinfo, const char* option) {
+  GUIAS_CUPS_FORWARD(cupsFindDestDefault, http, dest, dinfo, option);
+}
+ipp_attribute_t* cupsFindDestReady(http_t* http, cups_dest_t* dest, cups_dinfo_t* dinfo, const char* option) {
+  GUIAS_CUPS_FORWARD(cupsFindDestReady, http, dest, dinfo, option);
+}
+ipp_attribute_t* cupsFindDestSupported(http_t* http, cups_dest_t* dest, cups_dinfo_t* dinfo, const char* option) {
+  GUIAS_CUPS_FORWARD(cupsFindDestSupported, http, dest, dinfo, option);
+}
+int ippContainsString(ipp_attribute_t* attr, const char* value) { GUIAS_CUPS_FORWARD(ippContainsString, attr, value); }
+ipp_attribute_t* ippFindAttribute(ipp_t* ipp, const char* name, ipp_tag_t type) {
+  GUIAS_CUPS_FORWARD(ippFindAttribute, ipp, name, type);
+}
+ipp_t* ippGetCollection(ipp_attribute_t* attr, int element) { GUIAS_CUPS_FORWARD(ippGetCollection, attr, element); }
+int ippGetCount(ipp_attribute_t* attr) { GUIAS_CUPS_FORWARD(ippGetCount, attr); }
+int ippGetInteger(ipp_attribute_t* attr, int element) { GUIAS_CUPS_FORWARD(ippGetInteger, attr, element); }
+int ippGetRange(ipp_attribute_t* attr, int element, int* upper) {
+  GUIAS_CUPS_FORWARD(ippGetRange, attr, element, upper);
+}
+int ippGetResolution(ipp_attribute_t* attr, int element, int* yres, ipp_res_t* units) {
+  GUIAS_CUPS_FORWARD(ippGetResolution, attr, element, yres, units);
+}
+const char* ippGetString(ipp_attribute_t* attr, int element, const char** language) {
+  GUIAS_CUPS_FORWARD(ippGetString, attr, element, language);
+}
+ipp_tag_t ippGetValueTag(ipp_attribute_t* attr) { GUIAS_CUPS_FORWARD(ippGetValueTag, attr); }
+pwg_media_t* pwgMediaForSize(int width, int length) { GUIAS_CUPS_FORWARD(pwgMediaForSize, width, length); }
+int cupsRasterInitPWGHeader(cups_page_header2_t* h, pwg_media_t* media, const char* type, int xdpi, int ydpi,
+                            const char* sides, const char* sheet_back) {
+  GUIAS_CUPS_FORWARD(cupsRasterInitPWGHeader, h, media, type, xdpi, ydpi, sides, sheet_back);
+}
+
+// What became of a job and its printer.
+ipp_t* cupsDoRequest(http_t* http, ipp_t* request, const char* resource) {
+  GUIAS_CUPS_FORWARD(cupsDoRequest, http, request, resource);
+}
+const char* cupsUser(void) { GUIAS_CUPS_FORWARD(cupsUser); }
+ipp_t* ippNewRequest(ipp_op_t op) { GUIAS_CUPS_FORWARD(ippNewRequest, op); }
+ipp_attribute_t* ippAddString(ipp_t* ipp, ipp_tag_t group, ipp_tag_t value_tag, const char* name, const char* language,
+                              const char* value) {
+  GUIAS_CUPS_FORWARD(ippAddString, ipp, group, value_tag, name, language, value);
+}
+ipp_attribute_t* ippAddStrings(ipp_t* ipp, ipp_tag_t group, ipp_tag_t value_tag, const char* name, int num_values,
+                               const char* language, const char* const* values) {
+  GUIAS_CUPS_FORWARD(ippAddStrings, ipp, group, value_tag, name, num_values, language, values);
+}
+int ippGetBoolean(ipp_attribute_t* attr, int element) { GUIAS_CUPS_FORWARD(ippGetBoolean, attr, element); }
 
 }  // extern "C"

@@ -90,6 +90,12 @@ void readResolutions(ppd_file_t* ppd, PpdDriver& driver) {
     if (driver.defaultResolution <= 0) driver.defaultResolution = driver.resolutions.front();
     return;
   }
+  // A PPD without a choice of resolution may still name the one it prints at.
+  if (const ppd_attr_t* fixed = ppdFindAttr(ppd, "DefaultResolution", nullptr))
+    if (const int dpi = parseResolution(fixed->value); dpi > 0) {
+      driver.resolutions.push_back(dpi);
+      driver.defaultResolution = dpi;
+    }
 }
 
 void readPapers(ppd_file_t* ppd, PpdDriver& driver) {
@@ -135,6 +141,17 @@ bool startsFromRaster(ppd_file_t* ppd) {
   return false;
 }
 
+// The cupsFilter2 lines "type type cost -": formats passed to the printer untouched.
+QByteArrayList passedThrough(ppd_file_t* ppd) {
+  QByteArrayList formats;
+  for (ppd_attr_t* filter = ppdFindAttr(ppd, "cupsFilter2", nullptr); filter;
+       filter = ppdFindNextAttr(ppd, "cupsFilter2", nullptr)) {
+    const QByteArrayList fields = QByteArray(filter->value ? filter->value : "").simplified().split(' ');
+    if (fields.size() == 4 && fields[0] == fields[1] && fields[3] == "-") formats << fields[0];
+  }
+  return formats;
+}
+
 }  // namespace
 
 PpdDriver PpdDriver::fetch(http_t* http, const cups_dest_t& dest) {
@@ -157,6 +174,8 @@ PpdDriver PpdDriver::fetch(http_t* http, const cups_dest_t& dest) {
   readInputSlots(ppd, driver);
   if (const ppd_choice_t* duplex = ppdFindMarkedChoice(ppd, "Duplex")) driver.defaultDuplex = duplexOf(duplex->choice);
   driver.takesRaster = startsFromRaster(ppd);
+  driver.passThrough = passedThrough(ppd);
+  driver.manualCopies = ppd->manual_copies != 0;
   return driver;
 }
 

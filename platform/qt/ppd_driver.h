@@ -3,6 +3,7 @@
 #include "platform/print_service.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QString>
@@ -49,6 +50,13 @@ struct PpdDriver {
   DeviceDuplex defaultDuplex = DeviceDuplex::Simplex;
   // The driver takes CUPS raster pages (its filter starts from application/vnd.cups-raster).
   bool takesRaster = false;
+  // The formats the queue hands to the printer as they are (a filter of a
+  // type to itself, with no program): what a driverless queue's PPD says.
+  QByteArrayList passThrough;
+  // The PPD has copies made by CUPS's own filters (cupsManualCopies), which
+  // a format passed through untouched never meets: such a queue prints a
+  // job's copies option once.
+  bool manualCopies = false;
 
   // The page header the driver's raster filter expects for a job with these
   // options, as the queue's defaults and the PPD's complete them: resolution,

@@ -3,23 +3,40 @@
 #include "platform/qt/cups_connection.h"
 #include "platform/qt/cups_options.h"
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/queue_state.h"
 #include "platform/qt/raster_job.h"
 #include "platform/qt/raster_page.h"
 #include "platform/qt/spool_file.h"
 #include "units/units.h"
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 #include <cups/raster.h>
 #include <QPdfWriter>
 #include <QScopeGuard>
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace guias {
 
 namespace {
 
-// What a PDF device answers when its driver names no resolution of its own.
-constexpr int driverlessResolution = 600;
+// What a PDF device answers when neither printer nor driver names a resolution.
+constexpr int unnamedResolution = 600;
+
+// The resolution of the raster a driverless printer takes as it is; else a
+// PPD's own (what the scheduler derives from a PPD that names none is a
+// guess); else, for a queue without a PPD, the printer's. 0 when none names one.
+int namedResolution(const PpdDriver& driver, const IppPrinter& ipp) {
+  if (!driver.takesRaster && ipp.pixelFormat != IppPrinter::PixelFormat::None) return ipp.defaultResolution;
+  if (driver.hasPpd) return driver.defaultResolution;
+  return ipp.defaultResolution;
+}
+
+RasterJob::Stream pixelStreamOf(const IppPrinter& ipp) {
+  return ipp.pixelFormat == IppPrinter::PixelFormat::AppleRaster ? RasterJob::Stream::Apple : RasterJob::Stream::Pwg;
+}
 
 const char* sidesOption(DeviceDuplex duplex) {
   switch (duplex) {
@@ -50,7 +67,7 @@ QString destinationName(const cups_dest_t& dest) {
 template <typename Visit>
 void forEachDestination(const QString& server, EventPump* pump, Visit&& visit) {
   CupsConnection cups(server, pump);
-  if (!cups.connected()) return;
+  if (!cups.connected()) throw cups.notAnswering();
   cups.call([&](http_t* http) {
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(http, &dests);
@@ -84,22 +101,35 @@ std::unique_ptr<PrintDevice> QtPrintService::openPrinter(const QString& name) {
   if (!cups.connected()) return nullptr;
   const QByteArray queue = name.section(u'/', 0, 0).toLocal8Bit();
   const QByteArray instance = name.section(u'/', 1).toLocal8Bit();
-  std::optional<PpdDriver> driver = cups.call([&](http_t* http) -> std::optional<PpdDriver> {
+  using Described = std::pair<PpdDriver, IppPrinter>;
+  std::optional<Described> described = cups.call([&](http_t* http) -> std::optional<Described> {
     cups_dest_t* dest = cupsGetNamedDest(http, queue.constData(), instance.isEmpty() ? nullptr : instance.constData());
     if (!dest) return std::nullopt;
     const auto release = qScopeGuard([&] { cupsFreeDests(1, dest); });
-    return PpdDriver::fetch(http, *dest);
+    PpdDriver driver = PpdDriver::fetch(http, *dest);
+    const std::optional<QByteArrayList> passThrough =
+        driver.hasPpd ? std::optional<QByteArrayList>(driver.passThrough) : std::nullopt;
+    IppPrinter ipp = IppPrinter::fetch(http, *dest, passThrough);
+    return Described{std::move(driver), std::move(ipp)};
   });
-  if (!driver) return nullptr;
-  return std::make_unique<QtPrintDevice>(name, m_server, std::move(*driver), m_pump);
+  if (!described) return nullptr;
+  return std::make_unique<QtPrintDevice>(name, m_server, std::move(described->first), std::move(described->second),
+                                         m_pump);
 }
 
-QtPrintDevice::QtPrintDevice(QString name, QString server, PpdDriver driver, EventPump* pump)
+QtPrintDevice::QtPrintDevice(QString name, QString server, PpdDriver driver, IppPrinter ipp, EventPump* pump)
     : m_name(std::move(name)),
       m_server(std::move(server)),
       m_driver(std::move(driver)),
-      m_resolution(m_driver.resolutions.empty() ? driverlessResolution : m_driver.defaultResolution),
+      m_ipp(std::move(ipp)),
+      m_resolution(namedResolution(m_driver, m_ipp)),
       m_pump(pump) {
+  // A driverless printer that takes raster as it is gets its own pixels,
+  // unless a driver of the queue makes raster of its own.
+  m_pixelStream = !m_driver.takesRaster && m_ipp.pixelFormat != IppPrinter::PixelFormat::None && m_resolution > 0;
+  if (m_pixelStream) m_stream = pixelStreamOf(m_ipp);
+  m_drawsDots = m_resolution > 0;
+  if (!m_drawsDots) m_resolution = unnamedResolution;
   if (const std::optional<DeviceMode> defaults = driverSettings()) applySettings(*defaults);
 }
 
@@ -110,8 +140,12 @@ std::optional<DeviceMode> QtPrintDevice::driverSettings() {
   mode.fields = DeviceField::Orientation | DeviceField::PaperSize | DeviceField::Copies | DeviceField::DefaultSource |
                 DeviceField::Duplex;
   mode.orientation = DeviceOrientation::Portrait;
-  // A queue without a driver names no paper; it gets A4.
+  // The driver's default paper; for a queue without a PPD, the media the
+  // printer has loaded (what the scheduler derives from a PPD loses its
+  // names); else A4.
   QPageSize size = m_driver.defaultPaper;
+  if (!m_driver.hasPpd && m_ipp.defaultMediaMm.isValid() && !m_ipp.defaultMediaMm.isEmpty())
+    size = QPageSize(m_ipp.defaultMediaMm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
   if (!size.isValid()) size = QPageSize(QPageSize::A4);
   mode.paperSize = PaperCode{paperCode(size)};
   if (mode.paperSize == PaperCode::User) {
@@ -160,8 +194,10 @@ bool QtPrintDevice::applySettings(const DeviceMode& mode) {
   // understands best; its unprintable strips become the layout's margins, so
   // the device's origin is the corner of the printable area.
   const PpdDriver::Paper* named = m_driver.paperFor(size);
-  if (named) size = named->size;
-  const QMarginsF margins = named ? named->margins : m_driver.customMargins;
+  // A driverless printer's sheet keeps its exact size; a PPD's is in whole points.
+  if (named && !m_pixelStream) size = named->size;
+  // A driverless printer's raster is the whole sheet.
+  const QMarginsF margins = m_pixelStream ? QMarginsF() : named ? named->margins : m_driver.customMargins;
   const QPageLayout::Orientation orientation =
       mode.orientation == DeviceOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
   const QPageLayout layout(size, orientation, margins, QPageLayout::Point);
@@ -229,11 +265,11 @@ void QtPrintDevice::startPage() {
     beginPainting();
   }
   ++m_jobPages;
-  // A driver that names its resolution rasterises a PDF again at it, and a
-  // bar edge can move by a pixel there: its pages are drawn as its own
-  // pixels, and go as raster or as images of them. A queue without a driver
-  // passes the PDF on, and gets vectors.
-  if (m_driver.resolutions.empty()) {
+  // A printer that names its resolution would rasterise a PDF again at it,
+  // and a bar edge can move by a pixel there: its pages are drawn as its own
+  // pixels, and go as raster or as images of them. A queue that names none
+  // (a raw queue) passes the PDF on, and gets vectors.
+  if (!m_drawsDots) {
     m_canvas = std::make_unique<QtCanvas>(m_painter, true);
     return;
   }
@@ -257,12 +293,16 @@ void QtPrintDevice::placeRasterPage() {
   page->placeOn(m_painter, printable * m_resolution / 72.0);
 }
 
-void QtPrintDevice::jobOptions(CupsOptions& options, const DeviceMode& mode, const QByteArray& media) const {
+void QtPrintDevice::jobOptions(CupsOptions& options, const DeviceMode& mode, const QByteArray& media,
+                               int repeats) const {
   // CUPS would swap a custom size for the nearest of the driver's named ones;
   // naming the driver's page size as well keeps the label's own.
   options.add("media", media.constData());
   if (!m_driver.papers.empty()) options.add("PageSize", media.constData());
-  if (mode.copies > 1) options.add("copies", QByteArray::number(mode.copies).constData());
+  const int copies = std::max(1, mode.copies) * repeats;
+  if (copies > 1) options.add("copies", QByteArray::number(copies).constData());
+  // A queue whose printer stacks face up would reverse the pages; they print as given.
+  options.add("outputorder", "normal");
   options.add("sides", sidesOption(mode.duplex));
   if (mode.orientation == DeviceOrientation::Landscape) options.add("landscape", "");
   // Only a source other than the driver's default needs naming.
@@ -276,6 +316,20 @@ void QtPrintDevice::jobOptions(CupsOptions& options, const DeviceMode& mode, con
 }
 
 bool QtPrintDevice::rasterHeader(cups_page_header2_t& header) const {
+  return m_pixelStream ? pixelHeader(header) : driverHeader(header);
+}
+
+bool QtPrintDevice::pixelHeader(cups_page_header2_t& header) const {
+  const QSizeF sheet = m_layout.fullRect(QPageLayout::Millimeter).size();
+  pwg_media_t* media = pwgMediaForSize(qRound(sheet.width() * 100), qRound(sheet.height() * 100));
+  if (!media) return false;
+  header = {};
+  const char* type = m_stream == RasterJob::Stream::Pwg && m_ipp.black1 ? "black_1" : "sgray_8";
+  if (!cupsRasterInitPWGHeader(&header, media, type, m_resolution, m_resolution, "one-sided", nullptr)) return false;
+  return RasterJob::canSend(header);
+}
+
+bool QtPrintDevice::driverHeader(cups_page_header2_t& header) const {
   CupsOptions options;
   jobOptions(options, m_mode, m_media);
   if (!m_driver.rasterHeader(header, options.count(), options.options())) return false;
@@ -291,13 +345,16 @@ bool QtPrintDevice::rasterHeader(cups_page_header2_t& header) const {
   return RasterJob::canSend(header);
 }
 
+bool QtPrintDevice::streams() const {
+  // A job to a file is a PDF; so is a job for a queue that takes no raster
+  // at the resolution drawn at, and one that starts on a turned page, which
+  // the driver turns.
+  if (!m_fileName.isEmpty() || m_mode.orientation == DeviceOrientation::Landscape || !m_drawsDots) return false;
+  return m_pixelStream || (m_driver.takesRaster && !m_driver.resolutions.empty());
+}
+
 bool QtPrintDevice::beginStreaming() {
-  // A job to a file is a PDF; so is a job for a driver that does not take
-  // raster or names no resolution to draw at, and one that starts on a
-  // turned page, which the driver turns.
-  if (!m_fileName.isEmpty() || !m_driver.takesRaster || m_driver.resolutions.empty() ||
-      m_mode.orientation == DeviceOrientation::Landscape)
-    return false;
+  if (!streams()) return false;
   auto header = std::make_unique<cups_page_header2_t>();
   if (!rasterHeader(*header)) return false;
   m_pageHeader = std::move(header);
@@ -306,23 +363,27 @@ bool QtPrintDevice::beginStreaming() {
   m_jobMode = m_mode;
   m_jobMedia = m_media;
   m_jobPages = 0;
+  m_heldCount = 0;
   m_streamFailure.reset();
+  return true;
+}
+
+void QtPrintDevice::openRasterJob(int repeats) {
   CupsOptions options;
-  jobOptions(options, m_jobMode, m_jobMedia);
+  jobOptions(options, m_jobMode, m_jobMedia, repeats);
   // An instance ("queue/instance") prints on its queue.
   const QByteArray queue = m_name.section(u'/', 0, 0).toLocal8Bit();
   try {
-    m_rasterJob = std::make_unique<RasterJob>(m_server, m_pump, queue, m_docName.toUtf8(), options);
+    m_rasterJob = std::make_unique<RasterJob>(m_server, m_pump, queue, m_docName.toUtf8(), options, m_stream);
   } catch (const PrintServiceError& error) {
     // Said when the job ends, as of a whole job the scheduler did not take.
     m_streamFailure = error.message();
   }
-  return true;
 }
 
 void QtPrintDevice::sendRasterPage() {
   const std::unique_ptr<RasterPage> page = std::move(m_rasterPage);
-  if (!page || !m_rasterJob) return;
+  if (!page || m_streamFailure) return;
   // Settings changed since the last page give the next its own header; a
   // page whose header cannot be made keeps the last one.
   if (m_pageHeaderStale) {
@@ -330,8 +391,27 @@ void QtPrintDevice::sendRasterPage() {
     if (rasterHeader(header)) *m_pageHeader = header;
     m_pageHeaderStale = false;
   }
+  QImage dots = page->dots();
+  // A driverless printer makes copies itself: a page like the one before
+  // is counted, not sent again (and sent as often as it came where the
+  // queue would not pass the copies on).
+  if (m_pixelStream && m_heldCount > 0 && dots == m_heldDots &&
+      std::memcmp(m_heldHeader.get(), m_pageHeader.get(), sizeof(cups_page_header2_t)) == 0) {
+    ++m_heldCount;
+    return;
+  }
+  sendHeldPages();
+  m_heldDots = std::move(dots);
+  m_heldHeader = std::make_unique<cups_page_header2_t>(*m_pageHeader);
+  m_heldCount = 1;
+}
+
+void QtPrintDevice::sendHeldPages() {
+  const int count = std::exchange(m_heldCount, 0);
+  if (count == 0 || m_streamFailure) return;
+  if (!m_rasterJob) openRasterJob(1);
   try {
-    m_rasterJob->sendPage(*m_pageHeader, page->dots());
+    for (int i = 0; i < count && m_rasterJob; ++i) m_rasterJob->sendPage(*m_heldHeader, m_heldDots);
   } catch (const PrintServiceError& error) {
     m_streamFailure = error.message();
     m_rasterJob.reset();
@@ -341,6 +421,14 @@ void QtPrintDevice::sendRasterPage() {
 void QtPrintDevice::finishStreaming() {
   m_canvas.reset();
   sendRasterPage();
+  // A job whose pages were all one page goes as that page, printed as many
+  // times as it came, where the printer makes that many copies.
+  const long long copies = static_cast<long long>(m_heldCount) * std::max(1, m_jobMode.copies);
+  if (!m_rasterJob && !m_streamFailure && m_heldCount > 1 && copies <= m_ipp.maxCopies && !m_driver.manualCopies) {
+    openRasterJob(std::exchange(m_heldCount, 1));
+  }
+  sendHeldPages();
+  m_heldDots = QImage();
   m_inDoc = false;
   m_streaming = false;
   const std::unique_ptr<RasterJob> job = std::move(m_rasterJob);
@@ -348,7 +436,7 @@ void QtPrintDevice::finishStreaming() {
     throw PrintServiceError(*failure);
   if (!job) return;
   job->finish();
-  m_lastJob = SubmittedJob{m_name, job->id(), m_jobPages};
+  m_lastJob = SubmittedJob{m_name, job->id(), m_jobPages, stalledJobState(m_server, m_pump, queueName(), job->id())};
 }
 
 void QtPrintDevice::endPainting() {
@@ -381,11 +469,16 @@ void QtPrintDevice::abortDoc() {
   m_rasterPage.reset();
   m_rasterJob.reset();
   m_streamFailure.reset();
+  m_heldCount = 0;
+  m_heldDots = QImage();
   endPainting();
   m_spool.reset();
 }
 
 Canvas* QtPrintDevice::pageCanvas() { return m_canvas.get(); }
+
+// An instance ("queue/instance") prints on its queue.
+QByteArray QtPrintDevice::queueName() const { return m_name.section(u'/', 0, 0).toLocal8Bit(); }
 
 void QtPrintDevice::submit(const QString& spoolFile) {
   CupsOptions options;
@@ -395,13 +488,13 @@ void QtPrintDevice::submit(const QString& spoolFile) {
   const QByteArray file = spoolFile.toLocal8Bit();
   const QByteArray title = m_docName.toUtf8();
   CupsConnection cups(m_server, m_pump);
-  if (!cups.connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
+  if (!cups.connected()) throw cups.notAnswering();
   const int job = cups.call([&](http_t* http) {
     return cupsPrintFile2(http, queue.constData(), file.constData(), title.constData(), options.count(),
                           options.options());
   });
   if (job == 0) throw CupsConnection::jobRefused(m_server, m_pump, queue);
-  m_lastJob = SubmittedJob{m_name, job, m_jobPages};
+  m_lastJob = SubmittedJob{m_name, job, m_jobPages, stalledJobState(m_server, m_pump, queue, job)};
 }
 
 }  // namespace guias

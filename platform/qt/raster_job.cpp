@@ -16,10 +16,48 @@ namespace {
 
 bool blackIsOne(const cups_page_header2_t& header) { return header.cupsColorSpace == CUPS_CSPACE_K; }
 
+bool whiteIsOne(const cups_page_header2_t& header) {
+  return header.cupsColorSpace == CUPS_CSPACE_W || header.cupsColorSpace == CUPS_CSPACE_SW;
+}
+
+// Row Y of Dots as eight-bit grey: 0 black, 255 white; the pixels past Dots' width are white.
+void fillGreyRow(const cups_page_header2_t& header, const QImage& dots, int y, std::vector<unsigned char>& row) {
+  std::fill(row.begin(), row.end(), 0xFF);
+  if (y >= dots.height()) return;
+  const int width = std::min<int>(dots.width(), static_cast<int>(header.cupsWidth));
+  const uchar* source = dots.constScanLine(y);
+  for (int x = 0; x < width; ++x)
+    if (!(source[x / 8] & (0x80 >> (x % 8)))) row[x] = 0x00;
+}
+
+const char* formatOf(RasterJob::Stream stream) {
+  switch (stream) {
+    case RasterJob::Stream::Pwg:
+      return "image/pwg-raster";
+    case RasterJob::Stream::Apple:
+      return "image/urf";
+    case RasterJob::Stream::Cups:
+      break;
+  }
+  return "application/vnd.cups-raster";
+}
+
+cups_mode_t modeOf(RasterJob::Stream stream) {
+  switch (stream) {
+    case RasterJob::Stream::Pwg:
+      return CUPS_RASTER_WRITE_PWG;
+    case RasterJob::Stream::Apple:
+      return CUPS_RASTER_WRITE_APPLE;
+    case RasterJob::Stream::Cups:
+      break;
+  }
+  return CUPS_RASTER_WRITE_COMPRESSED;
+}
+
 // One row of the page in the header's form: Dots' row Y (Format_Mono, 0
 // black) cut or padded to the header's width, its bits turned over where
 // black is 1; the bits past the last pixel are white.
-void fillRow(const cups_page_header2_t& header, const QImage& dots, int y, std::vector<unsigned char>& row) {
+void fillBitRow(const cups_page_header2_t& header, const QImage& dots, int y, std::vector<unsigned char>& row) {
   const bool invert = blackIsOne(header);
   const unsigned char white = invert ? 0x00 : 0xFF;
   std::fill(row.begin(), row.end(), white);
@@ -35,6 +73,13 @@ void fillRow(const cups_page_header2_t& header, const QImage& dots, int y, std::
   }
 }
 
+void fillRow(const cups_page_header2_t& header, const QImage& dots, int y, std::vector<unsigned char>& row) {
+  if (header.cupsBitsPerPixel == 8)
+    fillGreyRow(header, dots, y, row);
+  else
+    fillBitRow(header, dots, y, row);
+}
+
 }  // namespace
 
 template <typename Call>
@@ -48,18 +93,18 @@ auto RasterJob::call(Call&& call) {
 }
 
 RasterJob::RasterJob(const QString& server, EventPump* pump, const QByteArray& queue, const QByteArray& title,
-                     const CupsOptions& options)
+                     const CupsOptions& options, Stream stream)
     : m_server(server), m_pump(pump), m_queue(queue), m_cups(std::make_unique<CupsConnection>(server, pump)) {
-  if (!m_cups->connected()) throw PrintServiceError(QStringLiteral("the print system does not answer"));
+  if (!m_cups->connected()) throw m_cups->notAnswering();
   m_id = call([&](http_t* http) {
     return cupsCreateJob(http, queue.constData(), title.constData(), options.count(), options.options());
   });
   if (m_id == 0) refused();
   const http_status_t started = call([&](http_t* http) {
-    return cupsStartDocument(http, queue.constData(), m_id, title.constData(), "application/vnd.cups-raster", 1);
+    return cupsStartDocument(http, queue.constData(), m_id, title.constData(), formatOf(stream), 1);
   });
   if (started != HTTP_STATUS_CONTINUE) refused();
-  m_raster = cupsRasterOpenIO(&RasterJob::collect, this, CUPS_RASTER_WRITE_COMPRESSED);
+  m_raster = cupsRasterOpenIO(&RasterJob::collect, this, modeOf(stream));
   if (!m_raster) refused();
 }
 
@@ -69,10 +114,12 @@ RasterJob::~RasterJob() {
 }
 
 bool RasterJob::canSend(const cups_page_header2_t& header) {
-  const bool oneBitGrey = header.cupsColorSpace == CUPS_CSPACE_K || header.cupsColorSpace == CUPS_CSPACE_W ||
-                          header.cupsColorSpace == CUPS_CSPACE_SW;
-  return oneBitGrey && header.cupsBitsPerColor == 1 && header.cupsBitsPerPixel == 1 && header.cupsWidth > 0 &&
-         header.cupsHeight > 0 && header.cupsBytesPerLine == (header.cupsWidth + 7) / 8;
+  if (header.cupsWidth == 0 || header.cupsHeight == 0) return false;
+  const bool oneBit = (blackIsOne(header) || whiteIsOne(header)) && header.cupsBitsPerColor == 1 &&
+                      header.cupsBitsPerPixel == 1 && header.cupsBytesPerLine == (header.cupsWidth + 7) / 8;
+  const bool eightBit = whiteIsOne(header) && header.cupsBitsPerColor == 8 && header.cupsBitsPerPixel == 8 &&
+                        header.cupsBytesPerLine == header.cupsWidth;
+  return oneBit || eightBit;
 }
 
 ssize_t RasterJob::collect(void* job, unsigned char* data, size_t size) {
@@ -98,7 +145,7 @@ void RasterJob::send() {
   });
   m_stream.clear();
   // A connection that broke is a scheduler that went away; any other answer says why it stopped the job.
-  if (status == HTTP_STATUS_ERROR) refused(QStringLiteral("the print system does not answer"));
+  if (status == HTTP_STATUS_ERROR) refused(m_cups->notAnswering().message());
   if (status != HTTP_STATUS_CONTINUE) {
     call([](http_t* http) {
       ippDelete(cupsGetResponse(http, "/"));

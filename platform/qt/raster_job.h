@@ -16,23 +16,27 @@ class CupsConnection;
 class CupsOptions;
 class EventPump;
 
-// One print job whose pages reach the scheduler as CUPS raster while they
-// are drawn: the job is created with its first page, each page goes as it
-// ends, in the raster stream's compressed form, and the document is finished
-// with the last. A job that goes unfinished is cancelled, so nothing of it prints.
+// One print job whose pages reach the scheduler as raster while they are
+// drawn: the job is created with its first page, each page goes as it ends,
+// and the document is finished with the last. A job that goes unfinished is
+// cancelled, so nothing of it prints.
 class RasterJob {
  public:
+  // The raster streams a job can be: CUPS raster for a driver, PWG or Apple
+  // raster for a driverless printer.
+  enum class Stream { Cups, Pwg, Apple };
+
   // Creates the job on Queue, named Title, with Options, and opens its one
   // document. Throws PrintServiceError with what the user is told when the
   // scheduler does not answer or does not take the job.
   RasterJob(const QString& server, EventPump* pump, const QByteArray& queue, const QByteArray& title,
-            const CupsOptions& options);
+            const CupsOptions& options, Stream stream = Stream::Cups);
   ~RasterJob();
   RasterJob(const RasterJob&) = delete;
   RasterJob& operator=(const RasterJob&) = delete;
 
   // Whether pages under Header can be sent from one-bit pages: one bit a
-  // pixel, dark as black (K) or as white (W, sW) zero.
+  // pixel, dark as black (K) or as white (W, sW) zero, or eight-bit grey (W, sW).
   static bool canSend(const cups_page_header2_t& header);
 
   // Sends one page under Header; Dots is the page as the printer prints it

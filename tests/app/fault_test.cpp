@@ -31,6 +31,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -132,7 +133,8 @@ class CupsFaultTest : public testing::Test {
 
 TEST_F(CupsFaultTest, SchedulerStoppedBeforeTheFirstPrint) {
   m_cups->stopScheduler();
-  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2), QStringList{"No printers installed on your system"});
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2),
+            QStringList{QStringLiteral("The print service at %1 does not answer.").arg(m_cups->server())});
   expectWindowUsable(m_w, items, m_printing->progress.alive());
 
   m_cups->startScheduler();
@@ -145,7 +147,8 @@ TEST_F(CupsFaultTest, SchedulerStoppedBetweenTwoPrints) {
   ASSERT_EQ(jobsArrived(1), 1u);
 
   m_cups->stopScheduler();
-  EXPECT_EQ(printCode(QStringLiteral("B-2"), 3), refused(QStringLiteral("the print system does not answer.")));
+  EXPECT_EQ(printCode(QStringLiteral("B-2"), 3),
+            refused(QStringLiteral("The print service at %1 does not answer.").arg(m_cups->server())));
   EXPECT_EQ(m_w.form().copiesEdit->text(), QStringLiteral("3")) << "the copies stay for another try";
   expectWindowUsable(m_w, items, m_printing->progress.alive());
 
@@ -169,7 +172,7 @@ TEST_F(CupsFaultTest, SchedulerStoppedInTheMiddleOfAJobOfManyCopies) {
   const QStringList boxes = printCode(QStringLiteral("DUP"), 40);
   m_printing->pump.onCall = nullptr;
   ASSERT_GT(pagesBefore, 0) << "the print loop never paused";
-  EXPECT_EQ(boxes, refused(QStringLiteral("the print system does not answer.")));
+  EXPECT_EQ(boxes, refused(QStringLiteral("The print service at %1 does not answer.").arg(m_cups->server())));
   expectWindowUsable(m_w, items, m_printing->progress.alive());
 
   m_cups->startScheduler();
@@ -208,7 +211,14 @@ TEST_F(CupsFaultTest, QueueRefusingJobs) {
 
 TEST_F(CupsFaultTest, StoppedQueueHoldsTheJobUntilItIsStartedAgain) {
   m_cups->disableQueue(m_queue);
-  EXPECT_EQ(printCode(QStringLiteral("B-2"), 2), QStringList()) << "the queue took the job";
+  // The queue took the job, and the window says why it does not print, in CUPS's words.
+  const QStringList boxes = printCode(QStringLiteral("B-2"), 2);
+  ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+  EXPECT_TRUE(QRegularExpression(
+                  QStringLiteral("^Job \\d+ on \"%1\" is queued but not printing: Paused \\(paused\\)$").arg(m_queue))
+                  .match(boxes[0])
+                  .hasMatch())
+      << boxes[0].toStdString();
   expectWindowUsable(m_w, items, m_printing->progress.alive());
   EXPECT_TRUE(m_cups->received(m_queue).empty());
 
@@ -252,7 +262,7 @@ TEST(PrintServiceSilence, ThePrintCommandGivesUpWithinSecondsAndTheWindowStaysUs
   click(w);
   EXPECT_LT(clock.elapsed(), 20000) << "the wait has no bound worth the name";
   EXPECT_EQ(w.boxes().texts(),
-            QStringList{QStringLiteral("the print service at %1 does not answer.").arg(silent.address())});
+            QStringList{QStringLiteral("The print service at %1 does not answer.").arg(silent.address())});
   EXPECT_GT(ticks, 20) << "the window's events waited for the print service";
   EXPECT_EQ(w.form().copiesEdit->text(), QStringLiteral("2")) << "the copies stay for another try";
   expectWindowUsable(w, items, printing.progress.alive());

@@ -4,6 +4,7 @@
 // The job is never sent cut short, no wait is without end, no spool file
 // stays behind, and no core file once the password is known.
 #include "tests/cli/guias_print_runner.h"
+#include "tests/support/job_listener.h"
 #include "tests/support/nearly_full_tmpfs.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/silent_listener.h"
@@ -194,7 +195,7 @@ TEST(GuiasPrintSilentService, WithAPrinterInTheSettingsIsStillAPrinterFailure) {
                                     printSetup(config, silent.address(), folder.path()));
   EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
   EXPECT_TRUE(run.err.startsWith(QStringLiteral("guias-print: "))) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(QStringLiteral("the print service at %1 does not answer").arg(silent.address())))
+  EXPECT_TRUE(run.err.contains(QStringLiteral("The print service at %1 does not answer").arg(silent.address())))
       << run.err.toStdString();
 }
 
@@ -213,9 +214,43 @@ TEST(GuiasPrintSilentService, GivesUpWithinSecondsAndNamesTheService) {
                                       printSetup(db.writeSettings(), silent.address(), folder.path()));
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
     EXPECT_LT(clock.elapsed(), 30000) << "the wait has no bound worth the name";
-    EXPECT_TRUE(run.err.contains(QStringLiteral("the print service at %1 does not answer").arg(silent.address())))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("The print service at %1 does not answer").arg(silent.address())))
         << run.err.toStdString();
     EXPECT_EQ(spoolFilesIn(folder.path()), QStringList());
+  }
+}
+
+// A print server with nothing listening at its address (it is down, or the
+// address is wrong): every way of naming a printer, and the list of them, says
+// which service does not answer and ends with code 3.
+TEST(GuiasPrintServerDown, EveryRequestNamesTheServiceThatDoesNotAnswer) {
+  int port = 0;
+  const int probe = bindLoopback(&port);
+  ASSERT_GE(probe, 0);
+  ::close(probe);
+  const QString server = QStringLiteral("127.0.0.1:%1").arg(port);
+  SqliteFixture db({{"A1", "Uno", "111"}});
+  QTemporaryDir folder;
+  const QString plain = db.writeSettings();
+  QFile settings(plain);
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  const QByteArray text = settings.readAll();
+  settings.close();
+  QTemporaryDir named;
+  const QString withName = named.filePath(QStringLiteral("guias.ini"));
+  QFile settingsWithName(withName);
+  ASSERT_TRUE(settingsWithName.open(QIODevice::WriteOnly));
+  settingsWithName.write(text + "[Printer]\nName=ZebraSrv\n");
+  settingsWithName.close();
+  const std::pair<QStringList, QString> requests[] = {
+      {{"A1"}, plain}, {{"A1", "--printer", "Zebra"}, plain}, {{"A1"}, withName}, {{"--list-printers"}, plain}};
+  for (const auto& [arguments, config] : requests) {
+    SCOPED_TRACE((arguments.join(u' ') + u' ' + config).toStdString());
+    const ProcessRun run =
+        runProcess(guiasPrintProgram(), arguments, guiasPrintTimeOut, printSetup(config, server, folder.path()));
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("guias-print: The print service at %1 does not answer.\n").arg(server));
+    EXPECT_EQ(run.out, QString());
   }
 }
 

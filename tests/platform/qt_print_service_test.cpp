@@ -420,7 +420,7 @@ TEST(QtPrintServiceSilence, EveryCallGivesUpAndNamesTheServiceThatDoesNotAnswer)
       {"open a printer", [&] { service.openPrinter(QStringLiteral("LabelRaw")); }},
       {"submit a job",
        [&] {
-         QtPrintDevice device(QStringLiteral("LabelRaw"), silent.address(), PpdDriver{}, &pump);
+         QtPrintDevice device(QStringLiteral("LabelRaw"), silent.address(), PpdDriver{}, IppPrinter{}, &pump);
          device.startDoc(QStringLiteral("Lumaro Document"), QString());
          device.startPage();
          device.pageCanvas()->textOut(40, 40, QStringLiteral("SILENT"), {});
@@ -442,7 +442,7 @@ TEST(QtPrintServiceSilence, EveryCallGivesUpAndNamesTheServiceThatDoesNotAnswer)
       call();
       ADD_FAILURE() << "the call came back without an error";
     } catch (const PrintServiceError& error) {
-      EXPECT_EQ(error.message(), QStringLiteral("the print service at %1 does not answer").arg(silent.address()));
+      EXPECT_EQ(error.message(), QStringLiteral("The print service at %1 does not answer").arg(silent.address()));
     }
     EXPECT_LT(clock.elapsed(), 20000) << "the wait has no bound worth the name";
     EXPECT_GT(pump.calls, 10) << "no events were delivered while waiting";

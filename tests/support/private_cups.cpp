@@ -1,5 +1,7 @@
 #include "tests/support/private_cups.h"
 
+#include "tests/support/job_listener.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -27,25 +29,6 @@ namespace guias {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A socket bound to 127.0.0.1 on a port the system picks; -1 on failure.
-int bindLoopback(int* port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  const int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  *port = ntohs(address.sin_port);
-  return fd;
-}
 
 bool connects(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -107,87 +90,6 @@ QString readText(const QString& path) {
 }
 
 }  // namespace
-
-// The far end of a socket:// device: accepts one connection per job, reads it
-// to the end and keeps what came (also as a file next to the spool).
-class JobListener {
- public:
-  explicit JobListener(const QString& saveAs) : m_saveAs(saveAs) {
-    m_socket = bindLoopback(&m_port);
-    if (m_socket < 0 || ::listen(m_socket, 4) != 0) throw std::runtime_error("cannot listen on 127.0.0.1");
-    m_thread = std::thread([this] { run(); });
-  }
-  ~JobListener() {
-    m_stop = true;
-    m_thread.join();
-    ::close(m_socket);
-  }
-
-  int port() const { return m_port; }
-
-  std::vector<QByteArray> jobs() const {
-    std::lock_guard lock(m_mutex);
-    return m_jobs;
-  }
-
-  std::vector<JobArrival> arrivals() const {
-    std::lock_guard lock(m_mutex);
-    return m_arrivals;
-  }
-
-  std::vector<QByteArray> waitFor(size_t count, int timeoutMs) const {
-    std::unique_lock lock(m_mutex);
-    m_arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_jobs.size() >= count; });
-    return m_jobs;
-  }
-
- private:
-  void run() {
-    while (!m_stop) {
-      pollfd wait{m_socket, POLLIN, 0};
-      if (::poll(&wait, 1, 100) <= 0) continue;
-      const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      keep(readToEnd(client));
-      ::close(client);
-    }
-  }
-
-  QByteArray readToEnd(int client) {
-    QByteArray data;
-    char buffer[65536];
-    while (!m_stop) {
-      pollfd wait{client, POLLIN, 0};
-      if (::poll(&wait, 1, 100) <= 0) continue;
-      const ssize_t read = ::read(client, buffer, sizeof buffer);
-      if (read <= 0) break;
-      m_current.lastByte = std::chrono::steady_clock::now();
-      if (data.isEmpty()) m_current.firstByte = m_current.lastByte;
-      data.append(buffer, static_cast<qsizetype>(read));
-    }
-    return data;
-  }
-
-  void keep(const QByteArray& data) {
-    std::lock_guard lock(m_mutex);
-    QFile file(m_saveAs.arg(m_jobs.size() + 1));
-    if (file.open(QIODevice::WriteOnly)) file.write(data);
-    m_jobs.push_back(data);
-    m_arrivals.push_back(m_current);
-    m_arrived.notify_all();
-  }
-
-  QString m_saveAs;
-  int m_socket = -1;
-  int m_port = 0;
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
-  mutable std::mutex m_mutex;
-  mutable std::condition_variable m_arrived;
-  std::vector<QByteArray> m_jobs;
-  std::vector<JobArrival> m_arrivals;
-  JobArrival m_current;  // of the job being read, on the listener's thread
-};
 
 bool PrivateCups::available() { return !tool("cupsd").isEmpty() && !tool("lpadmin").isEmpty(); }
 
@@ -316,6 +218,20 @@ void PrivateCups::addQueue(const QString& name, const QString& driver, const QSt
   for (const QString& option : options) arguments << QStringLiteral("-o") << option;
   runClient(arguments);
   m_listeners[name] = std::move(listener);
+}
+
+void PrivateCups::addDriverlessQueue(const QString& name, const QString& uri, const QStringList& options) {
+  QStringList arguments{QStringLiteral("-p"),        name, QStringLiteral("-E"),
+                        QStringLiteral("-v"),        uri,  QStringLiteral("-m"),
+                        QStringLiteral("everywhere")};
+  for (const QString& option : options) arguments << QStringLiteral("-o") << option;
+  runClient(arguments);
+  // The scheduler makes the queue's PPD from the printer's answers after
+  // lpadmin returns; until then the queue describes nothing.
+  const QString ppd = m_root.filePath(QStringLiteral("ppd/%1.ppd").arg(name));
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (!QFile::exists(ppd) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!QFile::exists(ppd)) throw std::runtime_error(("no PPD was made for " + name + ":\n" + log()).toStdString());
 }
 
 void PrivateCups::setDefault(const QString& name) { runClient({QStringLiteral("-d"), name}); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/job_listener.h"
+
 #include <sys/types.h>
 #include <QByteArray>
 #include <QString>
@@ -12,13 +14,6 @@
 #include <vector>
 
 namespace guias {
-
-class JobListener;
-
-// When a job's first and last bytes reached its device.
-struct JobArrival {
-  std::chrono::steady_clock::time_point firstByte, lastByte;
-};
 
 // A CUPS scheduler of our own for the tests: its own ServerRoot, spool and logs
 // under a temporary folder, listening on 127.0.0.1 at a free port, found by
@@ -45,6 +40,9 @@ class PrivateCups {
   // driver URI such as "drv:///sample.drv/zebra.ppd". Options are the queue's
   // defaults, as lpadmin -o takes them ("Resolution=300dpi").
   void addQueue(const QString& name, const QString& driver = {}, const QStringList& options = {});
+  // Adds an enabled driverless queue (lpadmin -m everywhere) for the IPP
+  // printer at Uri, which must answer.
+  void addDriverlessQueue(const QString& name, const QString& uri, const QStringList& options = {});
   void setDefault(const QString& name);
   // The jobs Name's device has received so far, in order of arrival.
   std::vector<QByteArray> received(const QString& name) const;

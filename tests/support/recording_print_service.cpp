@@ -110,7 +110,7 @@ class RecordingPrintService::Device final : public PrintDevice {
     m_canvas = nullptr;
     if (m_job < 0) return;
     job().ended = true;
-    const SubmittedJob sent{m_name, m_job + 1, static_cast<int>(job().pages.size())};
+    const SubmittedJob sent{m_name, m_job + 1, static_cast<int>(job().pages.size()), {}};
     m_job = -1;
     if (setup().failEndDoc) throw PrintServiceError(QStringLiteral("The printer went away"));
     m_lastJob = sent;
