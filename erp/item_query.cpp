@@ -53,7 +53,7 @@ void ItemQuery::open() {
 // nothing it might do is ever committed: the statement check keeps out what
 // writes, and this catches whatever a server's dialect lets past it.
 void ItemQuery::load() {
-  if (const QString problem = readOnlyStatementProblem(m_statement); !problem.isEmpty())
+  if (const QString problem = readOnlyStatementProblem(m_statement, m_connection.settings().statementDialect()); !problem.isEmpty())
     fail(QStringLiteral("The statement ") + problem);
   QSqlDatabase db = m_connection.database();
   if (!db.transaction())
