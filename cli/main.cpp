@@ -1,5 +1,6 @@
 // guias-print: the labels of the window, without the window.
 #include "cli/batch_print.h"
+#include "erp/server_certificate_check.h"
 #include "cli/print_request.h"
 #include "cli/terminal_output.h"
 #include "platform/error_text.h"
@@ -66,6 +67,7 @@ QStringList argumentsOf(int argc, char** argv) {
 int main(int argc, char** argv) {
   FILE* const terminal = prefixStandardError("guias-print: ");
   installTerminationCleanup();
+  setDriverFileListener(removeOnTermination);  // the ODBC driver's folder and files
   if (qEnvironmentVariableIsSet("GUIAS_PASSWORD")) forbidCoreDumps();
   if (qEnvironmentVariableIsEmpty("GUIAS_DEBUG")) qInstallMessageHandler(dropQtMessages);
   // Drawing labels needs fonts, not a screen: a DISPLAY that is gone (a stale

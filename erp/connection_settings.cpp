@@ -72,6 +72,7 @@ const char* const knownSettingNames[] = {
 struct IniContents {
   QSettings::SettingsMap values;
   QStringList unknown;
+  QStringList repeated;  // sections and settings given more than once
 };
 
 // The known section of that name, letter case aside; empty when there is none.
@@ -100,6 +101,7 @@ IniContents readOperatorIni(QIODevice& device) {
   IniContents ini;
   QString section;      // as the program spells it; empty when unknown
   QString fileSection;  // as the file spells it
+  QStringList sections;
   int lineNumber = 0;
   while (!device.atEnd()) {
     ++lineNumber;
@@ -109,6 +111,8 @@ IniContents readOperatorIni(QIODevice& device) {
       fileSection = line.mid(1, line.size() - 2).trimmed();
       section = knownSection(fileSection);
       if (section.isEmpty()) ini.unknown << u'[' + fileSection + u']';
+      if (!section.isEmpty() && sections.contains(section)) ini.repeated << u'[' + section + u']';
+      sections << section;
       continue;
     }
     const int eq = line.indexOf(u'=');
@@ -123,6 +127,7 @@ IniContents readOperatorIni(QIODevice& device) {
       ini.unknown << (fileSection.isEmpty() ? key : section + u'/' + key);
       continue;
     }
+    if (ini.values.contains(setting)) ini.repeated << setting;
     ini.values.insert(setting, iniValue(line.mid(eq + 1).trimmed()));
   }
   return ini;
@@ -145,6 +150,10 @@ QSettings::SettingsMap readSettingsFile(const QString& path) {
                                        "the settings are %3")
                             .arg(path, ini.unknown.join(QStringLiteral(", ")),
                                  ConnectionSettings::knownSettings().join(QStringLiteral(", "))));
+  if (!ini.repeated.isEmpty())
+    throw DatabaseError(QStringLiteral("The settings file %1 gives %2 more than once; keep one of each, so that "
+                                       "what is used is what was meant")
+                            .arg(path, ini.repeated.join(QStringLiteral(", "))));
   return ini.values;
 }
 

@@ -40,7 +40,7 @@ const char* const effectFunctions[] = {
 const char* const sqliteFunctions[] = {
     "abs", "avg", "cast", "ceil", "ceiling", "char", "coalesce", "concat", "concat_ws", "count", "cume_dist",
     "date", "datetime", "dense_rank", "exp", "first_value", "floor", "format", "group_concat", "hex", "ifnull",
-    "iif", "instr", "julianday", "lag", "last_value", "lead", "length", "ln", "log", "log10", "log2", "lower",
+    "iif", "instr", "julianday", "lag", "last_value", "lead", "length", "like", "glob", "ln", "log", "log10", "log2", "lower",
     "ltrim", "max", "min", "mod", "nth_value", "ntile", "nullif", "octet_length", "percent_rank", "pi", "pow",
     "power", "printf", "quote", "rank", "replace", "round", "row_number", "rtrim", "sign", "sqrt", "strftime",
     "string_agg", "substr", "substring", "sum", "time", "timediff", "total", "trim", "trunc", "typeof", "unhex",
@@ -166,7 +166,7 @@ QString problemOfCalls(const std::vector<SqlToken>& statement, SqlDialect functi
       if (token.text.compare(QLatin1String(function), Qt::CaseInsensitive) == 0)
         return QStringLiteral("calls %1(), which acts outside the query's result; the item query only reads")
             .arg(name);
-    if (!allowedFunctions(functions).contains(token.text.toUpper()))
+    if (!isAllowedFunction(token.text, functions))
       return QStringLiteral("calls %1(), which is not among the functions the item query may call on %2 (text, "
                             "number, date, conversion and conditional functions, aggregates and window functions)")
           .arg(name, functions == SqlDialect::SQLite ? QStringLiteral("SQLite") : QStringLiteral("SQL Server"));
@@ -194,14 +194,18 @@ QString problemAsReadBy(const QString& sql, SqlDialect dialect, SqlDialect funct
     return QStringLiteral("must be one query that reads, beginning with SELECT or WITH, not \"%1\"").arg(first.text);
   if (QString problem = problemOfWords(statement); !problem.isEmpty()) return problem;
   if (QString problem = problemOfEffects(statement); !problem.isEmpty()) return problem;
-  if (QString problem = problemOfCalls(statement, functions); !problem.isEmpty()) return problem;
   const bool selects =
       std::any_of(statement.begin(), statement.end(), [](const SqlToken& token) { return token.isWord("SELECT"); });
   if (!selects) return QStringLiteral("must be a query: WITH ... SELECT");
-  return SelectGrammar(statement).problem();
+  if (QString problem = SelectGrammar(statement).problem(); !problem.isEmpty()) return problem;
+  return problemOfCalls(statement, functions);
 }
 
 }  // namespace
+
+bool isAllowedFunction(const QString& name, SqlDialect functions) {
+  return allowedFunctions(functions).contains(name.toUpper());
+}
 
 QString readOnlyStatementProblem(const QString& statement, SqlDialect functions) {
   for (const SqlDialect dialect : {SqlDialect::SqlServer, SqlDialect::SQLite})

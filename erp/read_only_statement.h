@@ -24,4 +24,7 @@ namespace guias {
 // and this check is a second fence.
 QString readOnlyStatementProblem(const QString& statement, SqlDialect functions);
 
+// Whether the item query may call the function Name (letter case aside) on Functions' database.
+bool isAllowedFunction(const QString& name, SqlDialect functions);
+
 }  // namespace guias
