@@ -1,8 +1,8 @@
 // guias-print: the labels of the window, without the window.
 #include "cli/batch_print.h"
-#include "erp/server_certificate_check.h"
 #include "cli/print_request.h"
 #include "cli/terminal_output.h"
+#include "erp/server_certificate_check.h"
 #include "platform/error_text.h"
 #include "platform/print_service.h"
 #include "platform/qt/core_dumps.h"

@@ -50,7 +50,8 @@ Connection::~Connection() {
 void Connection::open() {
   QSqlDatabase db = database();
   if (db.isOpen()) return;
-  for (const QString& problem : {m_settings.driverProblem(), m_settings.valueProblem(), m_settings.missingTargetProblem()})
+  for (const QString& problem :
+       {m_settings.driverProblem(), m_settings.valueProblem(), m_settings.missingTargetProblem()})
     if (!problem.isEmpty()) throw DatabaseError(problem);
   if (!m_settings.usesSQLite())
     if (const QString problem = m_settings.odbcProblem(); !problem.isEmpty()) throw DatabaseError(problem);

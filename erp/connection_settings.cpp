@@ -347,7 +347,7 @@ QString ConnectionSettings::driverProblem() const {
 
 QString ConnectionSettings::valueProblem() const {
   const std::pair<const char*, const QString*> values[] = {
-      {"Driver", &driver}, {"Server", &server},           {"Database", &database}, {"User", &user},
+      {"Driver", &driver},     {"Server", &server},           {"Database", &database}, {"User", &user},
       {"Password", &password}, {"Workstation", &workstation}, {"File", &file},
   };
   for (const auto& [setting, value] : values)

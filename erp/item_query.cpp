@@ -68,7 +68,8 @@ void ItemQuery::open() {
 // nothing it might do is ever committed: the statement check keeps out what
 // writes, and this catches whatever a server's dialect lets past it.
 void ItemQuery::load() {
-  if (const QString problem = readOnlyStatementProblem(m_statement, m_connection.settings().statementDialect()); !problem.isEmpty())
+  if (const QString problem = readOnlyStatementProblem(m_statement, m_connection.settings().statementDialect());
+      !problem.isEmpty())
     fail(QStringLiteral("The statement ") + problem);
   QSqlDatabase db = m_connection.database();
   if (!db.transaction())
@@ -222,8 +223,9 @@ void ItemQuery::checkRowBytes(qint64 bytes) const {
 }
 
 QString ItemQuery::columnsText(int columns) const {
-  return QStringLiteral("The item query gives %1 columns, more than the %2 the item list may hold; make "
-                        "Query/Statement in the settings file %3 name the columns the label uses")
+  return QStringLiteral(
+             "The item query gives %1 columns, more than the %2 the item list may hold; make "
+             "Query/Statement in the settings file %3 name the columns the label uses")
       .arg(columns)
       .arg(maxColumns)
       .arg(settingsFile());

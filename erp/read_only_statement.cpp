@@ -28,8 +28,8 @@ const char* const writingWords[] = {
 // code, its tokenizer pointer, and the file functions some drivers and
 // shells register. None is allowed; these are named for the reason.
 const char* const effectFunctions[] = {
-    "load_extension", "fts3_tokenizer", "readfile", "writefile",   "edit",        "fsdir",
-    "zipfile",        "sqlar_compress", "sqlar_uncompress",      "blob_import", "blob_export",
+    "load_extension", "fts3_tokenizer", "readfile",         "writefile",   "edit",        "fsdir",
+    "zipfile",        "sqlar_compress", "sqlar_uncompress", "blob_import", "blob_export",
 };
 
 // The functions an item query may call, per database: text, number, date,
@@ -159,16 +159,17 @@ QString problemOfCalls(const std::vector<SqlToken>& statement, SqlDialect functi
     if (!isNamed(token) || !statement[i + 1].isOther(u'(') || !isCall(statement, i, closing)) continue;
     const QString name = token.text.left(60);
     if (i > 0 && statement[i - 1].isOther(u'.'))
-      return QStringLiteral("calls %1(), a function of a schema or an object; the item query calls only the "
-                            "database's own functions")
+      return QStringLiteral(
+                 "calls %1(), a function of a schema or an object; the item query calls only the "
+                 "database's own functions")
           .arg(name);
     for (const char* function : effectFunctions)
       if (token.text.compare(QLatin1String(function), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("calls %1(), which acts outside the query's result; the item query only reads")
-            .arg(name);
+        return QStringLiteral("calls %1(), which acts outside the query's result; the item query only reads").arg(name);
     if (!isAllowedFunction(token.text, functions))
-      return QStringLiteral("calls %1(), which is not among the functions the item query may call on %2 (text, "
-                            "number, date, conversion and conditional functions, aggregates and window functions)")
+      return QStringLiteral(
+                 "calls %1(), which is not among the functions the item query may call on %2 (text, "
+                 "number, date, conversion and conditional functions, aggregates and window functions)")
           .arg(name, functions == SqlDialect::SQLite ? QStringLiteral("SQLite") : QStringLiteral("SQL Server"));
   }
   return {};

@@ -13,11 +13,13 @@ SqliteRows::SqliteRows(sqlite3* handle, const QString& sql) {
   const QByteArray utf8 = sql.toUtf8();
   const char* tail = nullptr;
   const int result = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &m_statement, &tail);
-  if (result == SQLITE_OK && m_statement && QByteArrayView(tail, utf8.constData() + utf8.size() - tail).trimmed().isEmpty())
+  if (result == SQLITE_OK && m_statement &&
+      QByteArrayView(tail, utf8.constData() + utf8.size() - tail).trimmed().isEmpty())
     return;
   m_errorCode = result;
-  m_error = result == SQLITE_OK ? QCoreApplication::translate("QSQLiteResult", "Unable to execute multiple statements at a time")
-                                : QString::fromUtf8(sqlite3_errmsg(handle)).trimmed();
+  m_error = result == SQLITE_OK
+                ? QCoreApplication::translate("QSQLiteResult", "Unable to execute multiple statements at a time")
+                : QString::fromUtf8(sqlite3_errmsg(handle)).trimmed();
   sqlite3_finalize(m_statement);
   m_statement = nullptr;
 }
@@ -63,8 +65,8 @@ std::vector<FieldDef> SqliteRows::fields(bool rowStepped) const {
     const QString name = QString::fromUtf8(sqlite3_column_name(m_statement, column)).remove(u'"');
     const QString declared = QString::fromUtf8(sqlite3_column_decltype(m_statement, column));
     const QMetaType::Type type = !declared.isEmpty() ? declaredType(declared)
-                                 : rowStepped       ? valueType(sqlite3_column_type(m_statement, column))
-                                                    : QMetaType::UnknownType;
+                                 : rowStepped        ? valueType(sqlite3_column_type(m_statement, column))
+                                                     : QMetaType::UnknownType;
     fields.push_back({name, type, -1});
   }
   return fields;

@@ -121,9 +121,8 @@ TEST(GuiasPrintSettings, TheDriversFolderIsRemovedWhenASignalStopsTheRun) {
     QTemporaryDir dir;
     const QString temporary = dir.filePath(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(temporary));
-    const QString ini = writeIni(dir, QStringLiteral("[Connection]\nServer=127.0.0.1\nPort=%1\nEncrypt=off\n")
-                                          .arg(server.port())
-                                          .toUtf8());
+    const QString ini = writeIni(
+        dir, QStringLiteral("[Connection]\nServer=127.0.0.1\nPort=%1\nEncrypt=off\n").arg(server.port()).toUtf8());
     ProcessSetup setup;
     setup.environment = guiasPrintEnvironment(ini, {}, {QStringLiteral("TMPDIR=") + temporary});
     ChildProcess run(guiasPrintProgram(), {QStringLiteral("A-1"), QStringLiteral("--pdf"), dir.filePath("out.pdf")},

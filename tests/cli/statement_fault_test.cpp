@@ -93,13 +93,15 @@ const HostileCase settingsCases[] = {
      QStringLiteral("The setting Connection/Driver in the settings file %1 names \"SQLite3\", SQLite's ODBC driver, "
                     "which offers none of SQLite's guards (extensions, file functions, time and size limits): "
                     "write Driver=SQLite")},
-    {"driver_key_hidden_in_the_user", QStringLiteral("Driver=SQLite3 ODBC Driver\nFile=\"%1\"\nUser=\"a;LoadExt=%3;x=\"\n"),
-     items, 30, QStringLiteral("The setting Connection/Driver in the settings file %1 names \"SQLite3 ODBC Driver\"")},
+    {"driver_key_hidden_in_the_user",
+     QStringLiteral("Driver=SQLite3 ODBC Driver\nFile=\"%1\"\nUser=\"a;LoadExt=%3;x=\"\n"), items, 30,
+     QStringLiteral("The setting Connection/Driver in the settings file %1 names \"SQLite3 ODBC Driver\"")},
     {"driver_named_by_its_path", QStringLiteral("Driver=%3\nServer=127.0.0.1\n"), items, 30,
      QStringLiteral("which is not a driver this program uses: write Driver=FreeTDS for a SQL Server or "
                     "Driver=SQLite for a SQLite file")},
     {"another_registered_driver", QStringLiteral("Driver=PostgreSQL Unicode\nServer=127.0.0.1\n"), items, 30,
-     QStringLiteral("The setting Connection/Driver in the settings file %1 names \"PostgreSQL Unicode\", which is not")},
+     QStringLiteral(
+         "The setting Connection/Driver in the settings file %1 names \"PostgreSQL Unicode\", which is not")},
     {"control_character_in_a_value", QStringLiteral("Driver=FreeTDS\nServer=127.0.0.1\nWorkstation=\"PC\x01x\"\n"),
      items, 30, QStringLiteral("The setting Connection/Workstation in the settings file %1 holds a control character")},
     {"database_file_is_a_fifo", QStringLiteral("Driver=SQLite\nFile=\"%2/fifo.sqlite\"\n"), items, 30,
@@ -118,7 +120,8 @@ const HostileCase statementCases[] = {
      QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE load_extension('%1') IS NULL").arg(extension),
      30, QStringLiteral("The setting Query/Statement in the settings file %1 calls load_extension()")},
     {"file_function_by_a_quoted_name", qtSqlite,
-     QStringLiteral("SELECT ItemCode, CAST(\"\"blob_import\"\"('/etc/passwd') AS TEXT) AS ItemName, CodeBars FROM OITM"),
+     QStringLiteral(
+         "SELECT ItemCode, CAST(\"\"blob_import\"\"('/etc/passwd') AS TEXT) AS ItemName, CodeBars FROM OITM"),
      30, QStringLiteral("The setting Query/Statement in the settings file %1 calls blob_import()")},
     {"unknown_function", qtSqlite,
      QStringLiteral("SELECT ItemCode, ItemName, sqlite_offset(CodeBars) AS CodeBars FROM OITM"), 30,
@@ -128,8 +131,9 @@ const HostileCase statementCases[] = {
      QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM DISABLE TRIGGER ALL ON OITM"), 30,
      QStringLiteral("The setting Query/Statement in the settings file %1 holds \"TRIGGER\" after \"DISABLE\" where a "
                     "SELECT has its end, or the next clause; the item query is one SELECT and nothing else")},
-    {"sequence_value", qtSqlite, QStringLiteral("SELECT NEXT VALUE FOR dbo.seq AS ItemCode, ItemName, CodeBars FROM OITM"),
-     30, QStringLiteral("The setting Query/Statement in the settings file %1 holds NEXT VALUE FOR")},
+    {"sequence_value", qtSqlite,
+     QStringLiteral("SELECT NEXT VALUE FOR dbo.seq AS ItemCode, ItemName, CodeBars FROM OITM"), 30,
+     QStringLiteral("The setting Query/Statement in the settings file %1 holds NEXT VALUE FOR")},
     {"endless_recursive_query", qtSqlite,
      endless + QStringLiteral("SELECT x AS ItemCode, x AS ItemName, x AS CodeBars FROM c WHERE x < 0"), 2,
      QStringLiteral("QueryGuias: The item query did not end within its time limit of 2 s (Query/Timeout); raise "
@@ -159,7 +163,8 @@ const HostileCase statementCases[] = {
      QStringLiteral("QueryGuias: One row of the item list holds 28 MB, more than the 16 MB a row may; make "
                     "Query/Statement in the settings file %1 read shorter columns")},
     {"one_row_of_thirty_long_texts", qtSqlite,
-     QStringLiteral("WITH t(v) AS (SELECT %1) SELECT %2 FROM t").arg(bigText(15000000), columnsOf(QStringLiteral("v"), 30)),
+     QStringLiteral("WITH t(v) AS (SELECT %1) SELECT %2 FROM t")
+         .arg(bigText(15000000), columnsOf(QStringLiteral("v"), 30)),
      30, QStringLiteral("in the settings file %1")},
     {"too_many_columns", qtSqlite, QStringLiteral("SELECT %1").arg(columnsOf(QStringLiteral("''"), 200)), 30,
      QStringLiteral("QueryGuias: The item query gives 200 columns, more than the 64 the item list may hold; make "
@@ -190,8 +195,7 @@ void expectRefusedInBounds(const HostileCase& c) {
   QFile file(ini);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QStringLiteral("[Connection]\n%1[Query]\nStatement=\"%2\"\nTimeout=%3\n")
-                 .arg(filled(c.connection, {db.path(), dir.path(), extension}), c.statement,
-                      QString::number(c.timeout))
+                 .arg(filled(c.connection, {db.path(), dir.path(), extension}), c.statement, QString::number(c.timeout))
                  .toUtf8());
   file.close();
   const QString marker = dir.filePath(QStringLiteral("extension-ran"));
@@ -199,19 +203,18 @@ void expectRefusedInBounds(const HostileCase& c) {
 
   QElapsedTimer clock;
   clock.start();
-  const ProcessRun run = guiasPrint(
-      {QStringLiteral("A1"), QStringLiteral("--pdf"), pdf}, ini, {},
-      [] {
-        // Only async-signal-safe calls between fork and exec.
-        if (limitAddressSpace) {
-          const rlimit space{addressSpaceBytes, addressSpaceBytes};
-          setrlimit(RLIMIT_AS, &space);
-        }
-        const rlimit processor{processorSeconds, processorSeconds};
-        setrlimit(RLIMIT_CPU, &processor);
-        alarm(wallSeconds);
-      },
-      {QStringLiteral("GUIAS_EXTENSION_MARKER=") + marker});
+  const ProcessRun run = guiasPrint({QStringLiteral("A1"), QStringLiteral("--pdf"), pdf}, ini, {},
+                                    [] {
+                                      // Only async-signal-safe calls between fork and exec.
+                                      if (limitAddressSpace) {
+                                        const rlimit space{addressSpaceBytes, addressSpaceBytes};
+                                        setrlimit(RLIMIT_AS, &space);
+                                      }
+                                      const rlimit processor{processorSeconds, processorSeconds};
+                                      setrlimit(RLIMIT_CPU, &processor);
+                                      alarm(wallSeconds);
+                                    },
+                                    {QStringLiteral("GUIAS_EXTENSION_MARKER=") + marker});
   EXPECT_EQ(run.exitCode, 2) << "-1: killed, by a crash or the limits\n" << run.err.left(2000).toStdString();
   const QString says = filled(c.says, {ini, dir.path()});
   EXPECT_TRUE(run.err.contains(says)) << says.toStdString() << "\nin\n" << run.err.left(2000).toStdString();

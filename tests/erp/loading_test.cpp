@@ -9,9 +9,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <optional>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace guias {
 
@@ -78,10 +78,12 @@ TEST(Loading, TheItemQueryHoldsWhatQtsSqliteDriverGives) {
     db.setDatabaseName(file);
     ASSERT_TRUE(db.open());
     QSqlQuery make(db);
-    ASSERT_TRUE(make.exec(QStringLiteral("CREATE TABLE typed (i INTEGER, r REAL, n NUMERIC(10,2), b BLOB, "
-                                         "f BOOLEAN, t VARCHAR(20), u)")));
-    ASSERT_TRUE(make.exec(QStringLiteral("INSERT INTO typed VALUES (1, 2.5, 3.25, x'41', 1, 'Año', 7), "
-                                         "(NULL, 1e300, 'x', NULL, 0, NULL, 'u')")));
+    ASSERT_TRUE(
+        make.exec(QStringLiteral("CREATE TABLE typed (i INTEGER, r REAL, n NUMERIC(10,2), b BLOB, "
+                                 "f BOOLEAN, t VARCHAR(20), u)")));
+    ASSERT_TRUE(
+        make.exec(QStringLiteral("INSERT INTO typed VALUES (1, 2.5, 3.25, x'41', 1, 'Año', 7), "
+                                 "(NULL, 1e300, 'x', NULL, 0, NULL, 'u')")));
   }
   QSqlDatabase::removeDatabase(QStringLiteral("typed"));
   expectAsQtsDriverReadsIt(file, QStringLiteral("SELECT i, r, n, b, f, t, u, i + 1 AS e, \"t\" FROM typed"));

@@ -131,23 +131,30 @@ INSTANTIATE_TEST_SUITE_P(Statements, ReadOnlyStatement, testing::ValuesIn(statem
 // database to report.
 TEST(ReadOnlyStatement, TheClausesOfASelectInBothDialectsPass) {
   const std::pair<SqlDialect, const char*> statements[] = {
-      {SqlDialect::SqlServer, "SELECT T0.ItemCode, T0.ItemName, ISNULL(T1.BcdCode, T0.CodeBars) AS CodeBars FROM dbo.OITM T0 WITH (NOLOCK) "
-      "LEFT OUTER JOIN [dbo].[OBCD] AS T1 ON T1.ItemCode = T0.ItemCode WHERE T0.frozenFor = N'N' AND T0.OnHand > 0.5 "
-      "ORDER BY T0.ItemCode OFFSET 0 ROWS FETCH NEXT 100000 ROWS ONLY OPTION (RECOMPILE)"},
-      {SqlDialect::SqlServer, "SELECT DISTINCT TOP (10) PERCENT WITH TIES ItemCode, ItemName, CodeBars FROM SBO..OITM ORDER BY ItemCode"},
-      {SqlDialect::SqlServer, "WITH c (ItemCode, ItemName, CodeBars) AS (SELECT ItemCode, ItemName, CodeBars FROM OITM) SELECT c.* FROM c "
-      "CROSS APPLY (SELECT 1 AS n) AS x INNER HASH JOIN OITW w ON w.ItemCode = c.ItemCode GROUP BY c.ItemCode, "
-      "c.ItemName, c.CodeBars HAVING COUNT(*) >= 1"},
-      {SqlDialect::SqlServer, "SELECT ItemCode, ItemName = RTRIM(ItemName), CodeBars, ROW_NUMBER() OVER (PARTITION BY ItemCode ORDER BY "
-      "ItemName) AS n, CAST(OnHand AS nvarchar(20)) + N' u' AS 'stock', -1 * ~2 AS x FROM OITM WHERE ItemCode "
-      "BETWEEN 'A' AND 'Z' AND CodeBars IS NOT NULL AND NOT EXISTS (SELECT 1 FROM OBCD) AND ItemName COLLATE "
-      "Latin1_General_CI_AI LIKE N'%t!%' ESCAPE '!' AND ItemCode NOT IN ('x', 'y') AND @@ROWCOUNT <> 0"},
-      {SqlDialect::SQLite, "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10) SELECT x AS ItemCode, 'n' || x "
-      "AS ItemName, NULL AS CodeBars FROM n WHERE x NOTNULL ORDER BY x DESC NULLS LAST LIMIT 5 OFFSET 2"},
-      {SqlDialect::SQLite, "SELECT ItemCode, ItemName, CodeBars FROM OITM NOT INDEXED WHERE ItemName GLOB 'A*' EXCEPT SELECT ItemCode, "
-      "ItemName, CodeBars FROM OITM AS o INDEXED BY i WHERE 0 INTERSECT SELECT 1, 2, 3 FROM x NATURAL JOIN y"},
+      {SqlDialect::SqlServer,
+       "SELECT T0.ItemCode, T0.ItemName, ISNULL(T1.BcdCode, T0.CodeBars) AS CodeBars FROM dbo.OITM T0 WITH (NOLOCK) "
+       "LEFT OUTER JOIN [dbo].[OBCD] AS T1 ON T1.ItemCode = T0.ItemCode WHERE T0.frozenFor = N'N' AND T0.OnHand > 0.5 "
+       "ORDER BY T0.ItemCode OFFSET 0 ROWS FETCH NEXT 100000 ROWS ONLY OPTION (RECOMPILE)"},
+      {SqlDialect::SqlServer,
+       "SELECT DISTINCT TOP (10) PERCENT WITH TIES ItemCode, ItemName, CodeBars FROM SBO..OITM ORDER BY ItemCode"},
+      {SqlDialect::SqlServer,
+       "WITH c (ItemCode, ItemName, CodeBars) AS (SELECT ItemCode, ItemName, CodeBars FROM OITM) SELECT c.* FROM c "
+       "CROSS APPLY (SELECT 1 AS n) AS x INNER HASH JOIN OITW w ON w.ItemCode = c.ItemCode GROUP BY c.ItemCode, "
+       "c.ItemName, c.CodeBars HAVING COUNT(*) >= 1"},
+      {SqlDialect::SqlServer,
+       "SELECT ItemCode, ItemName = RTRIM(ItemName), CodeBars, ROW_NUMBER() OVER (PARTITION BY ItemCode ORDER BY "
+       "ItemName) AS n, CAST(OnHand AS nvarchar(20)) + N' u' AS 'stock', -1 * ~2 AS x FROM OITM WHERE ItemCode "
+       "BETWEEN 'A' AND 'Z' AND CodeBars IS NOT NULL AND NOT EXISTS (SELECT 1 FROM OBCD) AND ItemName COLLATE "
+       "Latin1_General_CI_AI LIKE N'%t!%' ESCAPE '!' AND ItemCode NOT IN ('x', 'y') AND @@ROWCOUNT <> 0"},
+      {SqlDialect::SQLite,
+       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10) SELECT x AS ItemCode, 'n' || x "
+       "AS ItemName, NULL AS CodeBars FROM n WHERE x NOTNULL ORDER BY x DESC NULLS LAST LIMIT 5 OFFSET 2"},
+      {SqlDialect::SQLite,
+       "SELECT ItemCode, ItemName, CodeBars FROM OITM NOT INDEXED WHERE ItemName GLOB 'A*' EXCEPT SELECT ItemCode, "
+       "ItemName, CodeBars FROM OITM AS o INDEXED BY i WHERE 0 INTERSECT SELECT 1, 2, 3 FROM x NATURAL JOIN y"},
       {SqlDialect::SqlServer, "SELECT ItemCode FROM"},
-      {SqlDialect::SqlServer, "SELECT CONVERT(nvarchar(20), DATEADD(day, 1, GETDATE()), 103) AS d, LEFT(ItemName, 5) AS n, "
+      {SqlDialect::SqlServer,
+       "SELECT CONVERT(nvarchar(20), DATEADD(day, 1, GETDATE()), 103) AS d, LEFT(ItemName, 5) AS n, "
        "IIF(LEN(CodeBars) > 0, CodeBars, REPLICATE('0', 13)) AS c FROM OITM"},
   };
   for (const auto& [dialect, statement] : statements)
@@ -227,7 +234,6 @@ TEST(ReadOnlyOnSqlite, RefusedStatementsChangeNothingAndAcceptedOnesRead) {
     ASSERT_EQ(rowsIn(db.path()), 3) << "the table changed";
   }
 }
-
 
 }  // namespace
 
