@@ -4,6 +4,7 @@
 #include "erp/database_error.h"
 #include "erp/load_time_limit.h"
 #include "erp/read_only_statement.h"
+#include "erp/sqlite_call_bounds.h"
 #include "erp/sqlite_guard.h"
 #include "erp/sqlite_rows.h"
 
@@ -191,6 +192,10 @@ QString ItemQuery::sqliteLimitText(const SqliteRows& rows) const {
                  "Query/Statement in the settings file %2 read shorter columns")
           .arg(maxSqliteValueBytes / (1024 * 1024))
           .arg(settingsFile());
+    case callRefused:
+      return QStringLiteral("The item query's statement makes a call that could outlast its time limit: %1; change "
+                            "Query/Statement in the settings file %2")
+          .arg(rows.error(), settingsFile());
     default:
       return {};
   }

@@ -8,6 +8,8 @@
 
 namespace guias {
 
+static_assert(callRefused == SQLITE_RANGE);
+
 namespace {
 
 using ArgumentCheck = QByteArray (*)(int argc, sqlite3_value** argv);
@@ -87,8 +89,10 @@ sqlite3_stmt* BoundedFunction::statement(int argc) {
 }
 
 void BoundedFunction::run(sqlite3_context* context, int argc, sqlite3_value** argv) {
-  if (const QByteArray problem = m_check(argc, argv); !problem.isEmpty())
-    return sqlite3_result_error(context, problem.constData(), -1);
+  if (const QByteArray problem = m_check(argc, argv); !problem.isEmpty()) {
+    sqlite3_result_error(context, problem.constData(), -1);
+    return sqlite3_result_error_code(context, callRefused);
+  }
   sqlite3_stmt* prepared = statement(argc);
   if (!prepared) return sqlite3_result_error(context, m_private ? sqlite3_errmsg(m_private) : "out of memory", -1);
   for (int i = 0; i < argc; ++i) sqlite3_bind_value(prepared, i + 1, argv[i]);

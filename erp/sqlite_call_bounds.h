@@ -12,11 +12,14 @@ namespace guias {
 // one given by "*", whose size the format does not show), and instr(),
 // replace(), like() and glob() no pair of texts whose sizes multiplied pass
 // maxSearchWork. What passes is computed by SQLite's own function, on a
-// private connection of its own, so the result is the same. False when a
-// function cannot be replaced.
+// private connection of its own, so the result is the same. A call refused
+// fails the statement with callRefused and a message saying why. False when
+// a function cannot be replaced.
 bool boundSqliteCalls(sqlite3* handle);
 
 constexpr int maxPrintfWidth = 1000;
+// The result code of a statement stopped by a refused call (SQLITE_RANGE).
+constexpr int callRefused = 25;
 constexpr long long maxSearchWork = 1LL << 28;
 
 }  // namespace guias

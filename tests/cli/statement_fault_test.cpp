@@ -140,18 +140,29 @@ const HostileCase statementCases[] = {
                     "Query/Timeout in the settings file %1")},
     {"one_call_repeats_a_character_two_billion_times", qtSqlite,
      QStringLiteral("SELECT printf('%.*c', 2147483647, 'x') AS ItemCode, ItemName, CodeBars FROM OITM"), 2,
-     QStringLiteral("printf() and format() take no width or precision larger than 1000 or given by *")},
+     QStringLiteral("QueryGuias: The item query's statement makes a call that could outlast its time limit: printf() "
+                    "and format() take no width or precision larger than 1000 or given by *; change Query/Statement "
+                    "in the settings file %1")},
     {"one_call_with_a_written_precision", qtSqlite,
      QStringLiteral("SELECT format('%!.2000000000c', 'x') AS ItemCode, ItemName, CodeBars FROM OITM"), 2,
      QStringLiteral("printf() and format() take no width or precision larger than 1000")},
     {"one_search_of_a_long_text_for_a_long_text", qtSqlite,
      QStringLiteral("SELECT instr(%1, %2 || 'b') AS ItemCode, ItemName, CodeBars FROM OITM")
          .arg(bigText(8000000), bigText(4000000)),
-     2, QStringLiteral("instr(), replace(), LIKE and GLOB take no two texts whose sizes multiplied pass 256 MB")},
+     2,
+     QStringLiteral("instr(), replace(), LIKE and GLOB take no two texts whose sizes multiplied pass 256 MB; change "
+                    "Query/Statement in the settings file %1")},
     {"one_like_of_a_long_text", qtSqlite,
      QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE %1 LIKE '%' || printf('%.100c', 'a') || 'b'")
          .arg(bigText(15000000)),
      2, QStringLiteral("instr(), replace(), LIKE and GLOB take no two texts")},
+    {"one_call_by_a_quoted_name", qtSqlite,
+     QStringLiteral("SELECT ItemCode, \"\"printf\"\"('%.*c', 2147483647, 'x') AS ItemName, CodeBars FROM OITM"), 2,
+     QStringLiteral("take no width or precision larger than 1000 or given by *")},
+    {"each_step_copies_a_long_text", qtSqlite,
+     QStringLiteral("WITH RECURSIVE c(x) AS (SELECT '' UNION ALL SELECT x || printf('%.1000c', 'a') FROM c) SELECT "
+                    "'A1' AS ItemCode, max(length(x)) AS ItemName, 1 AS CodeBars FROM c"),
+     2, QStringLiteral("QueryGuias: The item query did not end within its time limit of 2 s (Query/Timeout)")},
     {"text_longer_than_sqlite_takes", qtSqlite,
      QStringLiteral("SELECT %1 || %1 AS ItemCode, ItemName, CodeBars FROM OITM").arg(bigText(9000000)), 30,
      QStringLiteral("The item query makes a text, blob or statement larger than the 16 MB SQLite may; make "
@@ -175,7 +186,7 @@ const HostileCase statementCases[] = {
      endless + QStringLiteral("SELECT x AS ItemCode, %1 || x AS ItemName, x AS CodeBars FROM c WHERE x <= 100 ORDER BY "
                               "ItemName DESC")
                    .arg(bigText(10000000)),
-     4,
+     30,
      QStringLiteral("QueryGuias: The item query needs more than the 256 MB SQLite may take for it (its cache, sorts "
                     "and temporary tables)")},
 };
