@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -130,16 +131,19 @@ TEST(GuiasPrintSettings, TheDriversFolderIsRemovedWhenASignalStopsTheRun) {
     const QDir folder(temporary);
     QElapsedTimer clock;
     clock.start();
-    const auto driverLog = [&] {
-      const QStringList made = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-      return !made.isEmpty() && QFile::exists(folder.filePath(made.first() + QStringLiteral("/freetds.log")));
+    // The folder whose log the driver has opened (Qt may make a folder of its own there too).
+    const auto driverFolder = [&] {
+      for (const QString& made : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFile::exists(folder.filePath(made + QStringLiteral("/freetds.log")))) return folder.filePath(made);
+      return QString();
     };
-    while (!driverLog() && clock.elapsed() < 20000) QThread::msleep(20);
-    ASSERT_TRUE(driverLog()) << "the driver never wrote its log";
+    while (driverFolder().isEmpty() && clock.elapsed() < 20000) QThread::msleep(20);
+    const QString driverFiles = driverFolder();
+    ASSERT_FALSE(driverFiles.isEmpty()) << "the driver never wrote its log";
     ::kill(static_cast<pid_t>(run.processId()), signal);
     const ProcessRun ended = run.finish(std::chrono::seconds(20));
     EXPECT_FALSE(ended.timedOut);
-    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(driverFiles)) << driverFiles.toStdString();
   }
 }
 
