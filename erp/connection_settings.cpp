@@ -348,7 +348,7 @@ QString ConnectionSettings::driverProblem() const {
 QString ConnectionSettings::valueProblem() const {
   const std::pair<const char*, const QString*> values[] = {
       {"Driver", &driver},     {"Server", &server},           {"Database", &database}, {"User", &user},
-      {"Password", &password}, {"Workstation", &workstation}, {"File", &file},
+      {"Password", &password}, {"Workstation", &workstation}, {"File", &file},         {"Encrypt", &encrypt},
   };
   for (const auto& [setting, value] : values)
     if (holdsControl(*value))
