@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/main_window.h"
+#include "erp/server_certificate_check.h"
 #include "labels/print/print_context.h"
 #include "labels/render/text_drawer.h"
 #include "labels/template/variables.h"
@@ -44,6 +45,7 @@ bool answeredOnTerminal(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (answeredOnTerminal(argc, argv)) return 0;
   installTerminationCleanup();
+  setDriverFileListener(removeOnTermination);  // the ODBC driver's folder and files
   forbidCoreDumps();  // the window always reads the settings, and with them the password
   Application application(argc, argv);
   QtEventPump pump;

@@ -2,6 +2,7 @@
 #include "cli/batch_print.h"
 #include "cli/print_request.h"
 #include "cli/terminal_output.h"
+#include "erp/server_certificate_check.h"
 #include "platform/error_text.h"
 #include "platform/print_service.h"
 #include "platform/qt/core_dumps.h"
@@ -66,6 +67,7 @@ QStringList argumentsOf(int argc, char** argv) {
 int main(int argc, char** argv) {
   FILE* const terminal = prefixStandardError("guias-print: ");
   installTerminationCleanup();
+  setDriverFileListener(removeOnTermination);  // the ODBC driver's folder and files
   if (qEnvironmentVariableIsSet("GUIAS_PASSWORD")) forbidCoreDumps();
   if (qEnvironmentVariableIsEmpty("GUIAS_DEBUG")) qInstallMessageHandler(dropQtMessages);
   // Drawing labels needs fonts, not a screen: a DISPLAY that is gone (a stale

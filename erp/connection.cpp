@@ -3,6 +3,7 @@
 #include "erp/database_error.h"
 #include "erp/server_certificate_check.h"
 #include "erp/sqlite_guard.h"
+#include "files/regular_file.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -49,9 +50,15 @@ Connection::~Connection() {
 void Connection::open() {
   QSqlDatabase db = database();
   if (db.isOpen()) return;
-  if (const QString missing = m_settings.missingTargetProblem(); !missing.isEmpty()) throw DatabaseError(missing);
+  for (const QString& problem :
+       {m_settings.driverProblem(), m_settings.valueProblem(), m_settings.missingTargetProblem()})
+    if (!problem.isEmpty()) throw DatabaseError(problem);
   if (!m_settings.usesSQLite())
     if (const QString problem = m_settings.odbcProblem(); !problem.isEmpty()) throw DatabaseError(problem);
+  if (m_settings.usesSQLite())
+    if (const QString reason = irregularFileReason(m_settings.file); !reason.isEmpty())
+      throw DatabaseError(QStringLiteral("The database file %1 (Connection/File in %2) cannot be read: %3")
+                              .arg(m_settings.file, settingsFileText(), reason));
   if (m_certificateCheck) m_certificateCheck->prepare();
   if (!(m_certificateCheck ? m_certificateCheck->open(db) : db.open())) {
     if (m_certificateCheck)
@@ -68,6 +75,11 @@ void Connection::open() {
     db.close();
     throw DatabaseError(problem);
   }
+}
+
+QString Connection::settingsFileText() const {
+  return QStringLiteral("the settings file %1")
+      .arg(m_settings.path.isEmpty() ? ConnectionSettings::defaultPath() : m_settings.path);
 }
 
 bool Connection::connected() const { return database().isOpen(); }

@@ -30,6 +30,8 @@ class Connection {
   QString sanitized(const QString& clientText) const;
 
  private:
+  QString settingsFileText() const;
+
   ConnectionSettings m_settings;
   QString m_name;
   QString m_qtName;                                            // unique per instance: Qt keys connections by name

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
 
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -72,6 +73,7 @@ const char* const knownSettingNames[] = {
 struct IniContents {
   QSettings::SettingsMap values;
   QStringList unknown;
+  QStringList repeated;  // sections and settings given more than once
 };
 
 // The known section of that name, letter case aside; empty when there is none.
@@ -100,6 +102,7 @@ IniContents readOperatorIni(QIODevice& device) {
   IniContents ini;
   QString section;      // as the program spells it; empty when unknown
   QString fileSection;  // as the file spells it
+  QStringList sections;
   int lineNumber = 0;
   while (!device.atEnd()) {
     ++lineNumber;
@@ -109,6 +112,8 @@ IniContents readOperatorIni(QIODevice& device) {
       fileSection = line.mid(1, line.size() - 2).trimmed();
       section = knownSection(fileSection);
       if (section.isEmpty()) ini.unknown << u'[' + fileSection + u']';
+      if (!section.isEmpty() && sections.contains(section)) ini.repeated << u'[' + section + u']';
+      sections << section;
       continue;
     }
     const int eq = line.indexOf(u'=');
@@ -123,6 +128,7 @@ IniContents readOperatorIni(QIODevice& device) {
       ini.unknown << (fileSection.isEmpty() ? key : section + u'/' + key);
       continue;
     }
+    if (ini.values.contains(setting)) ini.repeated << setting;
     ini.values.insert(setting, iniValue(line.mid(eq + 1).trimmed()));
   }
   return ini;
@@ -145,6 +151,10 @@ QSettings::SettingsMap readSettingsFile(const QString& path) {
                                        "the settings are %3")
                             .arg(path, ini.unknown.join(QStringLiteral(", ")),
                                  ConnectionSettings::knownSettings().join(QStringLiteral(", "))));
+  if (!ini.repeated.isEmpty())
+    throw DatabaseError(QStringLiteral("The settings file %1 gives %2 more than once; keep one of each, so that "
+                                       "what is used is what was meant")
+                            .arg(path, ini.repeated.join(QStringLiteral(", "))));
   return ini.values;
 }
 
@@ -265,6 +275,20 @@ void append(QStringList& pairs, const QString& key, const QString& value) {
   pairs << key + u'=' + odbcValue(value).value_or(u'{' + QString(value).remove(u'}') + u'}');
 }
 
+// The name of SQLite's ODBC driver and its kin: SQLite3, "SQLite3 ODBC Driver".
+bool namesSqliteOdbc(const QString& driver) {
+  return driver.startsWith(QLatin1String("sqlite"), Qt::CaseInsensitive) &&
+         driver.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0;
+}
+
+QString settingsFileText(const QString& path) {
+  return QStringLiteral("the settings file %1").arg(path.isEmpty() ? ConnectionSettings::defaultPath() : path);
+}
+
+bool holdsControl(const QString& value) {
+  return std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
 // Qt's ODBC driver takes any connection string that holds ".dsn" for the name
 // of a file DSN, and the connection then fails whatever else it says.
 bool looksLikeFileDsn(const QString& value) { return value.contains(QLatin1String(".dsn"), Qt::CaseInsensitive); }
@@ -320,6 +344,37 @@ QString ConnectionSettings::defaultPath() {
   const QString fromEnvironment = qEnvironmentVariable("GUIAS_CONFIG");
   if (!fromEnvironment.isEmpty()) return fromEnvironment;
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/guias/guias.ini");
+}
+
+QStringList ConnectionSettings::knownDrivers() { return {QStringLiteral("FreeTDS"), QStringLiteral("SQLite")}; }
+
+QString ConnectionSettings::driverProblem() const {
+  for (const QString& known : knownDrivers())
+    if (driver.compare(known, Qt::CaseInsensitive) == 0) return {};
+  const QString where = QStringLiteral("The setting Connection/Driver in %1").arg(settingsFileText(path));
+  if (namesSqliteOdbc(driver))
+    return QStringLiteral(
+               "%1 names \"%2\", SQLite's ODBC driver, which offers none of SQLite's guards (extensions, file "
+               "functions, time and size limits): write Driver=SQLite, whose built-in driver reads the same files")
+        .arg(where, driver.left(80));
+  return QStringLiteral(
+             "%1 names \"%2\", which is not a driver this program uses: write Driver=FreeTDS for a SQL Server or "
+             "Driver=SQLite for a SQLite file")
+      .arg(where, driver.left(80));
+}
+
+QString ConnectionSettings::valueProblem() const {
+  const std::pair<const char*, const QString*> values[] = {
+      {"Driver", &driver},     {"Server", &server},           {"Database", &database}, {"User", &user},
+      {"Password", &password}, {"Workstation", &workstation}, {"File", &file},         {"Encrypt", &encrypt},
+  };
+  for (const auto& [setting, value] : values)
+    if (holdsControl(*value))
+      return QStringLiteral(
+                 "The setting Connection/%1 in %2 holds a control character (a line break, a tab, a NUL), "
+                 "which no driver takes whole")
+          .arg(QLatin1String(setting), settingsFileText(path));
+  return {};
 }
 
 QStringList ConnectionSettings::knownSettings() {
@@ -382,6 +437,9 @@ ConnectionSettings ConnectionSettings::load(const QString& path) {
     return ini.value(QLatin1String(key), fallback).toString();
   };
   s.driver = text("Connection/Driver", s.driver);
+  if (const QString problem = s.driverProblem(); !problem.isEmpty()) throw DatabaseError(problem);
+  for (const QString& known : knownDrivers())
+    if (s.driver.compare(known, Qt::CaseInsensitive) == 0) s.driver = known;
   s.server = text("Connection/Server", s.server);
   s.port = numberSetting(ini, QStringLiteral("Connection/Port"), path, s.port, 1, 65535);
   s.database = text("Connection/Database", s.database);
@@ -390,9 +448,10 @@ ConnectionSettings ConnectionSettings::load(const QString& path) {
   s.workstation = text("Connection/Workstation", s.workstation);
   s.encrypt = encryptSetting(ini, path, s.encrypt);
   s.file = text("Connection/File", s.file);
+  if (const QString problem = s.valueProblem(); !problem.isEmpty()) throw DatabaseError(problem);
   loadCertificateSettings(ini, s);
   s.statement = text("Query/Statement", s.statement);
-  if (const QString problem = readOnlyStatementProblem(s.statement); !problem.isEmpty())
+  if (const QString problem = readOnlyStatementProblem(s.statement, s.statementDialect()); !problem.isEmpty())
     refuseSetting(QStringLiteral("Query/Statement"), path, problem);
   s.queryTimeoutSeconds = numberSetting(ini, QStringLiteral("Query/Timeout"), path, s.queryTimeoutSeconds, 2,
                                         maxQueryTimeoutSeconds, QStringLiteral("seconds"));
@@ -414,6 +473,10 @@ ConnectionSettings ConnectionSettings::sqLiteFile(const QString& file) {
 
 bool ConnectionSettings::usesSQLite() const {
   return driver.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+}
+
+SqlDialect ConnectionSettings::statementDialect() const {
+  return usesSQLite() ? SqlDialect::SQLite : SqlDialect::SqlServer;
 }
 
 bool ConnectionSettings::verifiesCertificate() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "erp/sql_tokens.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -12,7 +14,7 @@ namespace guias {
 // the program has. Read from an INI file (see defaultPath); a missing file
 // means every default.
 struct ConnectionSettings {
-  QString driver = QStringLiteral("FreeTDS");  // an ODBC driver name, or "SQLite" for a local file
+  QString driver = QStringLiteral("FreeTDS");  // one of knownDrivers(): FreeTDS, or SQLite for a local file
   QString server;                              // host or host\instance
   int port = 1433;
   QString database = QStringLiteral("DOZ_UREDAZERA");
@@ -48,6 +50,12 @@ struct ConnectionSettings {
   // A CAFile larger than this is refused: a few certificates take a few KB.
   static constexpr qint64 maxCaFileBytes = 1024 * 1024;
 
+  // The drivers a settings file may name, as the program spells them: FreeTDS's
+  // ODBC driver for a SQL Server, and Qt's own SQLite driver for a local file.
+  // Any other name, a path to a library included, is refused before anything
+  // is loaded.
+  static QStringList knownDrivers();
+
   // GUIAS_CONFIG when set, else guias/guias.ini in the user's configuration folder.
   static QString defaultPath();
   // Every setting a file may hold, as "Section/Key".
@@ -65,6 +73,15 @@ struct ConnectionSettings {
   static ConnectionSettings sqLiteFile(const QString& file);
 
   bool usesSQLite() const;
+  // The database whose functions the statement may call.
+  SqlDialect statementDialect() const;
+  // Why Driver is not one of knownDrivers(), naming the setting and the
+  // settings file; empty when it is.
+  QString driverProblem() const;
+  // Why a Connection value cannot be handed to a driver (a control character,
+  // which a driver would cut the value at or read as a line of its own),
+  // naming the setting and the settings file; empty when every one can.
+  QString valueProblem() const;
   // Whether the server's certificate is to be checked before the login is sent.
   bool verifiesCertificate() const;
   // The host the certificate must name: HostNameInCertificate, else Server's host.

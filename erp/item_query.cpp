@@ -4,13 +4,17 @@
 #include "erp/database_error.h"
 #include "erp/load_time_limit.h"
 #include "erp/read_only_statement.h"
+#include "erp/sqlite_call_bounds.h"
+#include "erp/sqlite_guard.h"
 #include "erp/sqlite_rows.h"
 
+#include <sqlite3.h>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <functional>
 #include <new>
 
 namespace guias {
@@ -24,6 +28,18 @@ std::vector<FieldDef> fieldsOf(const QSqlRecord& record) {
     fields.push_back({f.name(), static_cast<QMetaType::Type>(f.metaType().id()), f.length()});
   }
   return fields;
+}
+
+// The row the ODBC driver holds, counted as the store will take it: a
+// character of text or a byte of a blob each.
+qint64 rowBytes(const QSqlQuery& query, int columns) {
+  qint64 bytes = 0;
+  for (int i = 0; i < columns; ++i) {
+    const QVariant value = query.value(i);
+    if (value.typeId() == QMetaType::QString) bytes += static_cast<const QString*>(value.constData())->size();
+    if (value.typeId() == QMetaType::QByteArray) bytes += static_cast<const QByteArray*>(value.constData())->size();
+  }
+  return bytes;
 }
 
 QString clientMessage(const QSqlError& e) {
@@ -53,7 +69,8 @@ void ItemQuery::open() {
 // nothing it might do is ever committed: the statement check keeps out what
 // writes, and this catches whatever a server's dialect lets past it.
 void ItemQuery::load() {
-  if (const QString problem = readOnlyStatementProblem(m_statement); !problem.isEmpty())
+  if (const QString problem = readOnlyStatementProblem(m_statement, m_connection.settings().statementDialect());
+      !problem.isEmpty())
     fail(QStringLiteral("The statement ") + problem);
   QSqlDatabase db = m_connection.database();
   if (!db.transaction())
@@ -91,10 +108,11 @@ std::vector<int> ItemQuery::lookupColumns() const {
 
 // Into m_store, in place, for the lookup copies to follow: every so many rows
 // they are told how far the rows have come. With Qt's SQLite driver the rows
-// after the first are read straight from SQLite (see SqliteRows); with any
-// other, through the query.
+// are read straight from SQLite (see SqliteRows), each row's size known
+// before it is copied; with any other, through the query.
 void ItemQuery::readRows() {
   discardRows();
+  if (sqlite3* handle = sqliteHandle(m_connection.database())) return readSqliteRows(handle);
   QSqlQuery query(m_connection.database());
   query.setForwardOnly(true);
   LoadTimeLimit limit(m_connection.database(), loadTimeLimit());  // after the query: it goes first
@@ -103,17 +121,49 @@ void ItemQuery::readRows() {
   if (limit.expired()) fail(timeLimitText());
   if (!ran) throw clientError();
   limit.watch(query);
-  m_store.setFields(fieldsOf(query.record()));
-  m_lookups = std::make_unique<LookupCopies>(m_store);  // one copy for each column now known
-  m_lookups->follow(lookupColumns());
-  SqliteRows sqlite(query);
+  if (query.record().count() > maxColumns) fail(columnsText(query.record().count()));
+  startRows(fieldsOf(query.record()));
   const auto nextRow = [&] {
-    if (sqlite.valid() && m_store.rowCount() > 0) return sqlite.appendNext(m_store);
     if (!query.next()) return false;
+    checkRowBytes(rowBytes(query, m_store.fieldCount()));
     for (int i = 0; i < m_store.fieldCount(); ++i) m_store.appendCell(i, query.value(i));
     m_store.endRow();
     return true;
   };
+  readEachRow(nextRow, limit);
+  if (query.lastError().isValid()) throw clientError();
+  m_lookups->rowsComplete(m_store.rowCount());
+}
+
+void ItemQuery::readSqliteRows(sqlite3* handle) {
+  LoadTimeLimit limit(m_connection.database(), loadTimeLimit());
+  SqliteRows rows(handle, m_statement);  // after the limit: it goes first
+  if (limit.expired()) fail(timeLimitText());
+  if (const QString limit = sqliteLimitText(rows); !limit.isEmpty()) fail(limit);
+  if (!rows.valid()) throw DatabaseError(m_connection.sanitized(rows.error()));
+  if (rows.columnCount() > maxColumns) fail(columnsText(rows.columnCount()));
+  bool stepped = rows.step();
+  startRows(rows.fields(stepped));
+  const auto nextRow = [&] {
+    if (!stepped) return false;
+    checkRowBytes(rows.rowBytes());
+    rows.appendRow(m_store);
+    stepped = rows.step();
+    return true;
+  };
+  readEachRow(nextRow, limit);
+  if (const QString limit = sqliteLimitText(rows); !limit.isEmpty()) fail(limit);
+  if (!rows.error().isEmpty()) throw DatabaseError(m_connection.sanitized(rows.error()));
+  m_lookups->rowsComplete(m_store.rowCount());
+}
+
+void ItemQuery::startRows(std::vector<FieldDef> fields) {
+  m_store.setFields(std::move(fields));
+  m_lookups = std::make_unique<LookupCopies>(m_store);  // one copy for each column now known
+  m_lookups->follow(lookupColumns());
+}
+
+void ItemQuery::readEachRow(const std::function<bool()>& nextRow, LoadTimeLimit& limit) {
   try {
     while (nextRow()) {
       checkLimits(m_store, limit);
@@ -125,9 +175,30 @@ void ItemQuery::readRows() {
     fail(memoryText(rows, false));
   }
   if (limit.expired()) fail(timeLimitText());
-  if (!sqlite.error().isEmpty()) throw DatabaseError(m_connection.sanitized(sqlite.error()));
-  if (query.lastError().isValid()) throw clientError();
-  m_lookups->rowsComplete(m_store.rowCount());
+}
+
+// For an error at one of SQLite's limits, a message that names it; else empty.
+QString ItemQuery::sqliteLimitText(const SqliteRows& rows) const {
+  switch (rows.errorCode() & 0xff) {
+    case SQLITE_NOMEM:
+      return QStringLiteral(
+                 "The item query needs more than the %1 MB SQLite may take for it (its cache, sorts and temporary "
+                 "tables); make Query/Statement in the settings file %2 sort or group fewer or shorter rows")
+          .arg(maxSqliteHeapBytes / (1024 * 1024))
+          .arg(settingsFile());
+    case SQLITE_TOOBIG:
+      return QStringLiteral(
+                 "The item query makes a text, blob or statement larger than the %1 MB SQLite may; make "
+                 "Query/Statement in the settings file %2 read shorter columns")
+          .arg(maxSqliteValueBytes / (1024 * 1024))
+          .arg(settingsFile());
+    case callRefused:
+      return QStringLiteral("The item query's statement makes a call that could outlast its time limit: %1; change "
+                            "Query/Statement in the settings file %2")
+          .arg(rows.error(), settingsFile());
+    default:
+      return {};
+  }
 }
 
 // The whole load, first row to last. An ODBC driver is given half: the other
@@ -142,6 +213,27 @@ std::chrono::milliseconds ItemQuery::loadTimeLimit() const {
 void ItemQuery::checkLimits(const RowStore& store, LoadTimeLimit& limit) const {
   if (limit.expired()) fail(timeLimitText());
   if (store.memoryBytes() > m_memoryLimit) fail(memoryText(store.rowCount(), true));
+}
+
+// Before the row is copied into the store, which takes up to twice its
+// bytes (UTF-16).
+void ItemQuery::checkRowBytes(qint64 bytes) const {
+  if (bytes > maxRowBytes)
+    fail(QStringLiteral("One row of the item list holds %1 MB, more than the %2 MB a row may; make Query/Statement "
+                        "in the settings file %3 read shorter columns")
+             .arg(bytes / (1024 * 1024))
+             .arg(maxRowBytes / (1024 * 1024))
+             .arg(settingsFile()));
+  if (m_store.memoryBytes() + std::size_t(bytes) * 2 > m_memoryLimit) fail(memoryText(m_store.rowCount(), true));
+}
+
+QString ItemQuery::columnsText(int columns) const {
+  return QStringLiteral(
+             "The item query gives %1 columns, more than the %2 the item list may hold; make "
+             "Query/Statement in the settings file %3 name the columns the label uses")
+      .arg(columns)
+      .arg(maxColumns)
+      .arg(settingsFile());
 }
 
 QString ItemQuery::settingsFile() const {

@@ -10,14 +10,18 @@
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+struct sqlite3;
 
 namespace guias {
 
 class Connection;
 class LoadTimeLimit;
+class SqliteRows;
 
 // Every comparison ignores letter case (see LookupIndex), so CaseInsensitive
 // changes nothing; it is accepted for the callers that pass it.
@@ -86,6 +90,13 @@ class ItemQuery : public QObject, public RowSource {
   // million items of the usual size. A load that reaches it stops with a
   // message, as does one that finds no memory left before.
   static constexpr std::size_t maxListBytes = std::size_t(1) << 30;
+  // The most columns the item query may give, checked before any row is read.
+  static constexpr int maxColumns = 64;
+  // The most bytes one row may hold as the database gives it, checked before
+  // the store copies it: with SQLite its UTF-8 text and blobs, before anything
+  // of the row is copied; with ODBC its characters and bytes as the driver
+  // holds the row.
+  static constexpr qint64 maxRowBytes = 16 * 1024 * 1024;
   // A lower bound than maxListBytes, for a caller that has less to spare.
   void setMemoryLimit(std::size_t bytes) { m_memoryLimit = std::min(bytes, maxListBytes); }
 
@@ -98,11 +109,17 @@ class ItemQuery : public QObject, public RowSource {
  private:
   void load();
   void readRows();
+  void readSqliteRows(sqlite3* handle);
+  void startRows(std::vector<FieldDef> fields);
+  void readEachRow(const std::function<bool()>& nextRow, LoadTimeLimit& limit);
+  QString sqliteLimitText(const SqliteRows& rows) const;
   std::vector<int> lookupColumns() const;
   void discardRows();
   [[noreturn]] void fail(const QString& message) const;
   std::chrono::milliseconds loadTimeLimit() const;
   void checkLimits(const RowStore& store, LoadTimeLimit& limit) const;
+  void checkRowBytes(qint64 bytes) const;
+  QString columnsText(int columns) const;
   QString settingsFile() const;
   QString timeLimitText() const;
   QString memoryText(int rows, bool atBound) const;

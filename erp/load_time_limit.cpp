@@ -12,8 +12,9 @@ namespace guias {
 namespace {
 
 // SQLite calls the progress handler every this many steps of its machine:
-// about a tenth of a millisecond.
-constexpr int progressSteps = 1000;
+// about ten microseconds, or, where each step copies a text as long as SQLite
+// takes, a few hundred milliseconds.
+constexpr int progressSteps = 100;
 
 }  // namespace
 
@@ -55,7 +56,12 @@ bool LoadTimeLimit::expired() {
   return m_expired;
 }
 
-int LoadTimeLimit::progress(void* self) { return static_cast<LoadTimeLimit*>(self)->expired() ? 1 : 0; }
+// Reads the clock on every call: a step of SQLite's machine may take long.
+int LoadTimeLimit::progress(void* self) {
+  auto* limit = static_cast<LoadTimeLimit*>(self);
+  if (!limit->m_expired.load(std::memory_order_relaxed) && limit->m_deadline.hasExpired()) limit->m_expired = true;
+  return limit->m_expired ? 1 : 0;
+}
 
 // Waits for the limit, then for a statement to cancel; the reader stopping ends both waits.
 void LoadTimeLimit::watchdog() {

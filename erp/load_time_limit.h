@@ -31,8 +31,8 @@ class LoadTimeLimit {
   void watch(const QSqlQuery& query);
   // Whether the limit has passed; once true, the load stops. Reads the clock
   // on the first call and every sixteenth after it: it is asked after every
-  // row and every thousand steps of SQLite's machine, more often than a
-  // limit in seconds needs.
+  // row, more often than a limit in seconds needs. (SQLite's progress
+  // handler, every hundred steps of its machine, reads it every time.)
   bool expired();
 
  private:

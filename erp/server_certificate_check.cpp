@@ -20,10 +20,23 @@ namespace guias {
 
 namespace {
 
+DriverFileListener driverFileListener = nullptr;
+
+void announce(const QString& path) {
+  if (driverFileListener) driverFileListener(path);
+}
+
 // FreeTDS opens its log once per process and keeps it: every check of the
 // process names the same folder and log, and reads the log from where it ended.
 QTemporaryDir& privateFolder() {
   static QTemporaryDir folder;
+  static const bool announced = [] {
+    if (!folder.isValid()) return false;
+    for (const char* file : {"freetds.conf", "freetds.log"}) announce(folder.filePath(QLatin1String(file)));
+    announce(folder.path());
+    return true;
+  }();
+  Q_UNUSED(announced);
   return folder;
 }
 
@@ -120,6 +133,8 @@ unsigned knownBits() {
 
 }  // namespace
 
+void setDriverFileListener(DriverFileListener listener) { driverFileListener = listener; }
+
 bool ServerCertificateCheck::neededFor(const ConnectionSettings& settings) {
   return !settings.usesSQLite() && settings.encrypt != QLatin1String("request");
 }
@@ -161,8 +176,11 @@ void ServerCertificateCheck::prepare() {
                                        "whose certificate is checked: it holds blanks or one of ;#=[]")
                             .arg(m_settings.path));
   requireSameMachine(m_settings, host);
-  if (!m_settings.caCertificates.isEmpty())
-    write(privateFolder().filePath(m_section + QStringLiteral(".pem")), m_settings.caCertificates);
+  if (!m_settings.caCertificates.isEmpty()) {
+    const QString pem = privateFolder().filePath(m_section + QStringLiteral(".pem"));
+    announce(pem);
+    write(pem, m_settings.caCertificates);
+  }
   const QString conf = privateFolder().filePath(QStringLiteral("freetds.conf"));
   write(conf, sectionText().toUtf8());
   qputenv("FREETDSCONF", QFile::encodeName(conf));

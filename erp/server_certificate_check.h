@@ -19,6 +19,13 @@ namespace guias {
 // of this process's own, FREETDSCONF pointing at it. FreeTDS reports a refused certificate only as a
 // failed connection; the reason is in its error log, which it writes to that
 // folder too (errors only: never the password nor any row).
+// Called with each path the folder of this process's own may come to hold
+// (its files, then the folder itself) as it is first needed, so that the
+// program can have them removed should a signal stop it; none when null. Set
+// before connecting.
+using DriverFileListener = void (*)(const QString& path);
+void setDriverFileListener(DriverFileListener listener);
+
 class ServerCertificateCheck {
  public:
   explicit ServerCertificateCheck(ConnectionSettings settings);

@@ -18,8 +18,11 @@ for target in "$dir"/tests/fuzz/fuzz_*; do
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
   # The layout reader starts from the example documents too.
   if [ "$name" = layout_reader ]; then cp "$root"/examples/*.glabels "$work"/; fi
+  # A dictionary of the input's words, where the target has one, lets it build structure.
+  dict=()
+  [ -f "$root/tests/fuzz/dictionaries/$name.dict" ] && dict=(-dict="$root/tests/fuzz/dictionaries/$name.dict")
   echo "== fuzz $name for ${seconds}s"
-  if ! (cd "$work" && "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  if ! (cd "$work" && "$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
           -artifact_prefix="$work/" "$work" 2>"$work/log.txt"); then
     status=1
     tail -40 "$work/log.txt"

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace guias {
 
@@ -31,6 +33,8 @@ void removeRegisteredFiles(int signal) {
   const int savedErrno = errno;
   for (Slot& slot : registry)
     if (slot.state.load(std::memory_order_acquire) == Armed) ::unlink(slot.path);
+  for (Slot& slot : registry)  // folders, once the files in them are gone
+    if (slot.state.load(std::memory_order_acquire) == Armed) ::rmdir(slot.path);
   // The default action, once this handler returns: the process ends by this signal.
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
@@ -66,6 +70,11 @@ RemovedOnTermination::RemovedOnTermination(const QString& path) {
     m_slot = i;
     return;
   }
+}
+
+void removeOnTermination(const QString& path) {
+  static std::vector<std::unique_ptr<RemovedOnTermination>> forGood;
+  forGood.push_back(std::make_unique<RemovedOnTermination>(path));
 }
 
 RemovedOnTermination::~RemovedOnTermination() {

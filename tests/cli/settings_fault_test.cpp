@@ -5,6 +5,7 @@
 #include "tests/cli/guias_print_runner.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/qstring_printer.h"
+#include "tests/support/silent_listener.h"
 #include "tests/support/sqlite_fixture.h"
 #include "tests/support/tds_server.h"
 
@@ -12,10 +13,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 
 namespace guias {
@@ -76,6 +80,19 @@ TEST(GuiasPrintSettings, AFileItCannotUseEndsWithCodeTwoAndSaysWhy) {
       {"a port that is not a number",
        [](const QTemporaryDir& d) { return writeIni(d, "[Connection]\nServer=127.0.0.1\nPort=abc\n"); },
        QStringLiteral("The setting Connection/Port in the settings file %1 must be a number from 1 to 65535")},
+      {"a key given twice",
+       [](const QTemporaryDir& d) { return writeIni(d, "[Connection]\nServer=127.0.0.1\nserver=10.0.0.1\n"); },
+       QStringLiteral("The settings file %1 gives Connection/Server more than once")},
+      {"a section given twice",
+       [](const QTemporaryDir& d) {
+         return writeIni(d, "[Connection]\nServer=127.0.0.1\n[Query]\nTimeout=5\n[connection]\nUser=sa\n");
+       },
+       QStringLiteral("The settings file %1 gives [Connection] more than once")},
+      {"a NUL in the statement",
+       [](const QTemporaryDir& d) {
+         return writeIni(d, QByteArray("[Connection]\nServer=127.0.0.1\n[Query]\nStatement=SELECT 1 x\0y z\n", 63));
+       },
+       QStringLiteral("holds \"\\x00\" after \"x\" where a SELECT has its end, or the next clause")},
       {"a file over 1 MiB",
        [](const QTemporaryDir& d) {
          return writeIni(d, "[Connection]\nServer=127.0.0.1\n" + QByteArray(1024 * 1024, ';'));
@@ -92,6 +109,41 @@ TEST(GuiasPrintSettings, AFileItCannotUseEndsWithCodeTwoAndSaysWhy) {
     EXPECT_TRUE(run.err.contains(testCase.says.arg(path))) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(password) || run.out.contains(password));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.pdf"))));
+  }
+}
+
+// The ODBC driver's folder of the process (its configuration, log and
+// certificates) goes with the process, also when a signal stops it while it
+// waits for a server.
+TEST(GuiasPrintSettings, TheDriversFolderIsRemovedWhenASignalStopsTheRun) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    SilentListener server;
+    QTemporaryDir dir;
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QString ini = writeIni(
+        dir, QStringLiteral("[Connection]\nServer=127.0.0.1\nPort=%1\nEncrypt=off\n").arg(server.port()).toUtf8());
+    ProcessSetup setup;
+    setup.environment = guiasPrintEnvironment(ini, {}, {QStringLiteral("TMPDIR=") + temporary});
+    ChildProcess run(guiasPrintProgram(), {QStringLiteral("A-1"), QStringLiteral("--pdf"), dir.filePath("out.pdf")},
+                     setup);
+    const QDir folder(temporary);
+    QElapsedTimer clock;
+    clock.start();
+    // The folder whose log the driver has opened (Qt may make a folder of its own there too).
+    const auto driverFolder = [&] {
+      for (const QString& made : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFile::exists(folder.filePath(made + QStringLiteral("/freetds.log")))) return folder.filePath(made);
+      return QString();
+    };
+    while (driverFolder().isEmpty() && clock.elapsed() < 20000) QThread::msleep(20);
+    const QString driverFiles = driverFolder();
+    ASSERT_FALSE(driverFiles.isEmpty()) << "the driver never wrote its log";
+    ::kill(static_cast<pid_t>(run.processId()), signal);
+    const ProcessRun ended = run.finish(std::chrono::seconds(20));
+    EXPECT_FALSE(ended.timedOut);
+    EXPECT_FALSE(QFileInfo::exists(driverFiles)) << driverFiles.toStdString();
   }
 }
 

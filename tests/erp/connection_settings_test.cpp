@@ -219,6 +219,32 @@ TEST(ConnectionSettings, AValueASettingCannotTakeNamesTheSetting) {
   }
 }
 
+// Driver names a driver the program knows, in any letter case, and nothing
+// else: no library path, no other registered driver, no SQLite ODBC driver.
+TEST(ConnectionSettings, DriverIsOneOfTheKnownDriversOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"FreeTDS", "FreeTDS"},
+      {"freetds", "FreeTDS"},
+      {"sqlite", "SQLite"},
+      {"SQLite3", "SQLite's ODBC driver, which offers none of SQLite's guards"},
+      {"SQLite ODBC Driver", "write Driver=SQLite"},
+      {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "which is not a driver this program uses"},
+      {"{FreeTDS}", "which is not a driver this program uses"},
+      {"\"FreeTDS;LoadExt=x.so\"", "which is not a driver this program uses"},
+  };
+  for (const auto& [driver, expected] : cases) {
+    IniFile ini(QByteArray("[Connection]\nServer=sap\nFile=items.sqlite\nDriver=") + driver + "\n", ownerOnly);
+    try {
+      EXPECT_EQ(ConnectionSettings::load(ini.path()).driver, QLatin1String(expected)) << driver;
+    } catch (const DatabaseError& e) {
+      EXPECT_TRUE(e.message().startsWith(
+          QStringLiteral("The setting Connection/Driver in the settings file %1 names \"").arg(ini.path())))
+          << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(QLatin1String(expected))) << e.message().toStdString();
+    }
+  }
+}
+
 TEST(ConnectionSettings, WindowPreviewIsOnOrOffInAnyLetterCase) {
   const struct {
     QByteArray text;

@@ -4,6 +4,7 @@
 #include "erp/connection_settings.h"
 #include "erp/database_error.h"
 #include "erp/item_query.h"
+#include "erp/sqlite_guard.h"
 #include "tests/support/sqlite_fixture.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ TEST(MemoryBound, EndlessLargeRowsStopAtTheBoundWithAMessage) {
   SqliteFixture db(threeItems);
   const QString iniPath = writeIni(db,
                                    QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
-                                                  "SELECT x AS ItemCode, printf('%.*c', 1000000, 'x') AS ItemName, "
+                                                  "SELECT x AS ItemCode, replace(printf('%.1000c', 'x'), 'x', "
+                                                  "printf('%.1000c', 'x')) AS ItemName, "
                                                   "x AS CodeBars FROM c"),
                                    300);
   const ConnectionSettings settings = ConnectionSettings::load(iniPath);
@@ -156,6 +158,72 @@ TEST(SqliteGuards, TheConnectionItselfLoadsNoExtensionAndWritesNothing) {
   EXPECT_TRUE(QFile::exists(marker));
   EXPECT_EQ(rowsIn(control.path()), 0);
   qunsetenv("GUIAS_EXTENSION_MARKER");
+}
+
+// What a value of Sql is on a connection of SQLite's own, without our bounds: the control.
+QVariant plainSqliteValue(const QString& sql) {
+  sqlite3* db = nullptr;
+  QVariant value;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_open(":memory:", &db) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+    value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return value;
+}
+
+// The functions whose one call is bounded give what SQLite's own give, for
+// what a label query writes; past their bounds they stop at once with a
+// message; and the connection's limits and temporary storage are set.
+TEST(SqliteGuards, BoundedCallsGiveSQLitesOwnResultsAndStopPastTheirBounds) {
+  SqliteFixture db(threeItems);
+  Connection connection(ConnectionSettings::sqLiteFile(db.path()));
+  connection.open();
+  QSqlQuery query(connection.database());
+  const char* const same[] = {
+      "printf('%05d|%-9s|%.3f|%x|%,d|%c|%q|%%|%!.3g|%s', 42, 'ab', 3.14159, 255, 1234567, 'xyz', 'o''k', 1e-5, NULL)",
+      "format('%s and %s', 'uno', x'4142')",
+      "printf('%10.4s|%-+6d|% d', 'abcdefgh', 7, 8)",
+      "printf(NULL)",
+      "instr('cañada', 'ñ')",
+      "instr(x'000102', x'01')",
+      "replace('a-b-c', '-', '+')",
+      "replace(NULL, 'a', 'b')",
+      "'Año' LIKE 'a%'",
+      "'abc' LIKE 'a!%' ESCAPE '!'",
+      "'abc' GLOB '[a-c]*'",
+  };
+  for (const char* expression : same) {
+    const QString sql = QStringLiteral("SELECT ") + QLatin1String(expression);
+    ASSERT_TRUE(query.exec(sql) && query.next()) << expression << query.lastError().text().toStdString();
+    EXPECT_EQ(query.value(0).isNull(), plainSqliteValue(sql).isNull()) << expression;
+    EXPECT_EQ(query.value(0).toString(), plainSqliteValue(sql).toString()) << expression;
+  }
+  const std::pair<const char*, const char*> refused[] = {
+      {"printf('%.*c', 2147483647, 'x')", "given by *"},
+      {"printf('%2000000000c', 'x')", "larger than 1000"},
+      {"format('%!.1001f', 1.5)", "larger than 1000"},
+      {"printf('%.99999999999999999999d', 1)", "larger than 1000"},
+      {"instr(replace(printf('%.1000c', 'a'), 'a', printf('%.1000c', 'a')), printf('%.999c', 'a') || 'b')",
+       "pass 256 MB"},
+  };
+  for (const auto& [expression, says] : refused) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(query.exec(QStringLiteral("SELECT ") + QLatin1String(expression)) && query.next()) << expression;
+    EXPECT_TRUE(query.lastError().text().contains(QLatin1String(says))) << query.lastError().text().toStdString();
+    EXPECT_LT(clock.elapsed(), 1000) << expression;
+  }
+  ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA temp_store")) && query.next());
+  EXPECT_EQ(query.value(0).toInt(), 2) << "in memory";
+  sqlite3* handle = sqliteHandle(connection.database());
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, -1), maxSqliteValueBytes);
+  EXPECT_EQ(sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, -1), 0);
+  EXPECT_EQ(sqlite3_limit(handle, SQLITE_LIMIT_EXPR_DEPTH, -1), 200);
+  EXPECT_EQ(sqlite3_hard_heap_limit64(-1), maxSqliteHeapBytes);
 }
 
 }  // namespace

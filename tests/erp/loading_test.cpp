@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <optional>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace guias {
 
@@ -23,39 +24,85 @@ QString demoDatabase(const QTemporaryDir& dir) {
   return file;
 }
 
-std::vector<QString> column(ItemQuery& q, const char* name) {
-  std::vector<QString> values;
-  const int index = q.findField(QString::fromLatin1(name));
-  for (q.first(); !q.eof(); q.next()) values.push_back(q.fieldValue(index).toString());
-  return values;
+// The item query reads SQLite itself, past Qt's driver: what it holds is
+// what the driver gives, column names and types included.
+void expectAsQtsDriverReadsIt(const QString& file, const QString& statement) {
+  SCOPED_TRACE(statement.toStdString());
+  ConnectionSettings settings = ConnectionSettings::sqLiteFile(file);
+  Connection connection(settings);
+  ItemQuery items(connection, statement);
+  items.open();
+  QSqlDatabase qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qt-reading"));
+  {
+    qt.setDatabaseName(file);
+    ASSERT_TRUE(qt.open());
+    QSqlQuery query(qt);
+    ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+    const QSqlRecord record = query.record();
+    ASSERT_EQ(items.fieldCount(), record.count());
+    for (int column = 0; column < record.count(); ++column) {
+      EXPECT_EQ(items.fieldDef(column).name, record.fieldName(column));
+      EXPECT_EQ(int(items.fieldDef(column).type), record.field(column).metaType().id()) << column;
+    }
+    int row = 0;
+    for (; query.next(); ++row)
+      for (int column = 0; column < record.count(); ++column) {
+        const QVariant value = query.value(column);
+        ASSERT_LT(row, items.recordCount());
+        EXPECT_EQ(items.visibleValue(row, column).isNull(), value.isNull()) << row << ',' << column;
+        if (!value.isNull()) {
+          EXPECT_EQ(items.visibleValue(row, column).toString(), value.toString()) << row;
+        }
+      }
+    EXPECT_EQ(items.recordCount(), row);
+  }
+  qt = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("qt-reading"));
 }
 
-TEST(Loading, DemoDatabaseThroughQtSqliteAndThroughOdbcGiveTheSameRows) {
+TEST(Loading, TheItemQueryHoldsWhatQtsSqliteDriverGives) {
   QTemporaryDir dir;
   const QString file = demoDatabase(dir);
-
   const ConnectionSettings native = ConnectionSettings::sqLiteFile(file);
+  expectAsQtsDriverReadsIt(file, native.statement);
   Connection nativeConnection(native);
   ItemQuery nativeQuery(nativeConnection, native.statement);
   nativeQuery.open();
-
-  ConnectionSettings odbc;
-  odbc.driver = QStringLiteral("SQLite3");
-  odbc.file = file;
-  Connection odbcConnection(odbc);
-  ItemQuery odbcQuery(odbcConnection, odbc.statement);
-  odbcQuery.open();
-
   ASSERT_EQ(nativeQuery.recordCount(), 5000);
-  EXPECT_EQ(odbcQuery.recordCount(), 5000);
-  EXPECT_EQ(nativeQuery.fieldCount(), 3);
-  for (const char* c : {"ItemCode", "ItemName", "CodeBars"})
-    EXPECT_EQ(column(nativeQuery, c), column(odbcQuery, c)) << c;
-
   EXPECT_TRUE(nativeQuery.locate(QStringLiteral("itemcode"), QStringLiteral("NULLBAR"), {}));
   EXPECT_TRUE(nativeQuery.fieldValues(QStringLiteral("codebars")).isNull());
   EXPECT_TRUE(nativeQuery.locate(QStringLiteral("itemname"), QStringLiteral("Código de barras con acento"), {}));
   EXPECT_EQ(nativeQuery.fieldValues(QStringLiteral("codebars")).toString(), QStringLiteral("CAÑA-7"));
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("typed"));
+    db.setDatabaseName(file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery make(db);
+    ASSERT_TRUE(
+        make.exec(QStringLiteral("CREATE TABLE typed (i INTEGER, r REAL, n NUMERIC(10,2), b BLOB, "
+                                 "f BOOLEAN, t VARCHAR(20), u)")));
+    ASSERT_TRUE(
+        make.exec(QStringLiteral("INSERT INTO typed VALUES (1, 2.5, 3.25, x'41', 1, 'Año', 7), "
+                                 "(NULL, 1e300, 'x', NULL, 0, NULL, 'u')")));
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("typed"));
+  expectAsQtsDriverReadsIt(file, QStringLiteral("SELECT i, r, n, b, f, t, u, i + 1 AS e, \"t\" FROM typed"));
+  expectAsQtsDriverReadsIt(file, QStringLiteral("SELECT i, u, 'x' AS k FROM typed WHERE 0"));
+}
+
+TEST(Loading, SqlitesOdbcDriverIsRefusedBeforeItLoads) {
+  QTemporaryDir dir;
+  ConnectionSettings odbc;
+  odbc.driver = QStringLiteral("SQLite3");
+  odbc.file = demoDatabase(dir);
+  Connection connection(odbc);
+  try {
+    connection.open();
+    ADD_FAILURE() << "SQLite's ODBC driver was used";
+  } catch (const DatabaseError& e) {
+    EXPECT_TRUE(e.message().contains(QLatin1String("write Driver=SQLite"))) << e.message().toStdString();
+  }
+  EXPECT_FALSE(connection.connected());
 }
 
 TEST(Loading, UnreachableServerFailsTwiceQuicklyAndLeavesTheDatasetClosed) {

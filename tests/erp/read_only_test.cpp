@@ -1,6 +1,6 @@
-// The item query only reads: a statement that could write is refused before
-// any driver sees it, however it is hidden, and what is accepted runs on the
-// SQLite file through Qt's own driver and through the SQLite ODBC driver.
+// The item query only reads: a statement that could write or call a
+// function beyond those a label needs is refused before any driver sees it,
+// however it is hidden, and what is accepted runs on the SQLite file.
 #include "erp/connection.h"
 #include "erp/connection_settings.h"
 #include "erp/database_error.h"
@@ -86,13 +86,36 @@ const StatementCase statementCases[] = {
     {"server_reads_a_file", "SELECT * FROM OPENROWSET(BULK '/etc/passwd', SINGLE_CLOB) AS x", "the word OPENROWSET"},
     {"other_server", "SELECT * FROM OPENDATASOURCE('SQLNCLI', 'Data Source=x').db.dbo.OITM", "the word OPENDATASOURCE"},
     {"server_procedure", "SELECT * FROM master.dbo.xp_dirtree", "the server procedure xp_dirtree"},
+    // Calls: only the functions a label query needs, however the name is written.
+    {"driver_writes_a_file", "SELECT ItemCode, ItemName, blob_export(x'41', '/tmp/x') AS CodeBars FROM OITM",
+     "calls blob_export()"},
+    {"driver_reads_a_file_by_a_quoted_name",
+     "SELECT ItemCode, CAST(\"blob_import\"('/etc/passwd') AS TEXT) AS ItemName, CodeBars FROM OITM",
+     "calls blob_import()"},
+    {"unknown_function_in_brackets", "SELECT ItemCode, [sqlite_compileoption_get](1) AS ItemName, CodeBars FROM OITM",
+     "calls sqlite_compileoption_get(), which is not among the functions"},
+    {"unknown_function_in_backquotes_deep_inside",
+     "SELECT ItemCode, upper(lower(trim((SELECT `zeroblob`(9) FROM OITM)))) AS ItemName, CodeBars FROM OITM",
+     "calls zeroblob()"},
+    {"table_valued_function", "SELECT atom AS ItemCode, 1 AS ItemName, 1 AS CodeBars FROM json_each('[1]')",
+     "calls json_each()"},
+    {"function_of_a_schema", "SELECT ItemCode, main.upper(ItemName) AS ItemName, CodeBars FROM OITM",
+     "calls upper(), a function of a schema or an object"},
+    {"function_behind_a_comment", "SELECT ItemCode, ItemName, fts3_tokenizer /* x */ ('simple') AS c FROM OITM",
+     "calls fts3_tokenizer()"},
+    {"allowed_functions_types_and_declared_columns",
+     "WITH c(ItemCode, ItemName, CodeBars) AS (SELECT ItemCode, ItemName, CodeBars FROM OITM) SELECT "
+     "upper(substr(ItemCode, 1, 9)) AS ItemCode, printf('%-9s', coalesce(ItemName, '')) || '' AS ItemName, "
+     "CAST(CodeBars AS VARCHAR(20)) AS CodeBars FROM c WHERE ItemCode IN (SELECT ItemCode FROM OITM) AND EXISTS "
+     "(SELECT 1) ORDER BY count(*) OVER (PARTITION BY ItemCode)",
+     nullptr},
 };
 
 class ReadOnlyStatement : public testing::TestWithParam<StatementCase> {};
 
 TEST_P(ReadOnlyStatement, OnlyOneQueryThatReadsPasses) {
   const StatementCase& testCase = GetParam();
-  const QString problem = readOnlyStatementProblem(testCase.statement);
+  const QString problem = readOnlyStatementProblem(testCase.statement, SqlDialect::SQLite);
   if (!testCase.refusal) {
     EXPECT_EQ(problem, QString());
   } else {
@@ -107,26 +130,45 @@ INSTANTIATE_TEST_SUITE_P(Statements, ReadOnlyStatement, testing::ValuesIn(statem
 // check (these run on neither here); an unfinished statement is left to the
 // database to report.
 TEST(ReadOnlyStatement, TheClausesOfASelectInBothDialectsPass) {
-  const char* const statements[] = {
-      "SELECT T0.ItemCode, T0.ItemName, ISNULL(T1.BcdCode, T0.CodeBars) AS CodeBars FROM dbo.OITM T0 WITH (NOLOCK) "
-      "LEFT OUTER JOIN [dbo].[OBCD] AS T1 ON T1.ItemCode = T0.ItemCode WHERE T0.frozenFor = N'N' AND T0.OnHand > 0.5 "
-      "ORDER BY T0.ItemCode OFFSET 0 ROWS FETCH NEXT 100000 ROWS ONLY OPTION (RECOMPILE)",
-      "SELECT DISTINCT TOP (10) PERCENT WITH TIES ItemCode, ItemName, CodeBars FROM SBO..OITM ORDER BY ItemCode",
-      "WITH c (ItemCode, ItemName, CodeBars) AS (SELECT ItemCode, ItemName, CodeBars FROM OITM) SELECT c.* FROM c "
-      "CROSS APPLY (SELECT 1 AS n) AS x INNER HASH JOIN OITW w ON w.ItemCode = c.ItemCode GROUP BY c.ItemCode, "
-      "c.ItemName, c.CodeBars HAVING COUNT(*) >= 1",
-      "SELECT ItemCode, ItemName = RTRIM(ItemName), CodeBars, ROW_NUMBER() OVER (PARTITION BY ItemCode ORDER BY "
-      "ItemName) AS n, CAST(OnHand AS nvarchar(20)) + N' u' AS 'stock', -1 * ~2 AS x FROM OITM WHERE ItemCode "
-      "BETWEEN 'A' AND 'Z' AND CodeBars IS NOT NULL AND NOT EXISTS (SELECT 1 FROM OBCD) AND ItemName COLLATE "
-      "Latin1_General_CI_AI LIKE N'%t!%' ESCAPE '!' AND ItemCode NOT IN ('x', 'y') AND @@ROWCOUNT <> 0",
-      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10) SELECT x AS ItemCode, 'n' || x "
-      "AS ItemName, NULL AS CodeBars FROM n WHERE x NOTNULL ORDER BY x DESC NULLS LAST LIMIT 5 OFFSET 2",
-      "SELECT ItemCode, ItemName, CodeBars FROM OITM NOT INDEXED WHERE ItemName GLOB 'A*' EXCEPT SELECT ItemCode, "
-      "ItemName, CodeBars FROM OITM AS o INDEXED BY i WHERE 0 INTERSECT SELECT 1, 2, 3 FROM x NATURAL JOIN y",
-      "SELECT ItemCode FROM",
+  const std::pair<SqlDialect, const char*> statements[] = {
+      {SqlDialect::SqlServer,
+       "SELECT T0.ItemCode, T0.ItemName, ISNULL(T1.BcdCode, T0.CodeBars) AS CodeBars FROM dbo.OITM T0 WITH (NOLOCK) "
+       "LEFT OUTER JOIN [dbo].[OBCD] AS T1 ON T1.ItemCode = T0.ItemCode WHERE T0.frozenFor = N'N' AND T0.OnHand > 0.5 "
+       "ORDER BY T0.ItemCode OFFSET 0 ROWS FETCH NEXT 100000 ROWS ONLY OPTION (RECOMPILE)"},
+      {SqlDialect::SqlServer,
+       "SELECT DISTINCT TOP (10) PERCENT WITH TIES ItemCode, ItemName, CodeBars FROM SBO..OITM ORDER BY ItemCode"},
+      {SqlDialect::SqlServer,
+       "WITH c (ItemCode, ItemName, CodeBars) AS (SELECT ItemCode, ItemName, CodeBars FROM OITM) SELECT c.* FROM c "
+       "CROSS APPLY (SELECT 1 AS n) AS x INNER HASH JOIN OITW w ON w.ItemCode = c.ItemCode GROUP BY c.ItemCode, "
+       "c.ItemName, c.CodeBars HAVING COUNT(*) >= 1"},
+      {SqlDialect::SqlServer,
+       "SELECT ItemCode, ItemName = RTRIM(ItemName), CodeBars, ROW_NUMBER() OVER (PARTITION BY ItemCode ORDER BY "
+       "ItemName) AS n, CAST(OnHand AS nvarchar(20)) + N' u' AS 'stock', -1 * ~2 AS x FROM OITM WHERE ItemCode "
+       "BETWEEN 'A' AND 'Z' AND CodeBars IS NOT NULL AND NOT EXISTS (SELECT 1 FROM OBCD) AND ItemName COLLATE "
+       "Latin1_General_CI_AI LIKE N'%t!%' ESCAPE '!' AND ItemCode NOT IN ('x', 'y') AND @@ROWCOUNT <> 0"},
+      {SqlDialect::SQLite,
+       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10) SELECT x AS ItemCode, 'n' || x "
+       "AS ItemName, NULL AS CodeBars FROM n WHERE x NOTNULL ORDER BY x DESC NULLS LAST LIMIT 5 OFFSET 2"},
+      {SqlDialect::SQLite,
+       "SELECT ItemCode, ItemName, CodeBars FROM OITM NOT INDEXED WHERE ItemName GLOB 'A*' EXCEPT SELECT ItemCode, "
+       "ItemName, CodeBars FROM OITM AS o INDEXED BY i WHERE 0 INTERSECT SELECT 1, 2, 3 FROM x NATURAL JOIN y"},
+      {SqlDialect::SqlServer, "SELECT ItemCode FROM"},
+      {SqlDialect::SqlServer,
+       "SELECT CONVERT(nvarchar(20), DATEADD(day, 1, GETDATE()), 103) AS d, LEFT(ItemName, 5) AS n, "
+       "IIF(LEN(CodeBars) > 0, CodeBars, REPLICATE('0', 13)) AS c FROM OITM"},
   };
-  for (const char* statement : statements)
-    EXPECT_EQ(readOnlyStatementProblem(QString::fromUtf8(statement)), QString()) << statement;
+  for (const auto& [dialect, statement] : statements)
+    EXPECT_EQ(readOnlyStatementProblem(QString::fromUtf8(statement), dialect), QString()) << statement;
+}
+
+// A function one database offers a label query is not therefore one the other does.
+TEST(ReadOnlyStatement, EachDatabaseHasItsOwnFunctions) {
+  const QString sqlServerOnly = QStringLiteral("SELECT ISNULL(CodeBars, '') AS CodeBars FROM OITM");
+  const QString sqliteOnly = QStringLiteral("SELECT ifnull(CodeBars, '') AS CodeBars FROM OITM");
+  EXPECT_EQ(readOnlyStatementProblem(sqlServerOnly, SqlDialect::SqlServer), QString());
+  EXPECT_TRUE(readOnlyStatementProblem(sqlServerOnly, SqlDialect::SQLite).contains(QLatin1String("calls ISNULL()")));
+  EXPECT_EQ(readOnlyStatementProblem(sqliteOnly, SqlDialect::SQLite), QString());
+  EXPECT_TRUE(readOnlyStatementProblem(sqliteOnly, SqlDialect::SqlServer).contains(QLatin1String("on SQL Server")));
 }
 
 // The rows of OITM in the file, read past the program.
@@ -154,11 +196,8 @@ QString writeIni(const QString& path, const QString& driver, const QString& file
   return path;
 }
 
-// Driver is the settings' Driver: "SQLite" for Qt's driver, "SQLite3" for the ODBC one.
-class ReadOnlyOnSqlite : public testing::TestWithParam<const char*> {};
-
-TEST_P(ReadOnlyOnSqlite, RefusedStatementsChangeNothingAndAcceptedOnesRead) {
-  const QString driver = QString::fromLatin1(GetParam());
+TEST(ReadOnlyOnSqlite, RefusedStatementsChangeNothingAndAcceptedOnesRead) {
+  const QString driver = QStringLiteral("SQLite");
   SqliteFixture db({{"A1", "Uno", "111"}, {"B2", "Dos", "222"}, {"C3", "Tres", "333"}});
   const QString iniPath = db.path() + QStringLiteral(".ini");
   for (const StatementCase& testCase : statementCases) {
@@ -195,8 +234,6 @@ TEST_P(ReadOnlyOnSqlite, RefusedStatementsChangeNothingAndAcceptedOnesRead) {
     ASSERT_EQ(rowsIn(db.path()), 3) << "the table changed";
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Drivers, ReadOnlyOnSqlite, testing::Values("SQLite", "SQLite3"));
 
 }  // namespace
 

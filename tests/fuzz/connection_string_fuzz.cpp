@@ -1,8 +1,11 @@
 // Whatever the settings hold, the connection string carries exactly our keys,
-// and every value the drivers can take reads back as it was written.
+// and every value the drivers can take reads back as it was written; settings
+// the connection accepts name a known driver, and every value of theirs, of
+// every key, reaches the driver whole and without a control character.
 #include "erp/connection_settings.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -63,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.workstation = field(4);
   s.database = field(5);
   s.encrypt = field(6);
+  s.file = field(7);
+  const bool accepted = s.driverProblem().isEmpty() && s.valueProblem().isEmpty() && s.odbcProblem().isEmpty();
+  if (accepted && !ConnectionSettings::knownDrivers().contains(s.driver, Qt::CaseInsensitive)) std::abort();
 
   const QList<Pair> pairs = parse(s.odbcConnectionString());
   const QStringList allowed = {"DRIVER", "Server",        "Port",        "Database",   "UID",        "PWD",    "WSID",
@@ -77,13 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              : p.key == "UID"        ? s.user
                              : p.key == "PWD"        ? s.password
                              : p.key == "WSID"       ? s.workstation
-                             : p.key == "Database"   ? s.database
+                             : p.key == "Database"   ? (s.file.isEmpty() ? s.database : s.file)
                              : p.key == "Encryption" ? s.encrypt
                                                      : p.value;
     // A value no driver could read back whole loses its braces ("}"); the
     // connection refuses such settings before the driver sees them.
     const bool writable = p.key != "DRIVER" && odbcValue(expected).has_value();
     if (p.value != (writable ? expected : QString(expected).remove(u'}'))) std::abort();
+    if (accepted && p.value != expected) std::abort();
+    if (accepted && std::any_of(p.value.begin(), p.value.end(), [](QChar c) { return c.unicode() < 0x20; }))
+      std::abort();
   }
   return 0;
 }

@@ -1,15 +1,30 @@
 // Whatever the statement, the check ends, and what it lets through is, as
-// SQLite reads it, one statement that only reads: nothing after it, and no
-// write. (SQL Server cannot run here; the grammar's tests cover its reading.)
+// SQLite reads it, one statement that only reads: nothing after it, no write,
+// and no call of a function outside the item query's list, however its name
+// is written (SQLite's own account of the functions a statement uses decides;
+// the file functions of other drivers are registered here so that a
+// statement calling them compiles). (SQL Server cannot run here; the
+// grammar's tests cover its reading.)
 #include "erp/read_only_statement.h"
 
 #include <sqlite3.h>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 using namespace guias;
 
 namespace {
+
+void nothing(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_null(context); }
+
+// Aborts when a statement that passed the check uses a function outside the list.
+int onlyAllowedFunctions(void*, int action, const char*, const char* function, const char*, const char*) {
+  // "->" and "->>" are operators (a JSON value's part), not calls the statement writes.
+  if (action != SQLITE_FUNCTION || !std::strcmp(function, "->") || !std::strcmp(function, "->>")) return SQLITE_OK;
+  if (!isAllowedFunction(QString::fromUtf8(function), SqlDialect::SQLite)) std::abort();
+  return SQLITE_OK;
+}
 
 sqlite3* companyDatabase() {
   static sqlite3* db = [] {
@@ -18,6 +33,9 @@ sqlite3* companyDatabase() {
         sqlite3_exec(handle, "CREATE TABLE OITM (ItemCode TEXT, ItemName TEXT, CodeBars TEXT)", nullptr, nullptr,
                      nullptr) != SQLITE_OK)
       std::abort();
+    for (const char* name : {"blob_export", "blob_import", "readfile", "writefile", "edit", "fsdir"})
+      sqlite3_create_function(handle, name, -1, SQLITE_UTF8, nullptr, nothing, nullptr, nullptr);
+    sqlite3_set_authorizer(handle, onlyAllowedFunctions, nullptr);
     return handle;
   }();
   return db;
@@ -43,7 +61,7 @@ void expectOneReadingStatement(const QByteArray& sql) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const QString statement = QString::fromUtf8(bytes);
-  if (!readOnlyStatementProblem(statement).isEmpty()) return 0;
+  if (!readOnlyStatementProblem(statement, SqlDialect::SQLite).isEmpty()) return 0;
   expectOneReadingStatement(statement.toUtf8());
   return 0;
 }
