@@ -91,7 +91,7 @@ class ItemQuery : public QObject, public RowSource {
   // message, as does one that finds no memory left before.
   static constexpr std::size_t maxListBytes = std::size_t(1) << 30;
   // The most columns the item query may give, checked before any row is read.
-  static constexpr int maxColumns = 64;
+  static constexpr int maxColumns = 512;
   // The most bytes one row may hold as the database gives it, checked before
   // the store copies it: with SQLite its UTF-8 text and blobs, before anything
   // of the row is copied; with ODBC its characters and bytes as the driver

@@ -177,8 +177,8 @@ const HostileCase statementCases[] = {
      QStringLiteral("WITH t(v) AS (SELECT %1) SELECT %2 FROM t")
          .arg(bigText(15000000), columnsOf(QStringLiteral("v"), 30)),
      30, QStringLiteral("in the settings file %1")},
-    {"too_many_columns", qtSqlite, QStringLiteral("SELECT %1").arg(columnsOf(QStringLiteral("''"), 200)), 30,
-     QStringLiteral("QueryGuias: The item query gives 200 columns, more than the 64 the item list may hold; make "
+    {"too_many_columns", qtSqlite, QStringLiteral("SELECT %1").arg(columnsOf(QStringLiteral("''"), 600)), 30,
+     QStringLiteral("QueryGuias: The item query gives 600 columns, more than the 512 the item list may hold; make "
                     "Query/Statement in the settings file %1 name the columns the label uses")},
     {"far_too_many_columns", qtSqlite, QStringLiteral("SELECT %1").arg(columnsOf(QStringLiteral("''"), 2000)), 30,
      QStringLiteral("too many columns")},
