@@ -115,6 +115,30 @@ TEST(GuiasPrintOutput, DevStdoutIsStillWrittenThrough) {
   EXPECT_TRUE(run.out.startsWith(QStringLiteral("%PDF"))) << run.out.left(20).toStdString();
 }
 
+// A file name given as bytes that are no UTF-8 text is written with those
+// bytes, not with the replacement characters they read as.
+TEST(GuiasPrintOutput, AnOutputNameThatIsNoTextIsWrittenWithTheBytesGiven) {
+  for (const auto& [option, written] : {std::pair{"--pdf", "\xff\xfe.pdf"}, std::pair{"--png", "\xff\xfe-1.png"}}) {
+    QTemporaryDir dir;
+    // The shell passes the bytes on as they are; a QProcess argument is text.
+    ProcessSetup setup;
+    setup.environment = guiasPrintEnvironment(noSettings);
+    ChildProcess child(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral(R"(exec "$0" --values "$1" "$2" "$3/$(printf '\377\376')") "),
+                        guiasPrintProgram(),
+                        oneRow, QLatin1String(option), dir.path()},
+                       setup);
+    const ProcessRun run = child.finish(guiasPrintTimeOut);
+    EXPECT_EQ(run.exitCode, 0) << option << run.err.toStdString();
+    const QByteArray name = QFile::encodeName(dir.path()) + "/" + written;
+    struct stat file = {};
+    EXPECT_EQ(::stat(name.constData(), &file), 0)
+        << option << " wrote " << QDir(dir.path()).entryList().join(u' ').toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << option;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Files that cannot be written, with the system's reason
 
