@@ -38,6 +38,8 @@ class BoundedXmlReader {
   QXmlStreamReader::TokenType readNext();
   bool atEnd() const { return !m_problem.isEmpty() || m_reader.atEnd(); }
   const QXmlStreamReader& reader() const { return m_reader; }
+  // Elements, attributes and texts read so far.
+  qint64 nodes() const { return m_nodes; }
 
   // Empty while within bounds; else what was passed, as it follows
   // "<element> on line N: ".

@@ -27,6 +27,13 @@ QString tooManyPixels(qint64 width, qint64 height) {
       .arg(millions(maxPicturePixels));
 }
 
+QString pastWork() {
+  return QStringLiteral(
+             "is shown at too many different sizes or parts: making its pictures would pass the work all "
+             "pictures of a document may take (%1 million pixels cut, shrunk or drawn)")
+      .arg(PictureBudget::maxWork / 1000000);
+}
+
 QString pastBudget(qint64 width, qint64 height, const PictureBudget& budget) {
   return QStringLiteral(
              "is %1 x %2 pixels, more than the %3 million left of the %4 million pixels all pictures of a "
@@ -92,7 +99,7 @@ QString nestedProblem(QStringView href, PictureBudget& budget) {
 // to must be inside it (a data: URI of PNG or JPEG, checked as any picture),
 // so that no file is read without the checks every other file has; its
 // pixels are taken from Budget.
-QString svgProblem(const QByteArray& bytes, PictureBudget& budget) {
+QString svgProblem(const QByteArray& bytes, PictureBudget& budget, qint64& nodes) {
   BoundedXmlReader xml(bytes, {LayoutImage::maxSvgDepth, LayoutImage::maxSvgNodes, LayoutImage::maxSvgAttributes});
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
@@ -113,6 +120,7 @@ QString svgProblem(const QByteArray& bytes, PictureBudget& budget) {
         return QStringLiteral("%1 in <%2> on line %3").arg(problem, reader.name().toString()).arg(reader.lineNumber());
     }
   }
+  nodes = xml.nodes();
   if (!xml.problem().isEmpty() && xml.problemElement().isEmpty())
     return QStringLiteral("is not supported: %1").arg(xml.problem());
   if (!xml.problem().isEmpty())
@@ -180,7 +188,7 @@ void LayoutImage::decodeRaster(const QByteArray& bytes, PictureBudget& budget) {
 }
 
 void LayoutImage::parseSvg(const QByteArray& bytes, PictureBudget& budget) {
-  if (const QString problem = svgProblem(bytes, budget); !problem.isEmpty()) return fail(problem);
+  if (const QString problem = svgProblem(bytes, budget, m_svgNodes); !problem.isEmpty()) return fail(problem);
   m_svg = std::make_unique<QSvgRenderer>(bytes);
   if (!m_svg->isValid()) return fail(QStringLiteral("is neither PNG, JPEG nor SVG"));
 }
@@ -192,6 +200,10 @@ QImage LayoutImage::picture(const Frame& frame, PictureBudget& budget) {
 
 QImage LayoutImage::drawSvg(const Frame& frame, PictureBudget& budget) {
   const QSize pixels = picturePixels(frame.visible.size());
+  if (!budget.takeWork(m_svgNodes * PictureBudget::workPerSvgElement + qint64(pixels.width()) * pixels.height())) {
+    fail(pastWork());
+    return {};
+  }
   if (!budget.take(qint64(pixels.width()) * pixels.height())) {
     fail(pastBudget(pixels.width(), pixels.height(), budget));
     return {};
@@ -221,6 +233,10 @@ QImage LayoutImage::cut(const Frame& frame, PictureBudget& budget) {
   const QRect part(left, top, right - left, bottom - top);
   const QSize pixels = picturePixels(frame.visible.size(), part.size());
   if (part == m_whole.rect() && pixels == part.size()) return m_whole;
+  if (!budget.takeWork(qint64(part.width()) * part.height())) {
+    fail(pastWork());
+    return {};
+  }
   if (!budget.take(qint64(pixels.width()) * pixels.height())) {
     fail(pastBudget(pixels.width(), pixels.height(), budget));
     return {};

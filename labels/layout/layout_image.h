@@ -69,6 +69,7 @@ class LayoutImage {
 
   QImage m_whole;
   std::unique_ptr<QSvgRenderer> m_svg;
+  qint64 m_svgNodes = 0;
   QString m_problem;
 };
 

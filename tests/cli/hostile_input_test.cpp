@@ -323,6 +323,17 @@ std::vector<HostileCase> hostileCases() {
        },
        0,
        {}},
+      {"200 objects each showing one PNG of 4096 x 4096 pixels at a size of its own",
+       [](const QDir& d) {
+         write(d.filePath(QStringLiteral("big.png")), blackPng(4096));
+         QByteArray objects;
+         for (int i = 0; i < 200; ++i)
+           objects += image(QStringLiteral("big.png"),
+                            qPrintable(QStringLiteral(R"(x="1mm" y="1mm" w="%1mm" h="9mm")").arg(10 + i * 0.1)));
+         return layoutIn(d, document(objects));
+       },
+       2,
+       {"the image %1/big.png is shown at too many different sizes or parts"}},
       {"two PNGs of 4096 x 4096 pixels pass the pixels of a document",
        [](const QDir& d) {
          for (const char* name : {"a.png", "b.png"}) write(d.filePath(QLatin1String(name)), blackPng(4096));
