@@ -44,6 +44,8 @@ constexpr qint64 maxDocumentBytes = 16 * 1024 * 1024;
 constexpr int maxDocumentDepth = 64;
 // Elements, attributes and texts of a document: each costs memory in the tree read.
 constexpr qint64 maxDocumentNodes = 500000;
+// The image files a document names, together.
+constexpr qint64 maxImageFileBytes = 64 * 1024 * 1024;
 // The designer gives an element some twenty attributes.
 constexpr int maxElementAttributes = 100;
 // Distinct font families of a document's texts: each is looked up in the
@@ -655,8 +657,13 @@ class LayoutBuilder {
 
   LayoutImage& fileImage(const QString& key, const QString& path, const Attributes& a) {
     if (auto known = m_images.find(key); known != m_images.end()) return known->second;
-    const BoundedFile file = readBoundedFile(path, LayoutImage::maxFileBytes);
+    const BoundedFile file = readBoundedFile(path, std::min(LayoutImage::maxFileBytes, m_imageBytesLeft));
+    if (!file.read() && file.refusal.startsWith(QLatin1String("it is larger than")) &&
+        m_imageBytesLeft < LayoutImage::maxFileBytes)
+      a.fail(QStringLiteral("the image %1 cannot be read: the image files of a document may hold %2 together")
+                 .arg(path, byteLimitText(maxImageFileBytes)));
     if (!file.read()) a.fail(QStringLiteral("the image %1 cannot be read: %2").arg(path, file.refusal));
+    m_imageBytesLeft -= file.bytes.size();
     LayoutImage image(file.bytes, m_budget);
     if (image.isNull()) a.fail(QStringLiteral("the image %1 %2").arg(path, image.problem()));
     return m_images.emplace(key, std::move(image)).first->second;
@@ -773,6 +780,7 @@ class LayoutBuilder {
   const Node* m_data = nullptr;
   QHash<QString, const Node*> m_embedded;  // the Data entries by name
   PictureBudget m_budget;
+  qint64 m_imageBytesLeft = maxImageFileBytes;
   std::map<QString, LayoutImage> m_images;  // each source read, by "file:" path or "data:" name
   QHash<QString, QImage> m_pictures;        // each picture made, by frame and source
   LineHeights m_lineHeights;
