@@ -45,7 +45,12 @@ QString pastBudget(qint64 width, qint64 height, const PictureBudget& budget) {
 }
 
 // Whether Bytes begin as a PNG or a JPEG does: the only pictures decoded.
+// Qt's SVG reader claims by their first 16 bytes whatever holds "<svg" (and
+// the like) there, before the JPEG reader is asked: such bytes are no JPEG.
 bool isPngOrJpeg(QByteArrayView bytes) {
+  const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), 16));
+  for (const char* svgMark : {"<?xml", "<svg", "<!--", "<!DOCTYPE"})
+    if (head.contains(svgMark)) return false;
   return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8\xff");
 }
 

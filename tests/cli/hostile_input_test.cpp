@@ -359,6 +359,14 @@ std::vector<HostileCase> hostileCases() {
        },
        2,
        {"the image %1/nested.svg holds a picture that is not a base64 data: URI of PNG or JPEG"}},
+      {"an SVG inside an SVG behind a JPEG's first bytes",
+       [](const QDir& d) {
+         const QByteArray inner = QByteArray("\xff\xd8\xff\xfe\x00\x20", 6) + svgShowing({"/etc/passwd"});
+         write(d.filePath(QStringLiteral("nested.svg")), svgShowing({dataUri("image/jpeg", inner)}));
+         return layoutIn(d, document(image(QStringLiteral("nested.svg"))));
+       },
+       2,
+       {"the image %1/nested.svg holds a picture that is not a base64 data: URI of PNG or JPEG"}},
       {"an SVG embedded in the layout holding an SVG",
        [](const QDir& d) {
          const QByteArray inner = svgShowing({"/etc/passwd"});
