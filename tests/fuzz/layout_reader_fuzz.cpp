@@ -51,8 +51,9 @@ class Choices {
 };
 
 // The objects, or the embedded pictures, of a built document stop growing
-// here: past 16 MiB the whole document is refused unread.
-constexpr qsizetype maxPartBytes = 12 * 1024 * 1024;
+// here: enough to pass every bound of count and depth, small enough for a
+// run to take a second or two.
+constexpr qsizetype maxPartBytes = 1536 * 1024;
 
 QByteArray number(long long n) { return QByteArray::number(n); }
 
@@ -110,8 +111,8 @@ QByteArray svg(Choices& c, int depth) {
     for (int i = 0; i < images; ++i)
       body += "<image width=\"9\" height=\"9\" xlink:href=\"" + nestedHref(c, depth) + "\"/>";
   }
-  const int groups = c.upTo(300);
-  body += QByteArray("<g" + attributes(c, depth == 0 ? c.upTo(600) : c.upTo(40)) + ">").repeated(groups) +
+  const int groups = c.upTo(150);
+  body += QByteArray("<g" + attributes(c, depth == 0 ? c.upTo(300) : c.upTo(20)) + ">").repeated(groups) +
           "<rect width=\"5\" height=\"5\"/>" + QByteArray("</g>").repeated(groups);
   return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="9" height="9">)" +
          body + "</svg>";
@@ -127,10 +128,13 @@ QByteArray pixdata(Choices& c) {
   return (header + body).toBase64();
 }
 
+// Depth + 1 spans, each inside the one before, each with a text or a field.
 QByteArray span(Choices& c, int depth) {
-  QByteArray inner = c.chance(128) ? "<Field name=\"ItemName\"/>" : "text";
-  if (depth > 0) inner += span(c, depth - 1);
-  return "<Span font_family=\"F" + number(c.upTo(64)) + "\"" + attributes(c, c.upTo(20)) + ">" + inner + "</Span>";
+  QByteArray open;
+  for (int i = 0; i <= depth; ++i)
+    open += "<Span font_family=\"F" + number(c.upTo(64)) + "\"" + attributes(c, c.upTo(20)) + ">" +
+            (c.chance(128) ? "<Field name=\"ItemName\"/>" : "text");
+  return open + QByteArray("</Span>").repeated(depth + 1);
 }
 
 QByteArray object(Choices& c, int dataCount) {
