@@ -53,7 +53,7 @@ class Choices {
 // The objects, or the embedded pictures, of a built document stop growing
 // here: enough to pass every bound of count and depth, small enough for a
 // run to take a second or two.
-constexpr qsizetype maxPartBytes = 1536 * 1024;
+constexpr qsizetype maxPartBytes = 512 * 1024;
 
 QByteArray number(long long n) { return QByteArray::number(n); }
 
