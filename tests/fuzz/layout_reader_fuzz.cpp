@@ -83,6 +83,11 @@ QByteArray pngHeader(quint32 side) {
 
 QByteArray svg(Choices& c, int depth);
 
+// The SVG images a built document embeds, each also given to the picture
+// decoder as a file beside a document would be: a document is mostly refused
+// at its first bound, before its images are read.
+QList<QByteArray> builtSvgs;
+
 // What an SVG's <image> holds: a picture, another SVG, compressed bytes or
 // a file, under a declared type of any spelling.
 QByteArray nestedHref(Choices& c, int depth) {
@@ -116,6 +121,12 @@ QByteArray svg(Choices& c, int depth) {
           "<rect width=\"5\" height=\"5\"/>" + QByteArray("</g>").repeated(groups);
   return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="9" height="9">)" +
          body + "</svg>";
+}
+
+QByteArray builtSvg(Choices& c) {
+  const QByteArray image = svg(c, 0);
+  if (builtSvgs.size() < 4) builtSvgs << image;
+  return image;
 }
 
 QByteArray pixdata(Choices& c) {
@@ -173,7 +184,7 @@ QByteArray builtDocument(Choices& c) {
   for (int i = 0; i < dataCount && data.size() < maxPartBytes; ++i) {
     const QByteArray name = "d" + number(i);
     data += c.chance(128) ? "<Pixdata name=\"" + name + "\" encoding=\"Base64\">" + pixdata(c) + "</Pixdata>"
-                          : "<File name=\"" + name + "\" format=\"SVG\"><![CDATA[" + svg(c, 0) + "]]></File>";
+                          : "<File name=\"" + name + "\" format=\"SVG\"><![CDATA[" + builtSvg(c) + "]]></File>";
   }
   QByteArray objects;
   const int objectCount = c.upTo(20000);
@@ -198,6 +209,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static QTemporaryDir dir;
   QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  builtSvgs.clear();
   if (size > 0 && data[0] >= 0x80) {
     Choices choices(data + 1, size - 1);
     bytes = builtDocument(choices);
@@ -218,7 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LayoutImage image = LayoutImage::fromPixdata(bytes, budget);
     if (image.picture(frame, budget).isNull() == image.problem().isEmpty()) std::abort();
   } else if (bytes.contains("<svg")) {
-    LayoutImage image(bytes, budget);
+    builtSvgs << bytes;
+  }
+  for (const QByteArray& svg : builtSvgs) {
+    LayoutImage image(svg, budget);
     if (image.picture(frame, budget).isNull() == image.problem().isEmpty()) std::abort();
   }
   return 0;
