@@ -37,11 +37,12 @@ namespace {
 // The file print service the request asks for; none for the system's printers.
 std::unique_ptr<QtFilePrintService> fileServiceFor(const PrintRequest& request) {
   if (!request.pdfFile.isEmpty())
-    return std::make_unique<QtFilePrintService>(QtFilePrintService::Kind::Pdf, request.pdfFile, 600);
+    return std::make_unique<QtFilePrintService>(QtFilePrintService::Kind::Pdf, request.pdfFile, 600,
+                                                request.outputName);
   if (!request.pngPrefix.isEmpty())
     return std::make_unique<QtFilePrintService>(
         request.grey ? QtFilePrintService::Kind::GreyPng : QtFilePrintService::Kind::Png, request.pngPrefix,
-        request.dpi);
+        request.dpi, request.outputName);
   return nullptr;
 }
 

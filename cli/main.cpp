@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     return static_cast<int>(ExitCode::Done);
   }
   if (!app) app = std::make_unique<QGuiApplication>(argc, argv);
+  if (const QString output = request.pdfFile.isEmpty() ? request.pngPrefix : request.pdfFile; !output.isEmpty())
+    request.outputName = argumentBytes(output, argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(GUIAS_VERSION));
   try {
     return static_cast<int>(BatchPrint(request, out, err).run());

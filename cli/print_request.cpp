@@ -3,6 +3,8 @@
 #include "erp/connection_settings.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <cstring>
 
 namespace guias {
 
@@ -89,6 +91,17 @@ PrintRequest parsePrintRequest(QCommandLineParser& parser, const QStringList& ar
   if (!request.listPrinters && request.itemCodes.isEmpty() && !request.values)
     refuse(QStringLiteral("name at least one item code"));
   return request;
+}
+
+QByteArray argumentBytes(const QString& value, int argc, const char* const* argv) {
+  QByteArray found = QFile::encodeName(value);
+  for (int i = 1; i < argc; ++i) {
+    QByteArray argument(argv[i]);
+    for (const char* option : {"--pdf=", "--png="})
+      if (argument.startsWith(option)) argument.remove(0, qsizetype(std::strlen(option)));
+    if (QString::fromLocal8Bit(argument) == value) found = argument;
+  }
+  return found;
 }
 
 }  // namespace guias

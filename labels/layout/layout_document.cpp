@@ -23,10 +23,12 @@
 #include <QHash>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QTransform>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -41,8 +43,15 @@ constexpr auto documentNamespace = "http://glabels.org/xmlns/3.0/";
 constexpr qint64 maxDocumentBytes = 16 * 1024 * 1024;
 // The designer nests a document's elements five or six deep.
 constexpr int maxDocumentDepth = 64;
-// Elements and texts of a document: each costs memory in the tree read.
+// Elements, attributes and texts of a document: each costs memory in the tree read.
 constexpr qint64 maxDocumentNodes = 500000;
+// The image files a document names, together.
+constexpr qint64 maxImageFileBytes = 64 * 1024 * 1024;
+// The designer gives an element some twenty attributes.
+constexpr int maxElementAttributes = 100;
+// Distinct font families of a document's texts: each is looked up in the
+// system's fonts, for the layout and again for every page drawn.
+constexpr int maxFontFamilies = 32;
 // A length may reach this far on either side: a label larger than 2 m, or an
 // object of such a size, is a slip of the designer's hand or no label at all.
 constexpr double maxLengthMm = 2000;
@@ -90,7 +99,7 @@ class Refusal {
 // The document's elements as a tree; whitespace between elements kept, as
 // text spans need it.
 Node parseDocument(const QByteArray& xml, const Refusal& refusal) {
-  BoundedXmlReader bounded(xml, {maxDocumentDepth, maxDocumentNodes});
+  BoundedXmlReader bounded(xml, {maxDocumentDepth, maxDocumentNodes, maxElementAttributes});
   const QXmlStreamReader& reader = bounded.reader();
   Node root;
   std::vector<Node*> open{&root};
@@ -119,7 +128,10 @@ Node parseDocument(const QByteArray& xml, const Refusal& refusal) {
       open.back()->children.push_back(std::move(text));
     }
   }
-  if (!bounded.problem().isEmpty()) refusal.fail(bounded.problemElement(), bounded.problemLine(), bounded.problem());
+  if (!bounded.problem().isEmpty()) {
+    if (bounded.problemElement().isEmpty()) refusal.fail(bounded.problem());
+    refusal.fail(bounded.problemElement(), bounded.problemLine(), bounded.problem());
+  }
   if (reader.hasError())
     refusal.fail(QStringLiteral("broken XML on line %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
   if (root.children.size() != 1 || root.children.front().name != u"Glabels-document")
@@ -347,18 +359,28 @@ Font fontOf(const SpanStyle& style) {
 // descent) times line_spacing; our drawer steps them by the font's size plus
 // lineSpacing. Without a font database (no application object) the line
 // height is taken as 1.15 times the size, near that of common sans faces.
-double lineSpacingUnits(const SpanStyle& style, const Font& font) {
-  double heightPerSize = 1.15;
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+double lineSpacingUnits(const SpanStyle& style, const Font& font, double heightPerSize) {
+  const double pointsToUnits = reportPixelsPerInch / 72.0;
+  return style.lineSpacing * heightPerSize * style.points * pointsToUnits - font.size() * pointsToUnits;
+}
+
+// A font's line height per unit of size, looked up once per face of a document.
+class LineHeights {
+ public:
+  double perSize(const SpanStyle& style) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 1.15;
+    const QString key = style.family + QLatin1Char(style.bold ? 'b' : 'r') + QLatin1Char(style.italic ? 'i' : 'u');
+    if (const auto known = m_heights.constFind(key); known != m_heights.constEnd()) return *known;
     QFont face(style.family);
     face.setPixelSize(1000);
     face.setBold(style.bold);
     face.setItalic(style.italic);
-    heightPerSize = QFontMetricsF(face).height() / 1000;
+    return m_heights[key] = QFontMetricsF(face).height() / 1000;
   }
-  const double pointsToUnits = reportPixelsPerInch / 72.0;
-  return style.lineSpacing * heightPerSize * style.points * pointsToUnits - font.size() * pointsToUnits;
-}
+
+ private:
+  QHash<QString, double> m_heights;
+};
 
 // The designer sets a text 3 points in from the left and right of its box,
 // its first line's top at the box's top.
@@ -601,30 +623,66 @@ class LayoutBuilder {
   }
 
   // The image an Object-image names: embedded in the document's Data, or a
-  // file beside the document, read as every file from outside is.
-  QImage picture(const Attributes& a, const LayoutImage::Frame& frame) const {
+  // file beside the document, read as every file from outside is. Each
+  // source is read once, and each picture of it made once.
+  QImage picture(const Attributes& a, const LayoutImage::Frame& frame) {
     const QString src = a.text("src");
-    if (m_data)
-      for (const Node* data : elements(*m_data))
-        if (data->value("name") == src) return embeddedImage(*data, frame);
-    const QString path = QFileInfo(QFileInfo(m_refusal.path()).absoluteDir(), src).absoluteFilePath();
-    const BoundedFile file = readBoundedFile(path, LayoutImage::maxFileBytes);
-    if (!file.read()) a.fail(QStringLiteral("the image %1 cannot be read: %2").arg(path, file.refusal));
-    const LayoutImage image(file.bytes, frame);
-    if (image.picture().isNull()) a.fail(QStringLiteral("the image %1 %2").arg(path, image.problem()));
-    return image.picture();
+    const Node* data = embedded(src);
+    const QString path =
+        data ? QString() : QFileInfo(QFileInfo(m_refusal.path()).absoluteDir(), src).absoluteFilePath();
+    const QString key = data ? QStringLiteral("data:") + src : QStringLiteral("file:") + path;
+    const QString pictureKey = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                                   .arg(frame.object.width(), 0, 'g', 17)
+                                   .arg(frame.object.height(), 0, 'g', 17)
+                                   .arg(frame.visible.x(), 0, 'g', 17)
+                                   .arg(frame.visible.y(), 0, 'g', 17)
+                                   .arg(frame.visible.width(), 0, 'g', 17)
+                                   .arg(frame.visible.height(), 0, 'g', 17)
+                                   .arg(key);
+    if (const auto made = m_pictures.constFind(pictureKey); made != m_pictures.constEnd()) return *made;
+    LayoutImage& image = data ? embeddedImage(key, *data) : fileImage(key, path, a);
+    const QImage picture = image.picture(frame, m_budget);
+    if (picture.isNull()) {
+      if (data) m_refusal.fail(*data, QStringLiteral("this embedded image %1").arg(image.problem()));
+      a.fail(QStringLiteral("the image %1 %2").arg(path, image.problem()));
+    }
+    return m_pictures[pictureKey] = picture;
   }
 
-  QImage embeddedImage(const Node& data, const LayoutImage::Frame& frame) const {
+  // The Data entry of that name; the first one when several have it.
+  const Node* embedded(const QString& name) {
+    if (!m_data) return nullptr;
+    if (m_embedded.isEmpty())
+      for (const Node* data : elements(*m_data))
+        if (!m_embedded.contains(data->value("name"))) m_embedded.insert(data->value("name"), data);
+    return m_embedded.value(name);
+  }
+
+  LayoutImage& fileImage(const QString& key, const QString& path, const Attributes& a) {
+    if (auto known = m_images.find(key); known != m_images.end()) return known->second;
+    const BoundedFile file = readBoundedFile(path, std::min(LayoutImage::maxFileBytes, m_imageBytesLeft));
+    if (!file.read() && file.refusal.startsWith(QLatin1String("it is larger than")) &&
+        m_imageBytesLeft < LayoutImage::maxFileBytes)
+      a.fail(QStringLiteral("the image %1 cannot be read: the image files of a document may hold %2 together")
+                 .arg(path, byteLimitText(maxImageFileBytes)));
+    if (!file.read()) a.fail(QStringLiteral("the image %1 cannot be read: %2").arg(path, file.refusal));
+    m_imageBytesLeft -= file.bytes.size();
+    LayoutImage image(file.bytes, m_budget);
+    if (image.isNull()) a.fail(QStringLiteral("the image %1 %2").arg(path, image.problem()));
+    return m_images.emplace(key, std::move(image)).first->second;
+  }
+
+  LayoutImage& embeddedImage(const QString& key, const Node& data) {
+    if (auto known = m_images.find(key); known != m_images.end()) return known->second;
     QString content;
     for (const Node& child : data.children) content += child.text;
     if (data.name != u"File" && data.name != u"Pixdata")
       m_refusal.fail(data, QStringLiteral("this kind of embedded image is not supported"));
-    const LayoutImage image = data.name == u"File"
-                                  ? LayoutImage(content.toUtf8(), frame)
-                                  : LayoutImage::fromPixdata(QByteArray::fromBase64(content.toLatin1()), frame);
-    if (image.picture().isNull()) m_refusal.fail(data, QStringLiteral("this embedded image %1").arg(image.problem()));
-    return image.picture();
+    LayoutImage image = data.name == u"File"
+                            ? LayoutImage(content.toUtf8(), m_budget)
+                            : LayoutImage::fromPixdata(QByteArray::fromBase64(content.toLatin1()), m_budget);
+    if (image.isNull()) m_refusal.fail(data, QStringLiteral("this embedded image %1").arg(image.problem()));
+    return m_images.emplace(key, std::move(image)).first->second;
   }
 
   QString nextName(const QString& kind) { return kind + QString::number(++m_counts[kind]); }
@@ -655,7 +713,8 @@ class LayoutBuilder {
     memo->vAlign = vertical(a);
     memo->gapX = textMarginUnits;
     memo->gapY = 0;
-    memo->lineSpacing = lineSpacingUnits(style, memo->font());
+    useFamily(*spans.front(), style.family);
+    memo->lineSpacing = lineSpacingUnits(style, memo->font(), m_lineHeights.perSize(style));
     const Placement p = place(a, origin(a), a.length("w"), a.length("h"));
     // Our text drawer lays lines out level only.
     if (p.clockwise != 0)
@@ -692,6 +751,12 @@ class LayoutBuilder {
                  .arg(characters)
                  .arg(MemoView::maxCharacters));
     return lines;
+  }
+
+  void useFamily(const Node& span, const QString& family) {
+    m_families.insert(family);
+    if (m_families.size() > maxFontFamilies)
+      m_refusal.fail(span, QStringLiteral("a document may use at most %1 font families").arg(maxFontFamilies));
   }
 
   static HAlign horizontal(const Attributes& a) {
@@ -738,6 +803,13 @@ class LayoutBuilder {
 
   const Refusal& m_refusal;
   const Node* m_data = nullptr;
+  QHash<QString, const Node*> m_embedded;  // the Data entries by name
+  PictureBudget m_budget;
+  qint64 m_imageBytesLeft = maxImageFileBytes;
+  std::map<QString, LayoutImage> m_images;  // each source read, by "file:" path or "data:" name
+  QHash<QString, QImage> m_pictures;        // each picture made, by frame and source
+  LineHeights m_lineHeights;
+  QSet<QString> m_families;
   MasterData* m_band = nullptr;
   QPointF m_origin;
   QRectF m_sheet;  // the page, in report units

@@ -18,19 +18,94 @@ namespace {
 constexpr double pictureDotsPerInch = 600;
 constexpr qint64 maxPicturePixels = LayoutImage::maxPictureBytes / 4;
 
+QString millions(qint64 pixels) { return QString::number(pixels / 1000000.0, 'f', 1); }
+
 QString tooManyPixels(qint64 width, qint64 height) {
   return QStringLiteral("is %1 x %2 pixels; a picture may have at most %3 million pixels")
       .arg(width)
       .arg(height)
-      .arg(maxPicturePixels / 1000000.0, 0, 'f', 1);
+      .arg(millions(maxPicturePixels));
+}
+
+QString pastWork() {
+  return QStringLiteral(
+             "is shown at too many different sizes or parts: making its pictures would pass the work all "
+             "pictures of a document may take (%1 million pixels cut, shrunk or drawn)")
+      .arg(PictureBudget::maxWork / 1000000);
+}
+
+QString pastBudget(qint64 width, qint64 height, const PictureBudget& budget) {
+  return QStringLiteral(
+             "is %1 x %2 pixels, more than the %3 million left of the %4 million pixels all pictures of a "
+             "document may have together")
+      .arg(width)
+      .arg(height)
+      .arg(millions(budget.left()))
+      .arg(millions(PictureBudget::maxPixels));
+}
+
+// Whether Bytes begin as a PNG or a JPEG does: the only pictures decoded.
+// Qt's SVG reader claims by their first 16 bytes whatever holds "<svg" (and
+// the like) there, before the JPEG reader is asked: such bytes are no JPEG.
+bool isPngOrJpeg(QByteArrayView bytes) {
+  const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), 16));
+  for (const char* svgMark : {"<?xml", "<svg", "<!--", "<!DOCTYPE"})
+    if (head.contains(svgMark)) return false;
+  return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8\xff");
+}
+
+// The size a PNG's or JPEG's header gives, decoding nothing; invalid when it
+// is neither or its header is broken.
+QSize headerSize(const QByteArray& bytes, QByteArray* format = nullptr, QString* error = nullptr) {
+  if (!isPngOrJpeg(bytes)) return {};
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, bytes.startsWith("\x89PNG") ? "png" : "jpeg");
+  if (format) *format = reader.format();
+  const QSize size = reader.size();
+  if (error) *error = reader.errorString();
+  return size;
+}
+
+// A picture an SVG image holds in an href, decoded as the SVG renderer
+// decodes it (base64 after the last "base64,", its type by content whatever
+// the URI says); empty when it is not so.
+QByteArray nestedPicture(QStringView href) {
+  const qsizetype base64 = href.lastIndexOf(QLatin1String("base64,"));
+  if (!href.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) || base64 < 0) return {};
+  return QByteArray::fromBase64(href.sliced(base64 + 7).toLatin1());
+}
+
+// Why a picture an SVG image holds cannot be shown; empty when it can, and
+// then its pixels are taken from Budget. It is checked by the rules of any
+// other picture: a PNG or JPEG by its content (an SVG inside an SVG, which
+// could refer to files the outer one may not, is refused), within the
+// bounds of a picture and of the document.
+QString nestedProblem(QStringView href, PictureBudget& budget) {
+  const QByteArray bytes = nestedPicture(href);
+  if (!isPngOrJpeg(bytes))
+    return QStringLiteral(
+               "holds a picture that is not a base64 data: URI of PNG or JPEG (\"%1\"); an SVG image "
+               "inside another is not supported")
+        .arg(href.left(60).toString());
+  const QSize size = headerSize(bytes);
+  if (!size.isValid()) return QStringLiteral("holds a picture that cannot be decoded");
+  const qint64 pixels = qint64(size.width()) * size.height();
+  if (pixels > maxPicturePixels)
+    return QStringLiteral("holds a picture that ") + tooManyPixels(size.width(), size.height());
+  if (!budget.take(pixels))
+    return QStringLiteral("holds a picture that ") + pastBudget(size.width(), size.height(), budget);
+  return {};
 }
 
 // What in an SVG image would reach beyond its own bytes, or past the bounds
-// of what is drawn from it; empty when nothing does. An image an SVG refers
-// to must be inside it (a data: URI of PNG or JPEG), so that no file is read
-// without the checks every other file has.
-QString svgProblem(const QByteArray& bytes) {
-  BoundedXmlReader xml(bytes, {LayoutImage::maxSvgDepth, LayoutImage::maxSvgNodes});
+// of what is drawn from it; empty when nothing does. A picture an SVG refers
+// to must be inside it (a data: URI of PNG or JPEG, checked as any picture),
+// so that no file is read without the checks every other file has; its
+// pixels are taken from Budget.
+QString svgProblem(const QByteArray& bytes, PictureBudget& budget, qint64& nodes) {
+  BoundedXmlReader xml(bytes, {LayoutImage::maxSvgDepth, LayoutImage::maxSvgNodes, LayoutImage::maxSvgAttributes});
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     const QXmlStreamReader& reader = xml.reader();
@@ -39,15 +114,20 @@ QString svgProblem(const QByteArray& bytes) {
     if (token != QXmlStreamReader::StartElement) continue;
     for (const QXmlStreamAttribute& attribute : reader.attributes()) {
       if (attribute.name() != u"href") continue;
-      const QStringView value = attribute.value().trimmed();
-      const bool inside = value.startsWith(u'#') || (value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) &&
-                                                     !value.startsWith(QLatin1String("data:image/svg")));
-      if (!inside)
+      const QStringView value = attribute.value();
+      // A picture is taken from a file unless it is a data: URI; other elements refer within the image.
+      if (value.startsWith(u'#') && reader.name() != u"image") continue;
+      if (!value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
         return QStringLiteral("refers to \"%1\" in <%2> on line %3; an SVG image must hold its pictures itself")
-            .arg(value.left(200).toString(), reader.name().toString())
+            .arg(value.trimmed().left(200).toString(), reader.name().toString())
             .arg(reader.lineNumber());
+      if (const QString problem = nestedProblem(value, budget); !problem.isEmpty())
+        return QStringLiteral("%1 in <%2> on line %3").arg(problem, reader.name().toString()).arg(reader.lineNumber());
     }
   }
+  nodes = xml.nodes();
+  if (!xml.problem().isEmpty() && xml.problemElement().isEmpty())
+    return QStringLiteral("is not supported: %1").arg(xml.problem());
   if (!xml.problem().isEmpty())
     return QStringLiteral("is not supported: <%1> on line %2: %3")
         .arg(xml.problemElement())
@@ -60,76 +140,121 @@ QString svgProblem(const QByteArray& bytes) {
   return {};
 }
 
+// The pixels of a picture of Visible (report units) at 600 dpi, no more than
+// Most (when given) and within a picture's bound, keeping its shape.
+QSize picturePixels(const QSizeF& visible, QSize most = {}) {
+  const double pixelsPerUnit = pictureDotsPerInch / reportPixelsPerInch;
+  double width = visible.width() * pixelsPerUnit, height = visible.height() * pixelsPerUnit;
+  if (most.isValid()) {
+    width = std::min(width, double(most.width()));
+    height = std::min(height, double(most.height()));
+  }
+  const double shrink = std::min(1.0, std::sqrt(maxPicturePixels / std::max(1.0, width * height)));
+  return {std::clamp(roundToInt(width * shrink), 1, int(maxPicturePixels)),
+          std::clamp(roundToInt(height * shrink), 1, int(maxPicturePixels))};
+}
+
 }  // namespace
 
-LayoutImage::LayoutImage(const QByteArray& bytes, const Frame& frame) {
+LayoutImage::LayoutImage(LayoutImage&&) noexcept = default;
+LayoutImage& LayoutImage::operator=(LayoutImage&&) noexcept = default;
+LayoutImage::~LayoutImage() = default;
+
+LayoutImage::LayoutImage(const QByteArray& bytes, PictureBudget& budget) {
   // Qt's own bound for every image it decodes, data: URIs inside an SVG included.
   QImageReader::setAllocationLimit(static_cast<int>(maxPictureBytes / (1024 * 1024)));
-  if (bytes.contains("<svg"))
-    drawSvg(bytes, frame);
+  if (isPngOrJpeg(bytes))
+    decodeRaster(bytes, budget);
+  else if (bytes.contains("<svg"))
+    parseSvg(bytes, budget);
   else
-    decodeRaster(bytes, frame);
+    fail(QStringLiteral("is neither PNG, JPEG nor SVG"));
 }
 
 void LayoutImage::fail(const QString& problem) {
-  m_picture = QImage();
+  m_whole = QImage();
+  m_svg.reset();
   m_problem = problem;
 }
 
-void LayoutImage::decodeRaster(const QByteArray& bytes, const Frame& frame) {
+void LayoutImage::decodeRaster(const QByteArray& bytes, PictureBudget& budget) {
+  QByteArray format;
+  QString error;
+  const QSize size = headerSize(bytes, &format, &error);
+  if (format != "png" && format != "jpeg") return fail(QStringLiteral("is neither PNG, JPEG nor SVG"));
+  if (!size.isValid()) return fail(QStringLiteral("cannot be decoded: %1").arg(error));
+  if (qint64(size.width()) * size.height() > maxPicturePixels) return fail(tooManyPixels(size.width(), size.height()));
+  if (!budget.take(qint64(size.width()) * size.height())) return fail(pastBudget(size.width(), size.height(), budget));
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  const QByteArray format = reader.format();
-  if (format != "png" && format != "jpeg") return fail(QStringLiteral("is neither PNG, JPEG nor SVG"));
-  const QSize size = reader.size();
-  if (!size.isValid()) return fail(QStringLiteral("cannot be decoded: %1").arg(reader.errorString()));
-  if (qint64(size.width()) * size.height() > maxPicturePixels) return fail(tooManyPixels(size.width(), size.height()));
-  QImage whole;
-  if (!reader.read(&whole)) return fail(QStringLiteral("cannot be decoded: %1").arg(reader.errorString()));
-  cut(std::move(whole), frame);
+  QImageReader reader(&buffer, format);
+  if (!reader.read(&m_whole)) return fail(QStringLiteral("cannot be decoded: %1").arg(reader.errorString()));
 }
 
-void LayoutImage::drawSvg(const QByteArray& bytes, const Frame& frame) {
-  if (const QString problem = svgProblem(bytes); !problem.isEmpty()) return fail(problem);
-  QSvgRenderer svg(bytes);
-  if (!svg.isValid()) return fail(QStringLiteral("is neither PNG, JPEG nor SVG"));
-  // The visible part at 600 dpi, or as near as maxPictureBytes allows.
-  const double pixelsPerUnit = pictureDotsPerInch / reportPixelsPerInch;
-  const double width = frame.visible.width() * pixelsPerUnit, height = frame.visible.height() * pixelsPerUnit;
-  const double shrink = std::min(1.0, std::sqrt(maxPicturePixels / std::max(1.0, width * height)));
-  const QSize pixels(std::clamp(roundToInt(width * shrink), 1, int(maxPicturePixels)),
-                     std::clamp(roundToInt(height * shrink), 1, int(maxPicturePixels)));
-  m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  if (m_picture.isNull()) return fail(tooManyPixels(pixels.width(), pixels.height()));
-  m_picture.fill(Qt::transparent);
+void LayoutImage::parseSvg(const QByteArray& bytes, PictureBudget& budget) {
+  if (const QString problem = svgProblem(bytes, budget, m_svgNodes); !problem.isEmpty()) return fail(problem);
+  m_svg = std::make_unique<QSvgRenderer>(bytes);
+  if (!m_svg->isValid()) return fail(QStringLiteral("is neither PNG, JPEG nor SVG"));
+}
+
+QImage LayoutImage::picture(const Frame& frame, PictureBudget& budget) {
+  if (isNull()) return {};
+  return m_svg ? drawSvg(frame, budget) : cut(frame, budget);
+}
+
+QImage LayoutImage::drawSvg(const Frame& frame, PictureBudget& budget) {
+  const QSize pixels = picturePixels(frame.visible.size());
+  if (!budget.takeWork(m_svgNodes * PictureBudget::workPerSvgElement + qint64(pixels.width()) * pixels.height())) {
+    fail(pastWork());
+    return {};
+  }
+  if (!budget.take(qint64(pixels.width()) * pixels.height())) {
+    fail(pastBudget(pixels.width(), pixels.height(), budget));
+    return {};
+  }
+  QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+  if (picture.isNull()) {
+    fail(tooManyPixels(pixels.width(), pixels.height()));
+    return {};
+  }
+  picture.fill(Qt::transparent);
   // The whole box, placed so that its visible part fills the picture.
   const double sx = pixels.width() / frame.visible.width(), sy = pixels.height() / frame.visible.height();
-  QPainter painter(&m_picture);
-  svg.render(&painter, QRectF(-frame.visible.x() * sx, -frame.visible.y() * sy, frame.object.width() * sx,
-                              frame.object.height() * sy));
+  QPainter painter(&picture);
+  m_svg->render(&painter, QRectF(-frame.visible.x() * sx, -frame.visible.y() * sy, frame.object.width() * sx,
+                                 frame.object.height() * sy));
+  return picture;
 }
 
-// Whole shows the whole object; the picture is its visible part.
-void LayoutImage::cut(QImage whole, const Frame& frame) {
-  if (frame.visible == QRectF(QPointF(0, 0), frame.object)) {
-    m_picture = std::move(whole);
-    return;
+// The whole picture shows the whole object; the object's picture is its
+// visible part, made smaller where it has more pixels than 600 dpi needs.
+QImage LayoutImage::cut(const Frame& frame, PictureBudget& budget) {
+  const double sx = m_whole.width() / frame.object.width(), sy = m_whole.height() / frame.object.height();
+  const int left = std::clamp(roundToInt(frame.visible.left() * sx), 0, m_whole.width() - 1);
+  const int top = std::clamp(roundToInt(frame.visible.top() * sy), 0, m_whole.height() - 1);
+  const int right = std::clamp(roundToInt(frame.visible.right() * sx), left + 1, m_whole.width());
+  const int bottom = std::clamp(roundToInt(frame.visible.bottom() * sy), top + 1, m_whole.height());
+  const QRect part(left, top, right - left, bottom - top);
+  const QSize pixels = picturePixels(frame.visible.size(), part.size());
+  if (part == m_whole.rect() && pixels == part.size()) return m_whole;
+  if (!budget.takeWork(qint64(part.width()) * part.height())) {
+    fail(pastWork());
+    return {};
   }
-  const double sx = whole.width() / frame.object.width(), sy = whole.height() / frame.object.height();
-  const int left = std::clamp(roundToInt(frame.visible.left() * sx), 0, whole.width() - 1);
-  const int top = std::clamp(roundToInt(frame.visible.top() * sy), 0, whole.height() - 1);
-  const int right = std::clamp(roundToInt(frame.visible.right() * sx), left + 1, whole.width());
-  const int bottom = std::clamp(roundToInt(frame.visible.bottom() * sy), top + 1, whole.height());
-  m_picture = whole.copy(left, top, right - left, bottom - top);
+  if (!budget.take(qint64(pixels.width()) * pixels.height())) {
+    fail(pastBudget(pixels.width(), pixels.height(), budget));
+    return {};
+  }
+  const QImage piece = part == m_whole.rect() ? m_whole : m_whole.copy(part);
+  return pixels == part.size() ? piece : piece.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // GdkPixdata: a big-endian header of six words (magic, length, type,
 // rowstride, width, height), then 8-bit RGB or RGBA samples, raw or
 // run-length encoded; as the designer embeds pictures. Checked whole before
 // a pixel is used.
-LayoutImage LayoutImage::fromPixdata(const QByteArray& bytes, const Frame& frame) {
+LayoutImage LayoutImage::fromPixdata(const QByteArray& bytes, PictureBudget& budget) {
   LayoutImage result;
   const auto word = [&](int index) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData()) + 4 * index;
@@ -153,6 +278,10 @@ LayoutImage LayoutImage::fromPixdata(const QByteArray& bytes, const Frame& frame
       width * height > maxPicturePixels) {
     result.fail(width == 0 || height == 0 ? QStringLiteral("is GdkPixdata of no pixels")
                                           : tooManyPixels(width, height));
+    return result;
+  }
+  if (!budget.take(width * height)) {
+    result.fail(pastBudget(width, height, budget));
     return result;
   }
   const QByteArray body = bytes.mid(headerBytes, word(1) - headerBytes);
@@ -195,7 +324,7 @@ LayoutImage LayoutImage::fromPixdata(const QByteArray& bytes, const Frame& frame
     return result;
   }
   for (int y = 0; y < whole.height(); ++y) std::memcpy(whole.scanLine(y), pixels.constData() + y * stride, rowBytes);
-  result.cut(std::move(whole), frame);
+  result.m_whole = std::move(whole);
   return result;
 }
 

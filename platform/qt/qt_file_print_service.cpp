@@ -5,12 +5,13 @@
 #include "platform/qt/qt_canvas.h"
 #include "units/units.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QBuffer>
-#include <QFileInfo>
+#include <QFile>
 #include <QImageWriter>
 #include <QPageSize>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,76 +21,107 @@ namespace guias {
 namespace {
 
 // A device or a pipe, which renaming cannot replace: written in place.
-using InPlaceFile = CheckedFile<QFile>;
+class InPlaceFile final : public CheckedFile<QFile> {
+ public:
+  // Opens the file of that name (its bytes as given) for writing.
+  bool openNative(const QByteArray& native) {
+    const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+      setErrorString(qt_error_string(errno));
+      return false;
+    }
+    return open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+  }
+};
 
 // A file written beside its place and renamed into it when whole. Unlike
 // QSaveFile it does not wait for the disk (a run of label pages would spend
 // most of its time in one sync per file) and does not follow a symbolic link:
-// rename replaces the link itself.
-class RenamedFile final : public CheckedFile<QTemporaryFile> {
+// rename replaces the link itself. Its name is the bytes given, whatever
+// their encoding; removed on destruction unless kept.
+class RenamedFile final : public CheckedFile<QFile> {
  public:
-  explicit RenamedFile(const QString& path) : CheckedFile(path + QStringLiteral(".XXXXXX")) {}
+  ~RenamedFile() override {
+    close();
+    if (!m_temporary.isEmpty() && !m_kept) ::unlink(m_temporary.constData());
+  }
+  bool openBeside(const QByteArray& native) {
+    QByteArray name = native + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+      setErrorString(qt_error_string(errno));
+      return false;
+    }
+    m_temporary = name;
+    return open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+  }
+  const QByteArray& temporaryName() const { return m_temporary; }
+  void keep() { m_kept = true; }
+
+ private:
+  QByteArray m_temporary;
+  bool m_kept = false;
 };
 
 PrintServiceError cannotWrite(const QString& path, const QString& reason) {
   return PrintServiceError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
 }
 
-// Whether anyone may write in Path's folder, each user's files kept only by
-// the sticky bit (/tmp): a name there may be another user's link.
-bool inSharedFolder(const QString& path) {
+// Whether anyone may write in the folder of Native, each user's files kept
+// only by the sticky bit (/tmp): a name there may be another user's link.
+bool inSharedFolder(const QByteArray& native) {
+  const qsizetype slash = native.lastIndexOf('/');
+  const QByteArray path = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
   struct stat folder = {};
-  return ::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder) == 0 &&
-         (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return ::stat(path.constData(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
 }
 
-// Whether Path is written in place: a device or pipe, or a link to one (such
+// Whether Native is written in place: a device or pipe, or a link to one (such
 // as /dev/stdout) outside a shared folder. Anything else, a symbolic link
 // included, is replaced by renaming, so a link never leads the file into
 // another folder.
-bool writtenInPlace(const QString& path) {
-  const QByteArray native = QFile::encodeName(path);
+bool writtenInPlace(const QByteArray& native) {
   struct stat entry = {};
   if (::lstat(native.constData(), &entry) != 0) return false;
   if (!S_ISLNK(entry.st_mode)) return !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode);
   struct stat target = {};
   return ::stat(native.constData(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode) &&
-         !inSharedFolder(path);
+         !inSharedFolder(native);
 }
 
-// Opens Path for writing: the file itself for a device or pipe, else a
-// temporary file beside it.
-std::unique_ptr<QFileDevice> openOutput(const QString& path) {
-  const QFileInfo entry(path);
-  if (entry.isDir() && !entry.isSymLink()) throw cannotWrite(path, qt_error_string(EISDIR));
-  if (writtenInPlace(path)) {
-    auto file = std::make_unique<InPlaceFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) throw cannotWrite(path, file->errorString());
+// Opens the file Native (named Path in messages) for writing: the file itself
+// for a device or pipe, else a temporary file beside it.
+std::unique_ptr<QFileDevice> openOutput(const QByteArray& native, const QString& path) {
+  struct stat entry = {};
+  if (::lstat(native.constData(), &entry) == 0 && S_ISDIR(entry.st_mode))
+    throw cannotWrite(path, qt_error_string(EISDIR));
+  if (writtenInPlace(native)) {
+    auto file = std::make_unique<InPlaceFile>();
+    if (!file->openNative(native)) throw cannotWrite(path, file->errorString());
     return file;
   }
-  auto file = std::make_unique<RenamedFile>(path);
-  if (!file->open()) throw cannotWrite(path, file->errorString());
+  auto file = std::make_unique<RenamedFile>();
+  if (!file->openBeside(native)) throw cannotWrite(path, file->errorString());
   return file;
 }
 
-// Renames a whole temporary file into Path, readable as a new file would be;
-// why not, when it cannot.
-QString renameIntoPlace(RenamedFile& file, const QString& path) {
+// Renames a whole temporary file into Native, readable as a new file would
+// be; why not, when it cannot.
+QString renameIntoPlace(RenamedFile& file, const QByteArray& native) {
   if (!file.flushChecked() || file.failed()) return file.failure();
   file.close();
-  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-    return qt_error_string(errno);
-  file.setAutoRemove(false);
+  if (::chmod(file.temporaryName().constData(), 0644) != 0) return qt_error_string(errno);
+  if (std::rename(file.temporaryName().constData(), native.constData()) != 0) return qt_error_string(errno);
+  file.keep();
   return {};
 }
 
 // Puts what was written to File in its place; throws when any of it failed,
 // and then a temporary file is removed with File.
-void commitOutput(QFileDevice& file, const QString& path) {
+void commitOutput(QFileDevice& file, const QByteArray& native, const QString& path) {
   QString failure;
   if (auto* renamed = dynamic_cast<RenamedFile*>(&file)) {
-    failure = renameIntoPlace(*renamed, path);
+    failure = renameIntoPlace(*renamed, native);
   } else {
     auto& inPlace = static_cast<InPlaceFile&>(file);
     inPlace.flushChecked();
@@ -163,8 +195,11 @@ class QtFileDevice final : public PrintDevice {
   bool m_inDoc = false;
 };
 
-QtFilePrintService::QtFilePrintService(Kind kind, QString path, int dpi)
-    : m_kind(kind), m_path(std::move(path)), m_dpi(dpi) {}
+QtFilePrintService::QtFilePrintService(Kind kind, QString path, int dpi, QByteArray nativePath)
+    : m_kind(kind),
+      m_path(std::move(path)),
+      m_nativePath(nativePath.isEmpty() ? QFile::encodeName(m_path) : std::move(nativePath)),
+      m_dpi(dpi) {}
 
 QtFilePrintService::~QtFilePrintService() {
   try {
@@ -190,14 +225,22 @@ void QtFilePrintService::beginPage(const QString& docName, const QSizeF& paperMm
   m_canvas.reset();
   const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
   if (writesPageFiles()) {
-    const QSize pixels(mmToPixels(paperMm.width(), m_dpi), mmToPixels(paperMm.height(), m_dpi));
-    if (m_image.size() != pixels) m_image = QImage(pixels, QImage::Format_RGB32);
+    const QSize pixels = pagePixels(paperMm);
+    if (m_image.size() != pixels) {
+      m_image = QImage();
+      m_image = QImage(pixels, QImage::Format_RGB32);
+      if (m_image.isNull())
+        throw cannotWrite(nextPngName(), QStringLiteral("there is not enough memory for a page of %1 (%2 x %3 pixels)")
+                                             .arg(pageText(paperMm))
+                                             .arg(pixels.width())
+                                             .arg(pixels.height()));
+    }
     m_image.fill(Qt::white);
     m_image.setDotsPerMeterX(qRound(m_dpi / 0.0254));
     m_image.setDotsPerMeterY(qRound(m_dpi / 0.0254));
     m_painter.begin(&m_image);
   } else if (!m_pdf) {
-    m_pdfFile = openOutput(m_path);
+    m_pdfFile = openOutput(m_nativePath, m_path);
     m_pdf = std::make_unique<QPdfWriter>(m_pdfFile.get());
     m_pdf->setTitle(docName);
     m_pdf->setCreator(QStringLiteral("guias"));
@@ -216,6 +259,29 @@ void QtFilePrintService::beginPage(const QString& docName, const QSizeF& paperMm
   m_canvas = std::make_unique<QtCanvas>(m_painter, /*Printer=*/true);
 }
 
+// The page's pixels at the service's resolution; throws, naming the page's
+// size and the resolution, when they pass maxPngPagePixels.
+QSize QtFilePrintService::pagePixels(const QSizeF& paperMm) const {
+  const qint64 width = std::llround(paperMm.width() / mmPerInch * m_dpi);
+  const qint64 height = std::llround(paperMm.height() / mmPerInch * m_dpi);
+  if (width < 1 || height < 1 || width * height > maxPngPagePixels)
+    throw cannotWrite(nextPngName(), QStringLiteral("a page of %1 is %2 x %3 pixels; a PNG page may have at most %4 "
+                                                    "million pixels (a lower --dpi makes fewer)")
+                                         .arg(pageText(paperMm))
+                                         .arg(width)
+                                         .arg(height)
+                                         .arg(maxPngPagePixels / 1000000));
+  return {int(width), int(height)};
+}
+
+QString QtFilePrintService::pageText(const QSizeF& paperMm) const {
+  return QStringLiteral("%1 x %2 mm at %3 dpi").arg(paperMm.width()).arg(paperMm.height()).arg(m_dpi);
+}
+
+QString QtFilePrintService::nextPngName() const {
+  return QStringLiteral("%1-%2.png").arg(m_path).arg(m_pagesWritten + 1);
+}
+
 Canvas* QtFilePrintService::canvas() const { return m_canvas.get(); }
 
 void QtFilePrintService::endPage() {
@@ -225,8 +291,7 @@ void QtFilePrintService::endPage() {
     return;
   }
   m_painter.end();
-  const QString file = QStringLiteral("%1-%2.png").arg(m_path).arg(m_pagesWritten + 1);
-  savePng(pageToSave(), file);
+  savePng(pageToSave(), nextPngName());
   ++m_pagesWritten;
 }
 
@@ -240,6 +305,7 @@ QImage QtFilePrintService::pageToSave() const {
 }
 
 void QtFilePrintService::savePng(const QImage& page, const QString& file) {
+  const QByteArray native = m_nativePath + QStringLiteral("-%1.png").arg(m_pagesWritten + 1).toLatin1();
   // Encoded in memory, so that a full disk is our write's failure with its
   // reason, not the encoder's (which prints it on the terminal).
   QByteArray png;
@@ -251,9 +317,9 @@ void QtFilePrintService::savePng(const QImage& page, const QString& file) {
     QImageWriter writer(&buffer, "PNG");
     if (!writer.write(page)) throw cannotWrite(file, writer.errorString());
   }
-  const std::unique_ptr<QFileDevice> out = openOutput(file);
+  const std::unique_ptr<QFileDevice> out = openOutput(native, file);
   out->write(png);  // a failed write is noticed by commitOutput
-  commitOutput(*out, file);
+  commitOutput(*out, native, file);
 }
 
 void QtFilePrintService::finish() {
@@ -263,7 +329,7 @@ void QtFilePrintService::finish() {
   m_pdf.reset();
   const std::unique_ptr<QFileDevice> file = std::move(m_pdfFile);
   if (!ended) throw cannotWrite(m_path, QStringLiteral("the PDF could not be completed"));
-  commitOutput(*file, m_path);
+  commitOutput(*file, m_nativePath, m_path);
 }
 
 }  // namespace guias

@@ -27,8 +27,14 @@ class QtCanvas;
 class QtFilePrintService final : public PrintService {
  public:
   enum class Kind { Pdf, Png, GreyPng };
-  // Path: the PDF file, or the PNG prefix (pages become Path-1.png, Path-2.png, ...).
-  QtFilePrintService(Kind kind, QString path, int dpi);
+  // A PNG page may have this many pixels (4 bytes each while drawn): a
+  // 100 x 50 mm label at 2400 dpi has 44.6 million.
+  static constexpr qint64 maxPngPagePixels = 48000000;
+  // Path: the PDF file, or the PNG prefix (pages become Path-1.png, Path-2.png, ...),
+  // as messages name it; NativePath, when given, the bytes of that name as the
+  // system takes them (a name that is no valid text in the locale's encoding
+  // is written as given).
+  QtFilePrintService(Kind kind, QString path, int dpi, QByteArray nativePath = {});
   ~QtFilePrintService() override;
 
   QStringList printerNames() override;
@@ -47,6 +53,9 @@ class QtFilePrintService final : public PrintService {
  private:
   friend class QtFileDevice;
   void beginPage(const QString& docName, const QSizeF& paperMm);
+  QSize pagePixels(const QSizeF& paperMm) const;
+  QString pageText(const QSizeF& paperMm) const;
+  QString nextPngName() const;
   Canvas* canvas() const;
   void endPage();
   QImage pageToSave() const;
@@ -54,6 +63,7 @@ class QtFilePrintService final : public PrintService {
 
   Kind m_kind;
   QString m_path;
+  QByteArray m_nativePath;
   int m_dpi;
   std::unique_ptr<QFileDevice> m_pdfFile;
   std::unique_ptr<QPdfWriter> m_pdf;

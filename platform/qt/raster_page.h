@@ -15,6 +15,10 @@ namespace guias {
 // pixel, reaches the printer with every edge where the drawing put it.
 class RasterPage {
  public:
+  // A page may have this many pixels (a byte each while drawn): a label 2 m
+  // long and 10 cm wide at 600 dpi has 112 million.
+  static constexpr qint64 maxPixels = 128000000;
+
   // A white page of Pixels at Dpi, its painter begun.
   RasterPage(const QSize& pixels, int dpi);
   RasterPage(const RasterPage&) = delete;

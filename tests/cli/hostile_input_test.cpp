@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cctype>
@@ -122,6 +124,45 @@ QByteArray nested(const QByteArray& name, int depth) {
   return ("<" + name + ">").repeated(depth) + "x" + ("</" + name + ">").repeated(depth);
 }
 
+// Count attributes a1="1" a2="1" ...
+QByteArray manyAttributes(int count) {
+  QByteArray attributes;
+  for (int i = 0; i < count; ++i) attributes += " a" + QByteArray::number(i) + "=\"1\"";
+  return attributes;
+}
+
+// A black PNG of Side x Side pixels: a few kilobytes that decode to Side² pixels.
+QByteArray blackPng(int side) {
+  QImage black(side, side, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  black.save(&buffer, "PNG");
+  return png;
+}
+
+// An SVG of 9 x 9 showing each of Pictures, a data: URI each.
+QByteArray svgShowing(const QList<QByteArray>& pictures) {
+  QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                   R"(width="9" height="9">)";
+  for (const QByteArray& uri : pictures) svg += R"(<image width="9" height="9" xlink:href=")" + uri + "\"/>";
+  return svg + "</svg>";
+}
+
+QByteArray dataUri(const QByteArray& type, const QByteArray& bytes) {
+  return "data:" + type + ";base64," + bytes.toBase64();
+}
+
+// GdkPixdata runs of Side x Side black pixels: 127 pixels a run.
+QByteArray blackPixdataRuns(int side) {
+  QByteArray body;
+  qint64 left = qint64(side) * side;
+  for (; left >= 127; left -= 127) body += QByteArray("\xff\0\0\0", 4);
+  if (left > 0) body += char(0x80 | left) + QByteArray(3, '\0');
+  return body;
+}
+
 // What one case runs: guias-print's arguments before the output, and its settings file.
 struct Invocation {
   QStringList arguments;
@@ -223,7 +264,142 @@ std::vector<HostileCase> hostileCases() {
       {"2,000,000 elements side by side",
        [](const QDir& d) { return layoutIn(d, document("<Merge/>", QByteArray("<x/>").repeated(2000000))); },
        2,
-       {"<Data> on line 8: the document holds more than 500000 elements and texts"}},
+       {"<Data> on line 8: the document holds more than 500000 elements, attributes and texts"}},
+      {"100,000 attributes on one layout element",
+       [](const QDir& d) { return layoutIn(d, document("<Object-box" + manyAttributes(100000) + "/>")); },
+       2,
+       {"%1/label.glabels", "<Object-box> on line 6: an element may have at most 100 attributes"}},
+      {"an entity that holds markup",
+       [](const QDir& d) {
+         return layoutIn(d, document("&e;", {}, "<!DOCTYPE Glabels-document [<!ENTITY e \"<x a='1'/>\">]>\n"));
+       },
+       2,
+       {"<!DOCTYPE> on line 2: the entity e holds markup"}},
+      {"default attributes declared for an element",
+       [](const QDir& d) {
+         return layoutIn(d, document({}, {}, "<!DOCTYPE Glabels-document [<!ATTLIST Objects a CDATA 'x'>]>\n"));
+       },
+       2,
+       {"<!DOCTYPE> on line 2: attribute declarations (<!ATTLIST>) are not supported"}},
+      {"a layout in UTF-16",
+       [](const QDir& d) {
+         QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+         return layoutIn(d, utf16(QString::fromUtf8(document({}).replace("?>", " encoding=\"UTF-16\"?>"))));
+       },
+       2,
+       {"%1/label.glabels cannot be used: it is in UTF-16 or UTF-32; only UTF-8 is supported"}},
+      {"20,000 texts each in a font family of its own",
+       [](const QDir& d) {
+         QByteArray texts;
+         for (int i = 0; i < 20000; ++i)
+           texts += text("<Span font_family=\"Face" + QByteArray::number(i) + "\">x</Span>");
+         return layoutIn(d, document(texts));
+       },
+       2,
+       {"<Span> on line 6: a document may use at most 32 font families"}},
+      {"20,000 image objects each naming one of 20,000 embedded pictures print",
+       [](const QDir& d) {
+         QByteArray objects, data;
+         for (int i = 0; i < 20000; ++i) {
+           const QByteArray name = "p" + QByteArray::number(i);
+           objects += image(QString::fromLatin1(name), R"(x="1mm" y="1mm" w="1mm" h="1mm")");
+           data += pixdata(0x01000000, 3, 1, 1, "\x10\x20\x30").replace("name=\"p\"", "name=\"" + name + "\"");
+         }
+         return layoutIn(d, document(objects, data));
+       },
+       0,
+       {}},
+      {"200 objects showing one PNG of 4096 x 4096 pixels print",
+       [](const QDir& d) {
+         write(d.filePath(QStringLiteral("big.png")), blackPng(4096));
+         return layoutIn(d, document(image(QStringLiteral("big.png")).repeated(200)));
+       },
+       0,
+       {}},
+      {"40 objects showing one embedded Pixdata of 4096 x 4096 pixels print",
+       [](const QDir& d) {
+         return layoutIn(d, document(image(QStringLiteral("p")).repeated(40),
+                                     pixdata(0x02000000, 3 * 4096, 4096, 4096, blackPixdataRuns(4096))));
+       },
+       0,
+       {}},
+      {"200 objects each showing one PNG of 4096 x 4096 pixels at a size of its own",
+       [](const QDir& d) {
+         write(d.filePath(QStringLiteral("big.png")), blackPng(4096));
+         QByteArray objects;
+         for (int i = 0; i < 200; ++i)
+           objects += image(QStringLiteral("big.png"),
+                            qPrintable(QStringLiteral(R"(x="1mm" y="1mm" w="%1mm" h="9mm")").arg(10 + i * 0.1)));
+         return layoutIn(d, document(objects));
+       },
+       2,
+       {"the image %1/big.png is shown at too many different sizes or parts"}},
+      {"two PNGs of 4096 x 4096 pixels pass the pixels of a document",
+       [](const QDir& d) {
+         for (const char* name : {"a.png", "b.png"}) write(d.filePath(QLatin1String(name)), blackPng(4096));
+         return layoutIn(d, document(image(QStringLiteral("a.png")) + image(QStringLiteral("b.png"))));
+       },
+       2,
+       {"the image %1/b.png is 4096 x 4096 pixels, more than the",
+        "million pixels all pictures of a document may have together"}},
+      {"an SVG inside an SVG, declared as PNG, that reads a FIFO",
+       [](const QDir& d) {
+         fifo(d.filePath(QStringLiteral("fifo.png")));
+         const QByteArray inner = svgShowing({"fifo.png"});
+         write(d.filePath(QStringLiteral("nested.svg")), svgShowing({dataUri("image/png", inner)}));
+         return layoutIn(d, document(image(QStringLiteral("nested.svg"))));
+       },
+       2,
+       {"the image %1/nested.svg holds a picture that is not a base64 data: URI of PNG or JPEG",
+        "an SVG image inside another is not supported in <image> on line 1"}},
+      {"a gzip-compressed SVG inside an SVG, its type in capitals",
+       [](const QDir& d) {
+         write(d.filePath(QStringLiteral("nested.svg")), svgShowing({dataUri("IMAGE/SVG+XML", gzippedZeros(1 << 20))}));
+         return layoutIn(d, document(image(QStringLiteral("nested.svg"))));
+       },
+       2,
+       {"the image %1/nested.svg holds a picture that is not a base64 data: URI of PNG or JPEG"}},
+      {"an SVG inside an SVG behind a JPEG's first bytes",
+       [](const QDir& d) {
+         const QByteArray inner = QByteArray("\xff\xd8\xff\xfe\x00\x20", 6) + svgShowing({"/etc/passwd"});
+         write(d.filePath(QStringLiteral("nested.svg")), svgShowing({dataUri("image/jpeg", inner)}));
+         return layoutIn(d, document(image(QStringLiteral("nested.svg"))));
+       },
+       2,
+       {"the image %1/nested.svg holds a picture that is not a base64 data: URI of PNG or JPEG"}},
+      {"an SVG embedded in the layout holding an SVG",
+       [](const QDir& d) {
+         const QByteArray inner = svgShowing({"/etc/passwd"});
+         return layoutIn(
+             d, document(image(QStringLiteral("s")),
+                         "<File name=\"s\"><![CDATA[" + svgShowing({dataUri("image/jpeg", inner)}) + "]]></File>"));
+       },
+       2,
+       {"<File> on line 8: this embedded image holds a picture that is not a base64 data: URI of PNG or JPEG"}},
+      {"an SVG whose three pictures of 4096 x 4096 pixels pass the pixels of a document",
+       [](const QDir& d) {
+         const QByteArray uri = dataUri("image/png", blackPng(4096));
+         write(d.filePath(QStringLiteral("three.svg")), svgShowing({uri, uri, uri}));
+         return layoutIn(d, document(image(QStringLiteral("three.svg"))));
+       },
+       2,
+       {"the image %1/three.svg holds a picture that is 4096 x 4096 pixels, more than the"}},
+      {"100,000 attributes on one SVG element",
+       [](const QDir& d) {
+         write(d.filePath(QStringLiteral("wide.svg")),
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"><rect)" + manyAttributes(100000) +
+                   "/></svg>");
+         return layoutIn(d, document(image(QStringLiteral("wide.svg"))));
+       },
+       2,
+       {"the image %1/wide.svg is not supported: <rect> on line 1: an element may have at most 256 attributes"}},
+      {"a label of 2 m as PNG pages at 203 dpi",
+       [](const QDir& d) {
+         return layoutIn(d, document({}, {}, {}, R"(<Label-rectangle id="0" width="2000mm" height="2000mm">)"));
+       },
+       3,
+       {"Cannot write %1/out-1.png: a page of 2000 x 2000 mm at 203 dpi is 15984 x 15984 pixels; a PNG page may have "
+        "at most 48 million pixels"}},
       {"an SVG nested 100,000 deep",
        [=](const QDir& d) {
          write(d.filePath(QStringLiteral("deep.svg")),

@@ -6,6 +6,7 @@
 #include "tests/support/qstring_printer.h"
 #include "tests/support/sqlite_fixture.h"
 
+#include <dirent.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstring>
+#include <vector>
 
 namespace guias {
 
@@ -113,6 +116,41 @@ TEST(GuiasPrintOutput, DevStdoutIsStillWrittenThrough) {
       {QStringLiteral("--values"), oneRow, QStringLiteral("--pdf"), QStringLiteral("/dev/stdout")}, noSettings);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.out.startsWith(QStringLiteral("%PDF"))) << run.out.left(20).toStdString();
+}
+
+// A file name given as bytes that are no UTF-8 text is written with those
+// bytes, not with the replacement characters they read as.
+TEST(GuiasPrintOutput, AnOutputNameThatIsNoTextIsWrittenWithTheBytesGiven) {
+  struct Output {
+    const char* option;
+    const char* suffix;   // given after the bytes 0xff 0xfe
+    const char* written;  // the file's name
+  };
+  for (const Output& output : {Output{"--pdf", ".pdf", "\xff\xfe.pdf"}, Output{"--png", "", "\xff\xfe-1.png"}}) {
+    QTemporaryDir dir;
+    // The shell passes the bytes on as they are; a QProcess argument is text.
+    ProcessSetup setup;
+    setup.environment = guiasPrintEnvironment(noSettings);
+    ChildProcess child(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral(R"sh(exec "$0" --values "$1" "$2" "$3/$(printf '\377\376')$4")sh"),
+                        guiasPrintProgram(), oneRow, QLatin1String(output.option), dir.path(),
+                        QLatin1String(output.suffix)},
+                       setup);
+    const ProcessRun run = child.finish(guiasPrintTimeOut);
+    EXPECT_EQ(run.exitCode, 0) << output.option << run.err.toStdString();
+    // Qt names files as text, so the folder is read and emptied by its bytes.
+    const QByteArray folder = QFile::encodeName(dir.path());
+    std::vector<QByteArray> names;
+    if (DIR* entries = ::opendir(folder.constData())) {
+      while (const dirent* entry = ::readdir(entries))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+          names.emplace_back(entry->d_name);
+      ::closedir(entries);
+    }
+    EXPECT_EQ(names, std::vector<QByteArray>{output.written}) << output.option;
+    for (const QByteArray& name : names) ::unlink((folder + "/" + name).constData());
+  }
 }
 
 // ---------------------------------------------------------------------------

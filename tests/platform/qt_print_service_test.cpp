@@ -143,6 +143,28 @@ TEST_F(QtPrintServiceTest, AbortedOrEmptyJobNeverReachesThePrinter) {
   EXPECT_FALSE(pdfText(jobs.back()).contains(QStringLiteral("ABORTED")));
 }
 
+// A page drawn as the label printer's pixels is checked before its pixels
+// are made: 2 x 2 m at 203 dpi would take a gigabyte.
+TEST_F(QtPrintServiceTest, ALabelTooLargeForItsPixelsIsRefusedNamingItsSizeAndResolution) {
+  const auto device = m_service.openPrinter(QStringLiteral("LabelZebra"));
+  ASSERT_NE(device, nullptr);
+  DeviceMode huge = labelSettings();
+  huge.paperWidth = huge.paperLength = 20000;
+  ASSERT_TRUE(device->applySettings(huge));
+  const DeviceCaps caps = device->deviceCaps();
+  if (qint64(caps.printableWidth) * caps.printableHeight <= 128000000)
+    GTEST_SKIP() << "the driver keeps the page at " << caps.printableWidth << " x " << caps.printableHeight;
+  device->startDoc(QStringLiteral("Huge"), QString());
+  try {
+    device->startPage();
+    ADD_FAILURE() << "a page of " << caps.printableWidth << " x " << caps.printableHeight << " pixels was made";
+  } catch (const PrintServiceError& error) {
+    EXPECT_TRUE(error.message().startsWith(QStringLiteral("Cannot print a page of 2000 x 2000 mm at 203 dpi")))
+        << error.message().toStdString();
+  }
+  device->abortDoc();
+}
+
 TEST_F(QtPrintServiceTest, LabelDriverPrintsTheLabelAt203Dpi) {
   const auto device = m_service.openPrinter(QStringLiteral("LabelZebra"));
   ASSERT_NE(device, nullptr);
