@@ -43,6 +43,7 @@ LabelPicture::Frame LabelPicture::draw(int dpi) {
   if (!page) return frame;
   const QSize pixels(mmToPixels(page->paperWidth(), dpi), mmToPixels(page->paperHeight(), dpi));
   if (pixels.isEmpty()) return frame;
+  RasterPage::refuseOversize(pixels, dpi);
   RasterPage raster(pixels, dpi);
   {
     QtCanvas canvas(raster.painter(), /*printer=*/true);

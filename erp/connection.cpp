@@ -6,6 +6,7 @@
 #include "files/regular_file.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QSqlError>
 
 namespace guias {
@@ -29,7 +30,10 @@ Connection::Connection(ConnectionSettings settings, QString name)
   QSqlDatabase db = QSqlDatabase::addDatabase(
       m_settings.usesSQLite() ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"), m_qtName);
   if (m_settings.usesSQLite()) {
-    db.setDatabaseName(m_settings.file);
+    // As an absolute path: SQLite reads a name that starts with "file:" as a
+    // URI (another file, its parameters), and the file checked and opened
+    // must be the one the setting names.
+    db.setDatabaseName(QFileInfo(m_settings.file).absoluteFilePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
   } else {
     if (ServerCertificateCheck::neededFor(m_settings))

@@ -36,13 +36,14 @@ QByteArray printfProblem(int argc, sqlite3_value** argv) {
   return {};
 }
 
-// Why searching one text for another could take longer than the load may;
-// empty when it cannot. The first two arguments are the two texts.
+// Why searching one text for another (or trimming one text of the
+// characters of another) could take longer than the load may; empty when it
+// cannot. The first two arguments are the two texts.
 QByteArray searchProblem(int argc, sqlite3_value** argv) {
   if (argc < 2) return {};
   const long long work = static_cast<long long>(sqlite3_value_bytes(argv[0])) * sqlite3_value_bytes(argv[1]);
   if (work <= maxSearchWork) return {};
-  return "instr(), replace(), LIKE and GLOB take no two texts whose sizes multiplied pass " +
+  return "instr(), replace(), trim(), LIKE and GLOB take no two texts whose sizes multiplied pass " +
          QByteArray::number(maxSearchWork / (1 << 20)) + " MB";
 }
 
@@ -119,7 +120,8 @@ bool boundSqliteCalls(sqlite3* handle) {
     ArgumentCheck check;
   } functions[] = {{"printf", -1, printfProblem}, {"format", -1, printfProblem}, {"instr", 2, searchProblem},
                    {"replace", 3, searchProblem}, {"like", 2, searchProblem},    {"like", 3, searchProblem},
-                   {"glob", 2, searchProblem}};
+                   {"glob", 2, searchProblem},    {"trim", 2, searchProblem},    {"ltrim", 2, searchProblem},
+                   {"rtrim", 2, searchProblem}};
   for (const auto& f : functions) {
     auto* function = new BoundedFunction(f.name, f.check);
     if (sqlite3_create_function_v2(handle, f.name, f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,

@@ -27,7 +27,9 @@ namespace {
 void limitSqlite(sqlite3* handle) {
   const std::pair<int, int> limits[] = {
       {SQLITE_LIMIT_LENGTH, maxSqliteValueBytes},
-      {SQLITE_LIMIT_SQL_LENGTH, 1024 * 1024},
+      // Compiling is not bounded by the load's time: a statement of thousands
+      // of common table expressions takes SQLite seconds to compile at 1 MiB.
+      {SQLITE_LIMIT_SQL_LENGTH, 64 * 1024},
       {SQLITE_LIMIT_COLUMN, 1000},
       {SQLITE_LIMIT_EXPR_DEPTH, 200},
       {SQLITE_LIMIT_COMPOUND_SELECT, 50},

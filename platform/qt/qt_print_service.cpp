@@ -275,19 +275,11 @@ void QtPrintDevice::startPage() {
   }
   const DeviceCaps caps = deviceCaps();
   const QSize pixels(caps.printableWidth, caps.printableHeight);
-  const QString page = QStringLiteral("a page of %1 x %2 mm at %3 dpi (%4 x %5 pixels)")
-                           .arg(pixelsToMm(pixels.width(), m_resolution))
-                           .arg(pixelsToMm(pixels.height(), m_resolution))
-                           .arg(m_resolution)
-                           .arg(pixels.width())
-                           .arg(pixels.height());
-  if (qint64(pixels.width()) * pixels.height() > RasterPage::maxPixels)
-    throw PrintServiceError(QStringLiteral("Cannot print %1: a page printed as pixels may have at most %2 million")
-                                .arg(page)
-                                .arg(RasterPage::maxPixels / 1000000));
+  RasterPage::refuseOversize(pixels, m_resolution);
   m_rasterPage = std::make_unique<RasterPage>(pixels, m_resolution);
   if (m_rasterPage->image().isNull())
-    throw PrintServiceError(QStringLiteral("Cannot print %1: there is not enough memory for it").arg(page));
+    throw PrintServiceError(QStringLiteral("Cannot print %1: there is not enough memory for it")
+                                .arg(RasterPage::describe(pixels, m_resolution)));
   m_canvas = std::make_unique<QtCanvas>(m_rasterPage->painter(), true);
 }
 

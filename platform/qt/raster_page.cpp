@@ -1,5 +1,8 @@
 #include "platform/qt/raster_page.h"
 
+#include "platform/print_service.h"
+#include "units/units.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +42,22 @@ void packRow(const uchar* row, int width, uchar* dots) {
 }
 
 }  // namespace
+
+QString RasterPage::describe(const QSize& pixels, int dpi) {
+  return QStringLiteral("a page of %1 x %2 mm at %3 dpi (%4 x %5 pixels)")
+      .arg(pixelsToMm(pixels.width(), dpi))
+      .arg(pixelsToMm(pixels.height(), dpi))
+      .arg(dpi)
+      .arg(pixels.width())
+      .arg(pixels.height());
+}
+
+void RasterPage::refuseOversize(const QSize& pixels, int dpi) {
+  if (qint64(pixels.width()) * pixels.height() > maxPixels)
+    throw PrintServiceError(QStringLiteral("Cannot print %1: a page printed as pixels may have at most %2 million")
+                                .arg(describe(pixels, dpi))
+                                .arg(maxPixels / 1000000));
+}
 
 RasterPage::RasterPage(const QSize& pixels, int dpi) : m_image(pixels, QImage::Format_Grayscale8) {
   m_image.fill(Qt::white);

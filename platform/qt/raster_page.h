@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QSize>
+#include <QString>
 
 namespace guias {
 
@@ -18,6 +19,13 @@ class RasterPage {
   // A page may have this many pixels (a byte each while drawn): a label 2 m
   // long and 10 cm wide at 600 dpi has 112 million.
   static constexpr qint64 maxPixels = 128000000;
+
+  // "a page of W x H mm at D dpi (w x h pixels)", for messages.
+  static QString describe(const QSize& pixels, int dpi);
+  // Throws PrintServiceError when a page of Pixels at Dpi has more pixels
+  // than a page may, naming its size and the dpi: checked before the page is
+  // made, by the print and by the window's picture of the label alike.
+  static void refuseOversize(const QSize& pixels, int dpi);
 
   // A white page of Pixels at Dpi, its painter begun.
   RasterPage(const QSize& pixels, int dpi);

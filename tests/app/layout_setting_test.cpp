@@ -136,6 +136,33 @@ TEST(LayoutSetting, FixedTextLikeADeepExpressionIsPlainOrTheLayoutIsRefused) {
   }
 }
 
+// A label of 2 m a side, with the preview open from the start: the preview
+// does not make a page the print would refuse (2.2 thousand million pixels at
+// 600 dpi); it says why in the label's place, naming the size and the dpi.
+TEST(LayoutSetting, APageTooLargeToDrawIsRefusedByThePreviewNamingItsSize) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("wall.glabels"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(
+      "<?xml version=\"1.0\"?>\n<Glabels-document xmlns=\"http://glabels.org/xmlns/3.0/\">\n"
+      "<Template brand=\"guias\" part=\"test\" size=\"Other\">\n"
+      "<Label-rectangle id=\"0\" width=\"2000mm\" height=\"2000mm\"><Layout nx=\"1\" ny=\"1\" x0=\"0mm\" "
+      "y0=\"0mm\" dx=\"0mm\" dy=\"0mm\"/></Label-rectangle></Template>\n<Objects id=\"0\" rotate=\"False\">\n"
+      "<Object-text x=\"2mm\" y=\"2mm\" w=\"56mm\" h=\"30mm\"><Span>Pared</Span></Object-text>\n"
+      "</Objects>\n</Glabels-document>\n");
+  file.close();
+  WindowFixture w(items, SqliteFixture::itemsInRowOrder(), layoutSetting(path) + "[Window]\nPreview=on\n");
+  w.showActive();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  ASSERT_NE(w.form().previewWindow, nullptr);
+  EXPECT_TRUE(w.form().previewWindow->page().isNull());
+  EXPECT_TRUE(w.form().previewWindow->problems().contains(QLatin1String("a page of 2000 x 2000 mm at")))
+      << w.form().previewWindow->problems().toStdString();
+  EXPECT_TRUE(w.form().previewWindow->problems().contains(QLatin1String("may have at most 128 million")))
+      << w.form().previewWindow->problems().toStdString();
+}
+
 }  // namespace
 
 }  // namespace guias

@@ -56,6 +56,14 @@ constexpr unsigned wallSeconds = 60;
 // A text of N times "a" (N a multiple of 1000, up to 15 million) made by
 // SQLite from the functions a label query may call, for texts far larger
 // than a settings file could hold.
+// A statement that names Count common table expressions, each on the one
+// before: seconds of SQLite's work to compile, before any row.
+QString manyTableExpressions(int count) {
+  QString statement = QStringLiteral("WITH a0 AS (SELECT ItemCode, ItemName, CodeBars FROM OITM)");
+  for (int i = 1; i < count; ++i) statement += QStringLiteral(", a%1 AS (SELECT * FROM a%2)").arg(i).arg(i - 1);
+  return statement + QStringLiteral(" SELECT ItemCode, ItemName, CodeBars FROM a%1").arg(count - 1);
+}
+
 QString bigText(int n) {
   const QString thousand = QStringLiteral("printf('%.1000c', 'a')");
   const QString million = QStringLiteral("replace(%1, 'a', %1)").arg(thousand);
@@ -150,12 +158,18 @@ const HostileCase statementCases[] = {
      QStringLiteral("SELECT instr(%1, %2 || 'b') AS ItemCode, ItemName, CodeBars FROM OITM")
          .arg(bigText(8000000), bigText(4000000)),
      2,
-     QStringLiteral("instr(), replace(), LIKE and GLOB take no two texts whose sizes multiplied pass 256 MB; change "
+     QStringLiteral("instr(), replace(), trim(), LIKE and GLOB take no two texts whose sizes multiplied pass 256 MB; change "
                     "Query/Statement in the settings file %1")},
     {"one_like_of_a_long_text", qtSqlite,
      QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE %1 LIKE '%' || printf('%.100c', 'a') || 'b'")
          .arg(bigText(15000000)),
-     2, QStringLiteral("instr(), replace(), LIKE and GLOB take no two texts")},
+     2, QStringLiteral("instr(), replace(), trim(), LIKE and GLOB take no two texts")},
+    {"one_trim_of_a_long_text_by_a_long_set", qtSqlite,
+     QStringLiteral("SELECT ItemCode, length(trim(%1, %2 || 'a')) AS ItemName, CodeBars FROM OITM")
+         .arg(bigText(1000000), bigText(1000000)),
+     2, QStringLiteral("instr(), replace(), trim(), LIKE and GLOB take no two texts")},
+    {"thousands_of_common_table_expressions", qtSqlite, manyTableExpressions(20000), 2,
+     QStringLiteral("in the settings file %1")},
     {"one_call_by_a_quoted_name", qtSqlite,
      QStringLiteral("SELECT ItemCode, \"\"printf\"\"('%.*c', 2147483647, 'x') AS ItemName, CodeBars FROM OITM"), 2,
      QStringLiteral("take no width or precision larger than 1000 or given by *")},

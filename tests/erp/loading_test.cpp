@@ -4,6 +4,8 @@
 #include "tests/support/sqlite_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlField>
@@ -246,6 +248,22 @@ TEST(Loading, AMissingSqliteFileIsAnErrorNotANewDatabase) {
   Connection connection(s);
   EXPECT_THROW(connection.open(), DatabaseError);
   EXPECT_FALSE(QFile::exists(s.file));
+}
+
+// A file whose name SQLite would read as a URI ("file:" and parameters) is
+// opened as the file it names, not as the one the URI points at: here that
+// one does not exist, and a FIFO there would hang the load.
+TEST(Loading, AFileNamedLikeAUriIsTheFileItNames) {
+  const LiteralRows db({"'second'"});
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(db.path(), dir.filePath(QStringLiteral("file:absent.sqlite?mode=ro"))));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  Connection connection(ConnectionSettings::sqLiteFile(QStringLiteral("file:absent.sqlite?mode=ro")));
+  ItemQuery query(connection, QStringLiteral("SELECT ItemCode FROM OITM"));
+  EXPECT_NO_THROW(query.open());
+  EXPECT_EQ(query.recordCount(), 2);
+  QDir::setCurrent(before);
 }
 
 }  // namespace

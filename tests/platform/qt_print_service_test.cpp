@@ -221,7 +221,7 @@ TEST_F(QtPrintServiceTest, LabelDriversJobIsOpenFromItsFirstPageAndAnAbortedOneN
              {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
   const std::optional<SubmittedJob> kept = device->lastJob();
   ASSERT_TRUE(kept.has_value());
-  EXPECT_EQ(*kept, (SubmittedJob{queue, kept->id, 3}));
+  EXPECT_EQ(*kept, (SubmittedJob{queue, kept->id, 3, {}}));
   const std::vector<QByteArray> jobs = sharedPrivateCups().waitForJobs(queue, before + 1);
   ASSERT_EQ(jobs.size(), before + 1) << sharedPrivateCups().log().toStdString();
   EXPECT_EQ(zplGraphics(jobs.back()).size(), 3u) << "one job of three labels";

@@ -107,7 +107,7 @@ TEST_P(PrintCopiesTest, CopiesAreOneJobWithTheLabelsSettingsSentOnce) {
   EXPECT_EQ(l->report->previewPages().copyNo, 0);
   EXPECT_EQ(outcome.refusals, QStringList());
   EXPECT_EQ(outcome.pagesSent, c.pages);
-  EXPECT_EQ(outcome.jobs, std::vector<SubmittedJob>({{QStringLiteral("Zebra"), 1, c.pages}}));
+  EXPECT_EQ(outcome.jobs, std::vector<SubmittedJob>({{QStringLiteral("Zebra"), 1, c.pages, {}}}));
   EXPECT_TRUE(outcome.problems.empty());
 }
 
