@@ -242,7 +242,7 @@ TEST(GuiasPrintOutput, EveryLineComesBehindTheProgramsNameWithItsControlCharacte
        noSettings,
        QStringLiteral("127.0.0.1:9"),
        3,
-       "guias-print: No printers installed on your system\n"},
+       "guias-print: The print service at 127.0.0.1:9 does not answer.\n"},
       {"escape sequences in a settings section", {"A-1"}, settings, {}, 2, "[Bad\\x1b]0;owned\\x07]"},
       {"escape sequences in an argument", {"--copies", "2\x1b[2J"}, noSettings, {}, 1, "'2\\x1b[2J'"},
   };
