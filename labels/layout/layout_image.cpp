@@ -146,7 +146,7 @@ QString svgProblem(const QByteArray& bytes, PictureBudget& budget, qint64& nodes
       if (const QString problem = nestedProblem(value, budget, &cleaned); !problem.isEmpty())
         return QStringLiteral("%1 in <%2> on line %3").arg(problem, reader.name().toString()).arg(reader.lineNumber());
       if (!cleaned.isEmpty())
-        rewrites.append({value.sliced(value.lastIndexOf(QLatin1String("base64,")) + 7).toLatin1(), cleaned,
+        rewrites.append({value.sliced(value.lastIndexOf(QLatin1String("base64,")) + 7).trimmed().toLatin1(), cleaned,
                          reader.name().toString(), reader.lineNumber()});
     }
   }
@@ -165,26 +165,45 @@ QString svgProblem(const QByteArray& bytes, PictureBudget& budget, qint64& nodes
   return {};
 }
 
+// Where Text, an attribute's value as read, stands in Svg as written: its
+// first place from From on, where each space of it was one white space (or
+// a CR LF pair); -1 when it is not there so. Its end goes to End.
+qsizetype findAsWritten(const QByteArray& svg, QByteArrayView text, qsizetype from, qsizetype* end) {
+  const qsizetype space = text.indexOf(' ');
+  const qsizetype at = svg.indexOf(text.first(space < 0 ? text.size() : space), from);
+  if (at < 0 || text.isEmpty()) return -1;
+  qsizetype i = at;
+  for (const char wanted : text) {
+    if (i >= svg.size()) return -1;
+    const char found = svg[i++];
+    if (wanted != ' ' ? found != wanted : !QByteArrayView(" \t\n\r").contains(found)) return -1;
+    if (found == '\r' && i < svg.size() && svg[i] == '\n') ++i;
+  }
+  *end = i;
+  return at;
+}
+
 // The SVG with each of Rewrites' PNGs in place of the one its data: URI
 // holds, found by its base64 after the one before; empty, and Problem set,
-// when the URI's text is not that base64 as it stands (split over lines,
-// or written with references).
+// when the URI's text is not that base64 as it stands (written with
+// character references).
 QByteArray rewritten(const QByteArray& svg, const QList<NestedRewrite>& rewrites, QString* problem) {
   QByteArray result;
   qsizetype from = 0;
   for (const NestedRewrite& rewrite : rewrites) {
-    const qsizetype at = svg.indexOf(rewrite.base64, from);
+    qsizetype end = 0;
+    const qsizetype at = findAsWritten(svg, rewrite.base64, from, &end);
     if (at < 0) {
       *problem = QStringLiteral(
                      "holds a PNG picture with chunks besides its pixels (text, ICC profile) in a data: URI that "
-                     "is not plain base64 in <%1> on line %2")
+                     "is not written as plain base64 in <%1> on line %2")
                      .arg(rewrite.element)
                      .arg(rewrite.line);
       return {};
     }
     result += QByteArrayView(svg).sliced(from, at - from);
     result += rewrite.pixelsOnly.toBase64();
-    from = at + rewrite.base64.size();
+    from = end;
   }
   return result += QByteArrayView(svg).sliced(from);
 }

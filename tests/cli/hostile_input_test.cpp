@@ -425,9 +425,11 @@ std::vector<HostileCase> hostileCases() {
        },
        0,
        {}},
-      {"an SVG holding a PNG of 100 compressed texts of 8 MB each prints",
+      {"an SVG holding a PNG of 100 compressed texts of 8 MB each, its base64 over lines, prints",
        [](const QDir& d) {
-         write(d.filePath(QStringLiteral("texts.svg")), svgShowing({dataUri("image/png", textBombPng(100))}));
+         QByteArray uri = dataUri("image/png", textBombPng(100));
+         for (qsizetype at = 76; at < uri.size(); at += 78) uri.insert(at, "\r\n");
+         write(d.filePath(QStringLiteral("texts.svg")), svgShowing({uri}));
          return layoutIn(d, document(image(QStringLiteral("texts.svg"))));
        },
        0,
