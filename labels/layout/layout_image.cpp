@@ -1,6 +1,7 @@
 #include "labels/layout/layout_image.h"
 
 #include "labels/layout/bounded_xml_reader.h"
+#include "labels/layout/png_chunks.h"
 #include "units/units.h"
 
 #include <QBuffer>
@@ -54,6 +55,21 @@ bool isPngOrJpeg(QByteArrayView bytes) {
   return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8\xff");
 }
 
+// Bytes as a decoder may see them: a PNG with only the chunks of its pixels
+// (its other chunks are never read), any other picture as it is.
+QByteArray decodable(const QByteArray& bytes, QString* problem) {
+  return bytes.startsWith("\x89PNG") ? PngChunks::pixelsOnly(bytes, problem) : bytes;
+}
+
+// A PNG in a data: URI of an SVG that holds chunks besides its pixels: its
+// base64 as the URI gives it, and as the SVG renderer must be given it.
+struct NestedRewrite {
+  QByteArray base64;
+  QByteArray pixelsOnly;
+  QString element;
+  qint64 line = 0;
+};
+
 // The size a PNG's or JPEG's header gives, decoding nothing; invalid when it
 // is neither or its header is broken.
 QSize headerSize(const QByteArray& bytes, QByteArray* format = nullptr, QString* error = nullptr) {
@@ -82,13 +98,17 @@ QByteArray nestedPicture(QStringView href) {
 // other picture: a PNG or JPEG by its content (an SVG inside an SVG, which
 // could refer to files the outer one may not, is refused), within the
 // bounds of a picture and of the document.
-QString nestedProblem(QStringView href, PictureBudget& budget) {
-  const QByteArray bytes = nestedPicture(href);
-  if (!isPngOrJpeg(bytes))
+QString nestedProblem(QStringView href, PictureBudget& budget, QByteArray* cleaned) {
+  const QByteArray original = nestedPicture(href);
+  if (!isPngOrJpeg(original))
     return QStringLiteral(
                "holds a picture that is not a base64 data: URI of PNG or JPEG (\"%1\"); an SVG image "
                "inside another is not supported")
         .arg(href.left(60).toString());
+  QString problem;
+  const QByteArray bytes = decodable(original, &problem);
+  if (!problem.isEmpty()) return QStringLiteral("holds a picture that ") + problem;
+  if (bytes != original) *cleaned = bytes;
   const QSize size = headerSize(bytes);
   if (!size.isValid()) return QStringLiteral("holds a picture that cannot be decoded");
   const qint64 pixels = qint64(size.width()) * size.height();
@@ -103,8 +123,9 @@ QString nestedProblem(QStringView href, PictureBudget& budget) {
 // of what is drawn from it; empty when nothing does. A picture an SVG refers
 // to must be inside it (a data: URI of PNG or JPEG, checked as any picture),
 // so that no file is read without the checks every other file has; its
-// pixels are taken from Budget.
-QString svgProblem(const QByteArray& bytes, PictureBudget& budget, qint64& nodes) {
+// pixels are taken from Budget. A PNG there holding chunks besides its
+// pixels is added to Rewrites.
+QString svgProblem(const QByteArray& bytes, PictureBudget& budget, qint64& nodes, QList<NestedRewrite>& rewrites) {
   BoundedXmlReader xml(bytes, {LayoutImage::maxSvgDepth, LayoutImage::maxSvgNodes, LayoutImage::maxSvgAttributes});
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
@@ -121,8 +142,12 @@ QString svgProblem(const QByteArray& bytes, PictureBudget& budget, qint64& nodes
         return QStringLiteral("refers to \"%1\" in <%2> on line %3; an SVG image must hold its pictures itself")
             .arg(value.trimmed().left(200).toString(), reader.name().toString())
             .arg(reader.lineNumber());
-      if (const QString problem = nestedProblem(value, budget); !problem.isEmpty())
+      QByteArray cleaned;
+      if (const QString problem = nestedProblem(value, budget, &cleaned); !problem.isEmpty())
         return QStringLiteral("%1 in <%2> on line %3").arg(problem, reader.name().toString()).arg(reader.lineNumber());
+      if (!cleaned.isEmpty())
+        rewrites.append({value.sliced(value.lastIndexOf(QLatin1String("base64,")) + 7).trimmed().toLatin1(), cleaned,
+                         reader.name().toString(), reader.lineNumber()});
     }
   }
   nodes = xml.nodes();
@@ -138,6 +163,49 @@ QString svgProblem(const QByteArray& bytes, PictureBudget& budget, qint64& nodes
         .arg(xml.reader().lineNumber())
         .arg(xml.reader().errorString());
   return {};
+}
+
+// Where Text, an attribute's value as read, stands in Svg as written: its
+// first place from From on, where each space of it was one white space (or
+// a CR LF pair); -1 when it is not there so. Its end goes to End.
+qsizetype findAsWritten(const QByteArray& svg, QByteArrayView text, qsizetype from, qsizetype* end) {
+  const qsizetype space = text.indexOf(' ');
+  const qsizetype at = svg.indexOf(text.first(space < 0 ? text.size() : space), from);
+  if (at < 0 || text.isEmpty()) return -1;
+  qsizetype i = at;
+  for (const char wanted : text) {
+    if (i >= svg.size()) return -1;
+    const char found = svg[i++];
+    if (wanted != ' ' ? found != wanted : !QByteArrayView(" \t\n\r").contains(found)) return -1;
+    if (found == '\r' && i < svg.size() && svg[i] == '\n') ++i;
+  }
+  *end = i;
+  return at;
+}
+
+// The SVG with each of Rewrites' PNGs in place of the one its data: URI
+// holds, found by its base64 after the one before; empty, and Problem set,
+// when the URI's text is not that base64 as it stands (written with
+// character references).
+QByteArray rewritten(const QByteArray& svg, const QList<NestedRewrite>& rewrites, QString* problem) {
+  QByteArray result;
+  qsizetype from = 0;
+  for (const NestedRewrite& rewrite : rewrites) {
+    qsizetype end = 0;
+    const qsizetype at = findAsWritten(svg, rewrite.base64, from, &end);
+    if (at < 0) {
+      *problem = QStringLiteral(
+                     "holds a PNG picture with chunks besides its pixels (text, ICC profile) in a data: URI that "
+                     "is not written as plain base64 in <%1> on line %2")
+                     .arg(rewrite.element)
+                     .arg(rewrite.line);
+      return {};
+    }
+    result += QByteArrayView(svg).sliced(from, at - from);
+    result += rewrite.pixelsOnly.toBase64();
+    from = end;
+  }
+  return result += QByteArrayView(svg).sliced(from);
 }
 
 // The pixels of a picture of Visible (report units) at 600 dpi, no more than
@@ -177,9 +245,11 @@ void LayoutImage::fail(const QString& problem) {
   m_problem = problem;
 }
 
-void LayoutImage::decodeRaster(const QByteArray& bytes, PictureBudget& budget) {
-  QByteArray format;
+void LayoutImage::decodeRaster(const QByteArray& original, PictureBudget& budget) {
   QString error;
+  const QByteArray bytes = decodable(original, &error);
+  if (!error.isEmpty()) return fail(error);
+  QByteArray format;
   const QSize size = headerSize(bytes, &format, &error);
   if (format != "png" && format != "jpeg") return fail(QStringLiteral("is neither PNG, JPEG nor SVG"));
   if (!size.isValid()) return fail(QStringLiteral("cannot be decoded: %1").arg(error));
@@ -193,8 +263,21 @@ void LayoutImage::decodeRaster(const QByteArray& bytes, PictureBudget& budget) {
 }
 
 void LayoutImage::parseSvg(const QByteArray& bytes, PictureBudget& budget) {
-  if (const QString problem = svgProblem(bytes, budget, m_svgNodes); !problem.isEmpty()) return fail(problem);
-  m_svg = std::make_unique<QSvgRenderer>(bytes);
+  QList<NestedRewrite> rewrites;
+  if (const QString problem = svgProblem(bytes, budget, m_svgNodes, rewrites); !problem.isEmpty()) return fail(problem);
+  QByteArray svg = bytes;
+  if (!rewrites.isEmpty()) {
+    QString problem;
+    svg = rewritten(bytes, rewrites, &problem);
+    if (!problem.isEmpty()) return fail(problem);
+    // Checked again as rewritten: the renderer is given no PNG with chunks besides its pixels.
+    PictureBudget again;
+    qint64 nodes = 0;
+    QList<NestedRewrite> left;
+    if (!svgProblem(svg, again, nodes, left).isEmpty() || !left.isEmpty())
+      return fail(QStringLiteral("holds a PNG picture with chunks besides its pixels that cannot be left out"));
+  }
+  m_svg = std::make_unique<QSvgRenderer>(svg);
   if (!m_svg->isValid()) return fail(QStringLiteral("is neither PNG, JPEG nor SVG"));
 }
 

@@ -142,6 +142,31 @@ QByteArray blackPng(int side) {
   return png;
 }
 
+// Data as one PNG chunk of Type, its CRC right.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+  QByteArray length(4, '\0'), crc(4, '\0');
+  qToBigEndian(quint32(data.size()), length.data());
+  const QByteArray typed = type + data;
+  qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))), crc.data());
+  return length + typed + crc;
+}
+
+// A black PNG of 64 x 64 pixels with Count compressed texts after its
+// header, each of 8 KB inflating to 8 MB.
+QByteArray textBombPng(int count) {
+  const QByteArray text(8000000, 'A');
+  uLongf size = compressBound(uLong(text.size()));
+  QByteArray packed(qsizetype(size), '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.constData()),
+            uLong(text.size()), 9);
+  packed.truncate(qsizetype(size));
+  QByteArray texts;
+  for (int i = 0; i < count; ++i) texts += pngChunk("zTXt", "k" + QByteArray::number(i) + QByteArray(2, '\0') + packed);
+  const QByteArray png = blackPng(64);
+  constexpr qsizetype afterHeader = 33;
+  return png.first(afterHeader) + texts + png.sliced(afterHeader);
+}
+
 // An SVG of 9 x 9 showing each of Pictures, a data: URI each.
 QByteArray svgShowing(const QList<QByteArray>& pictures) {
   QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
@@ -393,6 +418,30 @@ std::vector<HostileCase> hostileCases() {
        },
        2,
        {"the image %1/wide.svg is not supported: <rect> on line 1: an element may have at most 256 attributes"}},
+      {"a PNG of 100 compressed texts of 8 MB each prints",
+       [](const QDir& d) {
+         write(d.filePath(QStringLiteral("texts.png")), textBombPng(100));
+         return layoutIn(d, document(image(QStringLiteral("texts.png"))));
+       },
+       0,
+       {}},
+      {"an SVG holding a PNG of 100 compressed texts of 8 MB each, its base64 over lines, prints",
+       [](const QDir& d) {
+         QByteArray uri = dataUri("image/png", textBombPng(100));
+         for (qsizetype at = 76; at < uri.size(); at += 78) uri.insert(at, "\r\n");
+         write(d.filePath(QStringLiteral("texts.svg")), svgShowing({uri}));
+         return layoutIn(d, document(image(QStringLiteral("texts.svg"))));
+       },
+       0,
+       {}},
+      {"a PNG chunk that says it holds 4 GiB",
+       [](const QDir& d) {
+         write(d.filePath(QStringLiteral("long.png")), blackPng(8).replace(33, 4, QByteArray(4, '\xff')));
+         return layoutIn(d, document(image(QStringLiteral("long.png"))));
+       },
+       2,
+       {"the image %1/long.png is a PNG whose chunks are broken: the chunk at byte 33 says it holds 4294967295 "
+        "bytes"}},
       {"a label of 2 m as PNG pages at 203 dpi",
        [](const QDir& d) {
          return layoutIn(d, document({}, {}, {}, R"(<Label-rectangle id="0" width="2000mm" height="2000mm">)"));

@@ -10,7 +10,8 @@
 // type declarations with entities and attribute lists. Inputs that begin with
 // GdkPixdata's magic, or that are an SVG image, go to the picture decoder
 // directly as well, as an embedded Pixdata or an SVG file beside a document
-// would (a third of a 60 x 40 mm label visible).
+// would (a third of a 60 x 40 mm label visible); so does one that begins
+// with a PNG's signature, and only there.
 #include "labels/layout/layout_document.h"
 #include "labels/layout/layout_error.h"
 #include "labels/layout/layout_image.h"
@@ -210,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static QTemporaryDir dir;
   QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   builtSvgs.clear();
-  if (size > 0 && data[0] >= 0x80) {
+  const bool png = bytes.startsWith("\x89PNG\r\n\x1a\n");
+  if (size > 0 && data[0] >= 0x80 && !png) {
     Choices choices(data + 1, size - 1);
     bytes = builtDocument(choices);
   }
@@ -226,7 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const LayoutImage::Frame frame{QSizeF(227, 151), QRectF(76, 0, 76, 151)};
   PictureBudget budget;
-  if (bytes.startsWith("GdkP")) {
+  if (png) {
+    LayoutImage image(bytes, budget);
+    if (image.picture(frame, budget).isNull() == image.problem().isEmpty()) std::abort();
+  } else if (bytes.startsWith("GdkP")) {
     LayoutImage image = LayoutImage::fromPixdata(bytes, budget);
     if (image.picture(frame, budget).isNull() == image.problem().isEmpty()) std::abort();
   } else if (bytes.contains("<svg")) {
