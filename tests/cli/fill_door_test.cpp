@@ -19,16 +19,6 @@ namespace guias {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool limitAddressSpace = false;
-constexpr rlim_t processorSeconds = 20;
-#else
-constexpr bool limitAddressSpace = true;
-constexpr rlim_t processorSeconds = 5;
-#endif
-constexpr rlim_t addressSpaceBytes = 512ull * 1024 * 1024;
-constexpr unsigned wallSeconds = 60;
-
 // A 60 x 40 mm document holding Objects.
 QByteArray document(const QByteArray& objects) {
   return "<?xml version=\"1.0\"?>\n"
@@ -175,15 +165,7 @@ TEST_P(FillDoorTest, RefusedOrBoundedAndValuesStayData) {
   const QString out = dir.filePath(QStringLiteral("out.pdf"));
   const ProcessRun result = guiasPrint(
       {QStringLiteral("--template"), layout, QStringLiteral("--values"), c.values, QStringLiteral("--pdf"), out},
-      dir.filePath(QStringLiteral("absent.ini")), {}, [] {
-        if (limitAddressSpace) {
-          const rlimit space{addressSpaceBytes, addressSpaceBytes};
-          setrlimit(RLIMIT_AS, &space);
-        }
-        const rlimit processor{processorSeconds, processorSeconds};
-        setrlimit(RLIMIT_CPU, &processor);
-        alarm(wallSeconds);
-      });
+      dir.filePath(QStringLiteral("absent.ini")), {}, boundHostileRun);
   EXPECT_EQ(result.exitCode, c.exitCode) << "-1: killed, by a crash or the limits\n"
                                          << result.err.left(2000).toStdString();
   for (const QString& words : c.says)

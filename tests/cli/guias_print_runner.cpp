@@ -1,5 +1,8 @@
 #include "tests/cli/guias_print_runner.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace guias {
 
 QString guiasPrintProgram() { return qEnvironmentVariable("GUIAS_BINARY_DIR") + QStringLiteral("/cli/guias-print"); }
@@ -21,6 +24,20 @@ ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const
   setup.environment = guiasPrintEnvironment(config, cupsServer, environment);
   setup.inChild = inChild;
   return runProcess(guiasPrintProgram(), arguments, guiasPrintTimeOut, setup);
+}
+
+void boundHostileRun() {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr rlim_t processorSeconds = 20;
+#else
+  constexpr rlim_t processorSeconds = 5;
+  constexpr rlim_t addressSpaceBytes = 512ull * 1024 * 1024;
+  const rlimit space{addressSpaceBytes, addressSpaceBytes};
+  setrlimit(RLIMIT_AS, &space);
+#endif
+  const rlimit processor{processorSeconds, processorSeconds};
+  setrlimit(RLIMIT_CPU, &processor);
+  alarm(60);
 }
 
 }  // namespace guias

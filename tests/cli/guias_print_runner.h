@@ -29,4 +29,11 @@ inline constexpr std::chrono::milliseconds guiasPrintTimeOut{120000};
 ProcessRun guiasPrint(const QStringList& arguments, const QString& config, const QString& cupsServer = {},
                       const std::function<void()>& inChild = {}, const QStringList& environment = {});
 
+// Bounds a hostile run of guias-print, in the child between fork and exec
+// (async-signal-safe calls only): 5 s of processor time and 512 MiB of
+// address space, or under AddressSanitizer, which reserves terabytes and runs
+// slower, 20 s and no address bound; and 60 s of wall time for what blocks
+// (on a machine shared with builds the wall clock runs far ahead).
+void boundHostileRun();
+
 }  // namespace guias

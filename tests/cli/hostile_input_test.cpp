@@ -26,19 +26,6 @@ namespace guias {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer reserves terabytes of address space and runs slower: there
-// only the time is bounded, and more loosely.
-constexpr bool limitAddressSpace = false;
-constexpr rlim_t processorSeconds = 20;
-#else
-constexpr bool limitAddressSpace = true;
-constexpr rlim_t processorSeconds = 5;
-#endif
-// On a machine shared with other builds the wall clock runs far ahead of the
-// processor time; this only catches what blocks.
-constexpr unsigned wallSeconds = 60;
-constexpr rlim_t addressSpaceBytes = 512ull * 1024 * 1024;
 constexpr uid_t nobody = 65534;
 
 const QString values = QStringLiteral("ItemCode=A-1;ItemName=Uno;CodeBars=4006381333931");
@@ -578,13 +565,7 @@ TEST_P(HostileInputTest, RefusedOrBoundedInTimeAndMemoryWritingNothingOnRefusal)
       run.arguments + QStringList{QStringLiteral("--png"), out, QStringLiteral("--dpi"), QStringLiteral("203")},
       run.settings, {}, [asNobody] {
         // Only async-signal-safe calls between fork and exec.
-        if (limitAddressSpace) {
-          const rlimit space{addressSpaceBytes, addressSpaceBytes};
-          setrlimit(RLIMIT_AS, &space);
-        }
-        const rlimit processor{processorSeconds, processorSeconds};
-        setrlimit(RLIMIT_CPU, &processor);
-        alarm(wallSeconds);
+        boundHostileRun();
         if (asNobody && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(99);
       });
   QFile::setPermissions(dir.filePath(QStringLiteral("locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -41,18 +41,6 @@ int rowsIn(const QString& file) {
   return rows;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer reserves terabytes of address space and runs slower: there
-// only the time is bounded, and more loosely.
-constexpr bool limitAddressSpace = false;
-constexpr rlim_t processorSeconds = 20;
-#else
-constexpr bool limitAddressSpace = true;
-constexpr rlim_t processorSeconds = 5;
-#endif
-constexpr rlim_t addressSpaceBytes = 512ull * 1024 * 1024;
-constexpr unsigned wallSeconds = 60;
-
 // A text of N times "a" (N a multiple of 1000, up to 15 million) made by
 // SQLite from the functions a label query may call, for texts far larger
 // than a settings file could hold.
@@ -228,17 +216,7 @@ void expectRefusedInBounds(const HostileCase& c) {
 
   QElapsedTimer clock;
   clock.start();
-  const ProcessRun run = guiasPrint({QStringLiteral("A1"), QStringLiteral("--pdf"), pdf}, ini, {},
-                                    [] {
-                                      // Only async-signal-safe calls between fork and exec.
-                                      if (limitAddressSpace) {
-                                        const rlimit space{addressSpaceBytes, addressSpaceBytes};
-                                        setrlimit(RLIMIT_AS, &space);
-                                      }
-                                      const rlimit processor{processorSeconds, processorSeconds};
-                                      setrlimit(RLIMIT_CPU, &processor);
-                                      alarm(wallSeconds);
-                                    },
+  const ProcessRun run = guiasPrint({QStringLiteral("A1"), QStringLiteral("--pdf"), pdf}, ini, {}, boundHostileRun,
                                     {QStringLiteral("GUIAS_EXTENSION_MARKER=") + marker});
   EXPECT_EQ(run.exitCode, 2) << "-1: killed, by a crash or the limits\n" << run.err.left(2000).toStdString();
   const QString says = filled(c.says, {ini, dir.path()});
