@@ -193,8 +193,9 @@ QString ItemQuery::sqliteLimitText(const SqliteRows& rows) const {
           .arg(maxSqliteValueBytes / (1024 * 1024))
           .arg(settingsFile());
     case callRefused:
-      return QStringLiteral("The item query's statement makes a call that could outlast its time limit: %1; change "
-                            "Query/Statement in the settings file %2")
+      return QStringLiteral(
+                 "The item query's statement makes a call that could outlast its time limit: %1; change "
+                 "Query/Statement in the settings file %2")
           .arg(rows.error(), settingsFile());
     default:
       return {};

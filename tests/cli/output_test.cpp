@@ -131,12 +131,11 @@ TEST(GuiasPrintOutput, AnOutputNameThatIsNoTextIsWrittenWithTheBytesGiven) {
     // The shell passes the bytes on as they are; a QProcess argument is text.
     ProcessSetup setup;
     setup.environment = guiasPrintEnvironment(noSettings);
-    ChildProcess child(QStringLiteral("/bin/sh"),
-                       {QStringLiteral("-c"),
-                        QStringLiteral(R"sh(exec "$0" --values "$1" "$2" "$3/$(printf '\377\376')$4")sh"),
-                        guiasPrintProgram(), oneRow, QLatin1String(output.option), dir.path(),
-                        QLatin1String(output.suffix)},
-                       setup);
+    ChildProcess child(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral(R"sh(exec "$0" --values "$1" "$2" "$3/$(printf '\377\376')$4")sh"),
+         guiasPrintProgram(), oneRow, QLatin1String(output.option), dir.path(), QLatin1String(output.suffix)},
+        setup);
     const ProcessRun run = child.finish(guiasPrintTimeOut);
     EXPECT_EQ(run.exitCode, 0) << output.option << run.err.toStdString();
     // Qt names files as text, so the folder is read and emptied by its bytes.

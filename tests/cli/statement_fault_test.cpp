@@ -146,8 +146,9 @@ const HostileCase statementCases[] = {
      QStringLiteral("SELECT instr(%1, %2 || 'b') AS ItemCode, ItemName, CodeBars FROM OITM")
          .arg(bigText(8000000), bigText(4000000)),
      2,
-     QStringLiteral("instr(), replace(), trim(), LIKE and GLOB take no two texts whose sizes multiplied pass 256 MB; change "
-                    "Query/Statement in the settings file %1")},
+     QStringLiteral(
+         "instr(), replace(), trim(), LIKE and GLOB take no two texts whose sizes multiplied pass 256 MB; change "
+         "Query/Statement in the settings file %1")},
     {"one_like_of_a_long_text", qtSqlite,
      QStringLiteral("SELECT ItemCode, ItemName, CodeBars FROM OITM WHERE %1 LIKE '%' || printf('%.100c', 'a') || 'b'")
          .arg(bigText(15000000)),

@@ -350,8 +350,7 @@ TEST(Fill, ATextStopsGrowingAtTheBudget) {
       QStringList{QStringLiteral("[<frxDBDataset1.\"ItemName\">]").repeated(1000), QStringLiteral("CODIGO:")};
   EXPECT_FALSE(many.prepare());
   ASSERT_EQ(many.shown.texts().size(), 1);
-  EXPECT_EQ(many.shown.texts()[0],
-            heading + "Memo3: the text is longer than the 65536 characters a text may hold\r\n");
+  EXPECT_EQ(many.shown.texts()[0], heading + "Memo3: the text is longer than the 65536 characters a text may hold\r\n");
 }
 
 TEST(Fill, AMissingDatasetFillsNothing) {
