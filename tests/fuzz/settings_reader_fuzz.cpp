@@ -1,4 +1,5 @@
-// Any settings file reads without crashing, and a quoted password reads back whole.
+// Any settings file reads without crashing, and a quoted password reads back
+// whole, or is refused by name when it holds a control character.
 #include "erp/connection_settings.h"
 #include "erp/database_error.h"
 
@@ -39,7 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write("[Connection]\nPassword=\"" + secret.toUtf8() + "\"\n");
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
   }
-  if (ConnectionSettings::load(path).password != secret) std::abort();
+  try {
+    if (ConnectionSettings::load(path).password != secret) std::abort();
+  } catch (const DatabaseError& e) {
+    // A password no driver takes whole is refused by name, never cut.
+    if (!e.message().contains(QLatin1String("Connection/Password")) ||
+        !e.message().contains(QLatin1String("control character")))
+      std::abort();
+  }
   QFile::remove(path);
   return 0;
 }
