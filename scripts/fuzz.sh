@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a
 # bounded time from its checked-in seed corpus.  Usage: scripts/fuzz.sh [seconds]
+# One input may take 30 s: the instrumented build runs the largest built
+# layouts several times slower than a release build does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
@@ -22,7 +24,7 @@ for target in "$dir"/tests/fuzz/fuzz_*; do
   dict=()
   [ -f "$root/tests/fuzz/dictionaries/$name.dict" ] && dict=(-dict="$root/tests/fuzz/dictionaries/$name.dict")
   echo "== fuzz $name for ${seconds}s"
-  if ! (cd "$work" && "$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  if ! (cd "$work" && "$target" "${dict[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
           -artifact_prefix="$work/" "$work" 2>"$work/log.txt"); then
     status=1
     tail -40 "$work/log.txt"
