@@ -1,5 +1,6 @@
 // Any barcode value, ratio and check-character choice either is refused as a
-// whole (a character outside Code 39's data set) or encodes without a crash
+// whole (a character outside Code 39's data set, or a value longer than a
+// symbol may be) or encodes without a crash
 // into an element string the drawing can read, of the width it reports.
 #include "labels/barcode/barcode.h"
 #include "labels/template/report_error.h"
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     elements = barcode.makeData();
   } catch (const ReportError&) {
-    if (Barcode::canEncode(text)) std::abort();  // refused a value it can hold
+    // Refused a value it can hold: one of Code 39's characters, within its length.
+    if (Barcode::canEncode(text) && text.size() <= std::size_t(Barcode::maxCode39Characters)) std::abort();
     return 0;
   }
   if (!Barcode::canEncode(text)) std::abort();  // built a symbol that reads as another value
